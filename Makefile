@@ -1,0 +1,32 @@
+# The one entry point: `make test` and `make run` install what is missing, build, and test or run.
+BUILD_TEST  ?= build/test
+BUILD_REL   ?= build/release
+JOBS        ?= $(shell nproc)
+
+.PHONY: test run deps bench clean
+
+deps:
+	@./scripts/install-packages.sh
+	@./scripts/fetch-sources.sh >/dev/null
+
+# Tests build with AddressSanitizer and UndefinedBehaviorSanitizer.
+test: deps
+	@cmake -S . -B $(BUILD_TEST) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON \
+	       -DENGINE_DEPS_DIR="$$(./scripts/fetch-sources.sh)" >/dev/null
+	@cmake --build $(BUILD_TEST) -j $(JOBS)
+	@./scripts/test-env.sh ctest --test-dir $(BUILD_TEST) -j $(JOBS) --output-on-failure
+
+run: deps
+	@cmake -S . -B $(BUILD_REL) -G Ninja -DCMAKE_BUILD_TYPE=Release -DENGINE_TESTS=OFF \
+	       -DENGINE_DEPS_DIR="$$(./scripts/fetch-sources.sh)" >/dev/null
+	@cmake --build $(BUILD_REL) -j $(JOBS)
+	@./scripts/run-game.sh $(BUILD_REL)
+
+bench: deps
+	@cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DENGINE_TESTS=OFF -DENGINE_BENCH=ON \
+	       -DENGINE_DEPS_DIR="$$(./scripts/fetch-sources.sh)" >/dev/null
+	@cmake --build build/bench -j $(JOBS)
+	@for b in build/bench/bench/*_bench; do echo "== $$b"; ./scripts/test-env.sh $$b; done
+
+clean:
+	rm -rf build

@@ -1,0 +1,53 @@
+// Lua is built as C++ with 32-bit float numbers printed with "%.6g".
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "lauxlib.h"
+#include "lua.h"
+#include "lualib.h"
+
+namespace {
+
+std::string evalToString(lua_State* L, const char* expr) {
+    std::string chunk = std::string("return tostring(") + expr + ")";
+    EXPECT_EQ(luaL_dostring(L, chunk.c_str()), 0);
+    std::string out = lua_tostring(L, -1);
+    lua_pop(L, 1);
+    return out;
+}
+
+struct EngineError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+int throwingFunction(lua_State*) { throw EngineError("thrown by the engine"); }
+
+} // namespace
+
+TEST(LuaBuild, NumbersAreFloatsPrintedWithSixDigits) {
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    EXPECT_EQ(sizeof(lua_Number), sizeof(float));
+    const std::pair<const char*, const char*> cases[] = {
+        {"1/3", "0.333333"}, {"16777217", "1.67772e+07"}, {"1234567", "1.23457e+06"}, {"0.1 + 0.2", "0.3"}};
+    for (const auto& c : cases) EXPECT_EQ(evalToString(L, c.first), c.second) << c.first;
+    lua_close(L);
+}
+
+TEST(LuaBuild, ExceptionFromCFunctionUnwindsToTheCaller) {
+    lua_State* L = luaL_newstate();
+    lua_pushcfunction(L, throwingFunction);
+    lua_setglobal(L, "boom");
+    luaL_loadstring(L, "boom()");
+    EXPECT_THROW(lua_call(L, 0, 0), EngineError);
+    lua_close(L);
+}
+
+TEST(LuaBuild, ForeignExceptionInsideProtectedCallIsStatusMinusOne) {
+    lua_State* L = luaL_newstate();
+    lua_pushcfunction(L, throwingFunction);
+    EXPECT_EQ(lua_pcall(L, 0, 0, 0), -1);
+    lua_close(L);
+}
