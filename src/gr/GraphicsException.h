@@ -1,0 +1,16 @@
+// :Exception:A failure of the graphics subsystem.
+#pragma once
+
+#include "lang/Exception.h"
+
+namespace gr
+{
+
+class GraphicsException : public lang
+{
+public:
+	GraphicsException() {}
+	GraphicsException(const lang::Format& message) : lang(message) {}
+};
+
+} // gr

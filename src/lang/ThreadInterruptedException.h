@@ -1,0 +1,16 @@
+// Ends a thread body quietly when it is thrown out of it.
+#pragma once
+
+#include "lang/Exception.h"
+
+namespace lang
+{
+
+class ThreadInterruptedException : public Exception
+{
+public:
+	ThreadInterruptedException() {}
+	ThreadInterruptedException(const Format& message) : Exception(message) {}
+};
+
+} // lang

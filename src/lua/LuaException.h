@@ -1,0 +1,16 @@
+// :Exception:A Lua error raised through the scripting bridge.
+#pragma once
+
+#include "lang/Exception.h"
+
+namespace lua
+{
+
+class LuaException : public lang
+{
+public:
+	LuaException() {}
+	LuaException(const lang::Format& message) : lang(message) {}
+};
+
+} // lua
