@@ -6,11 +6,11 @@
 namespace gr
 {
 
-class GraphicsException : public lang
+class GraphicsException : public lang::Exception
 {
 public:
 	GraphicsException() {}
-	GraphicsException(const lang::Format& message) : lang(message) {}
+	GraphicsException(const lang::Format& message) : lang::Exception(message) {}
 };
 
 } // gr

@@ -6,11 +6,11 @@
 namespace io
 {
 
-class IOException : public lang
+class IOException : public lang::Exception
 {
 public:
 	IOException() {}
-	IOException(const lang::Format& message) : lang(message) {}
+	IOException(const lang::Format& message) : lang::Exception(message) {}
 };
 
 } // io

@@ -1,11 +1,14 @@
 // The engine's byte string: UTF-8 by convention, short texts in place, longer ones on the heap.
 #pragma once
 
+#include <cstdint>
+
 namespace lang
 {
 
 template <class T>
 class Array;
+class Converter;
 
 /**
  * Mutable byte string with value semantics. Texts of up to IN_PLACE_CAPACITY
@@ -26,6 +29,12 @@ public:
 	String(const char* s);
 	String(const char* chars, int length);
 	String(const String& other);
+
+	/** Decodes size bytes with decoder into UTF-8; undecodable bytes are dropped one at a time. */
+	String(const void* bytes, int size, const Converter& decoder);
+
+	/** From a NUL-terminated UTF-16 text in the machine's byte order. */
+	explicit String(const uint16_t* utf16);
 
 	/** Takes over the other's heap block; the other is left empty. */
 	String(String&& other) noexcept;
@@ -52,6 +61,9 @@ public:
 	String& operator+=(const char* s);
 
 	int length() const { return m_size; }
+
+	/** Text bytes the storage holds without growing. */
+	int capacity() const { return m_capacity; }
 	char charAt(int index) const { return data()[index]; }
 	const char* c_str() const { return data(); }
 
@@ -75,6 +87,19 @@ public:
 
 	/** Copies the text as a C string cut to fit size bytes; a size of 0 or less writes nothing. */
 	void getBytes(char* dest, int size) const;
+
+	/**
+	 * Writes the text re-encoded by encoder into dest, as much as fits in size
+	 * bytes, without a terminator. Returns the bytes the whole encoding needs.
+	 */
+	int getBytes(void* dest, int size, const Converter& encoder) const;
+
+	/**
+	 * Writes the text as UTF-16 in the machine's byte order with a zero unit
+	 * after it, at most size - 1 units; returns the units before the zero.
+	 * size must be at least 1.
+	 */
+	int getUTF16(uint16_t* dest, int size) const;
 
 	friend bool operator==(const String& a, const String& b);
 	friend bool operator==(const String& a, const char* b);

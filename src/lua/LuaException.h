@@ -6,11 +6,11 @@
 namespace lua
 {
 
-class LuaException : public lang
+class LuaException : public lang::Exception
 {
 public:
 	LuaException() {}
-	LuaException(const lang::Format& message) : lang(message) {}
+	LuaException(const lang::Format& message) : lang::Exception(message) {}
 };
 
 } // lua
