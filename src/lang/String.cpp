@@ -106,29 +106,41 @@ String& String::operator+=(const char* s)
 	return append(s, static_cast<int>(strlen(s)));
 }
 
-char* String::reserve(int n)
+char* String::grownBlock(int n, int* capacity, bool keepText) const
 {
 	if (n <= m_capacity)
 		return nullptr;
 
 	long long grown = m_capacity + m_capacity / 2;
-	long long capacity = n > grown ? n : grown;
-	if (capacity > MAX_CAPACITY)
-		capacity = MAX_CAPACITY;
+	long long wanted = n > grown ? n : grown;
+	if (wanted > MAX_CAPACITY)
+		wanted = MAX_CAPACITY;
 
-	char* block = newArray<char>(static_cast<int>(capacity) + 1);
-	char* old = data();
-	memcpy(block, old, m_size + 1);
+	*capacity = static_cast<int>(wanted);
+	char* block = newArray<char>(*capacity + 1);
+	if (keepText)
+		memcpy(block, data(), m_size + 1);
+	return block;
+}
 
-	char* replaced = onHeap() ? old : nullptr;
+void String::adopt(char* block, int capacity)
+{
+	if (onHeap())
+		delete[] m_data.m_ptr;
 	m_data.m_ptr = block;
-	m_capacity = static_cast<int>(capacity);
-	return replaced;
+	m_capacity = capacity;
+}
+
+void String::reserve(int n)
+{
+	int capacity;
+	if (char* block = grownBlock(n, &capacity, true))
+		adopt(block, capacity);
 }
 
 void String::setLength(int n)
 {
-	delete[] reserve(n);
+	reserve(n);
 	char* text = data();
 	if (n > m_size)
 		memset(text + m_size, 0, n - m_size);
@@ -152,7 +164,7 @@ String& String::assign(const String& other, int begin, int count)
 		return *this;
 	}
 
-	delete[] reserve(count);
+	reserve(count);
 	char* text = data();
 	if (count > 0)
 		memcpy(text, other.data() + begin, count);
@@ -167,12 +179,14 @@ String& String::assign(const char* chars, int length)
 	if (chars && chars >= text && chars < text + m_size)
 		return assign(*this, static_cast<int>(chars - text), length);
 
-	// The old block stays alive until the bytes are copied, in case they lie in it.
-	char* replaced = reserve(length);
-	char* dest = data();
+	// The bytes are copied before a new block replaces the current storage, in case they lie in it.
+	int capacity = m_capacity;
+	char* block = grownBlock(length, &capacity, false);
+	char* dest = block ? block : data();
 	if (length > 0)
 		memmove(dest, chars, length);
-	delete[] replaced;
+	if (block)
+		adopt(block, capacity);
 	m_size = length;
 	dest[length] = 0;
 	return *this;
@@ -183,14 +197,16 @@ String& String::append(const char* chars, int length)
 	if (length == 0)
 		return *this;
 
+	// The bytes are copied before a new block replaces the current storage, in case they lie in it.
 	const int size = m_size + length;
-	// The old block stays alive until the bytes are copied, in case they lie in it.
-	char* replaced = reserve(size);
-	char* text = data();
-	memmove(text + m_size, chars, length);
-	delete[] replaced;
+	int capacity = m_capacity;
+	char* block = grownBlock(size, &capacity, true);
+	char* dest = block ? block : data();
+	memmove(dest + m_size, chars, length);
+	if (block)
+		adopt(block, capacity);
 	m_size = size;
-	text[size] = 0;
+	dest[size] = 0;
 	return *this;
 }
 
@@ -203,7 +219,7 @@ String& String::append(const String& other, int begin, int count)
 		return *this;
 
 	const int size = m_size + count;
-	delete[] reserve(size);
+	reserve(size);
 	// Taken only after growing: when other is this string, its text has moved with the growth.
 	const char* source = other.data() + begin;
 	char* text = data();

@@ -121,11 +121,17 @@ private:
 	const char* data() const { return onHeap() ? m_data.m_ptr : m_data.m_buf; }
 
 	/**
-	 * Makes room for n text bytes, keeping the current text. Returns the heap
-	 * block that was replaced (or null); the caller deletes it once it has
-	 * copied anything it still needs out of it.
+	 * A new block for n text bytes holding the current text, or null when the
+	 * storage already holds n. Changes nothing, so the caller can still copy
+	 * out of the current storage before it adopts the block.
 	 */
-	char* reserve(int n);
+	char* grownBlock(int n, int* capacity, bool keepText) const;
+
+	/** Releases the current heap block (if any) and takes block of the given capacity. */
+	void adopt(char* block, int capacity);
+
+	/** Makes room for n text bytes, keeping the current text. */
+	void reserve(int n);
 
 	/** Sets the length to n, zero-filling new bytes and keeping the terminator. */
 	void setLength(int n);
