@@ -1,0 +1,278 @@
+// Tests of the pixel format table, byte sizes, pixel conversions and half-float narrowing.
+#include "gr/HalfFloat.h"
+#include "gr/SurfaceFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+using gr::SurfaceFormat;
+
+namespace
+{
+
+uint32_t convertOne(SurfaceFormat dst, SurfaceFormat src, uint32_t pixel)
+{
+	uint8_t in[4];
+	std::memcpy(in, &pixel, 4);
+	uint8_t out[16] = {0};
+	dst.copyPixels(out, SurfaceFormat(), nullptr, src, in, SurfaceFormat(), nullptr, 1);
+	uint32_t result;
+	std::memcpy(&result, out, 4);
+	return result;
+}
+
+float floatAt(const uint8_t* p, int index)
+{
+	float f;
+	std::memcpy(&f, p + 4 * index, 4);
+	return f;
+}
+
+TEST(SurfaceFormatTest, DescriptorTableSpotChecks)
+{
+	EXPECT_EQ(44, int(SurfaceFormat::SURFACEFORMAT_COUNT));
+	EXPECT_STREQ("UNKNOWN", SurfaceFormat().toString());
+	EXPECT_STREQ("D24S8", SurfaceFormat(SurfaceFormat::D24S8).toString());
+	EXPECT_STREQ("ETC1_RGB_4BPP", SurfaceFormat(SurfaceFormat::ETC1_RGB_4BPP).toString());
+	EXPECT_EQ(24, SurfaceFormat(SurfaceFormat::R8G8B8).bitsPerPixel());
+	EXPECT_EQ(32, SurfaceFormat(SurfaceFormat::R6G6B6).bitsPerPixel());
+	EXPECT_EQ(128, SurfaceFormat(SurfaceFormat::A32B32G32R32F).bitsPerPixel());
+	EXPECT_EQ(0u, SurfaceFormat(SurfaceFormat::DXT1).channelMask(SurfaceFormat::CHANNEL_RED));
+	EXPECT_EQ(0x0000F800u, SurfaceFormat(SurfaceFormat::R5G5B5A1).channelMask(SurfaceFormat::CHANNEL_RED));
+	EXPECT_EQ(0x00000001u, SurfaceFormat(SurfaceFormat::R5G5B5A1).channelMask(SurfaceFormat::CHANNEL_ALPHA));
+}
+
+TEST(SurfaceFormatTest, HasAlphaByMaskAndForCompressedAlphaFormats)
+{
+	const struct
+	{
+		SurfaceFormat::SurfaceFormatType type;
+		bool alpha;
+	} cases[] = {
+		{SurfaceFormat::A8R8G8B8, true}, {SurfaceFormat::X8R8G8B8, false}, {SurfaceFormat::A8, true},
+		{SurfaceFormat::DXT1, true}, {SurfaceFormat::DXT5, true}, {SurfaceFormat::RGBA_PVRTC_GL_2BPP, true},
+		{SurfaceFormat::RGB_PVRTC_GL_4BPP, false}, {SurfaceFormat::ETC1_RGB_4BPP, false},
+		{SurfaceFormat::P8, false}, {SurfaceFormat::A32B32G32R32F, false},
+	};
+	for (const auto& c : cases)
+		EXPECT_EQ(c.alpha, SurfaceFormat(c.type).hasAlpha()) << SurfaceFormat(c.type).toString();
+}
+
+TEST(SurfaceFormatTest, ByteSizes)
+{
+	const struct
+	{
+		SurfaceFormat::SurfaceFormatType type;
+		int width, height, bytes;
+	} cases[] = {
+		{SurfaceFormat::DXT1, 5, 5, 32},
+		{SurfaceFormat::DXT5, 4, 4, 16},
+		{SurfaceFormat::RGB_PVRTC_GL_2BPP, 4, 4, 32},
+		{SurfaceFormat::RGBA_PVRTC_GL_4BPP, 1, 1, 32},
+		{SurfaceFormat::RGB_PVRTC_GL_4BPP, 256, 256, 32768},
+		{SurfaceFormat::ETC1_RGB_4BPP, 2, 2, 8},
+		{SurfaceFormat::ETC1_RGB_4BPP, 8, 8, 32},
+		// Partial ETC1 blocks are counted whole.
+		{SurfaceFormat::ETC1_RGB_4BPP, 6, 6, 32},
+		{SurfaceFormat::ETC1_RGB_4BPP, 5, 9, 48},
+		{SurfaceFormat::R8G8B8, 3, 1, 9},
+		{SurfaceFormat::P4, 3, 1, 1},
+		{SurfaceFormat::A32B32G32R32F, 2, 2, 64},
+		// Too large for an int: saturates rather than wrapping.
+		{SurfaceFormat::A32B32G32R32F, 16384, 16384, 2147483647},
+	};
+	for (const auto& c : cases)
+		EXPECT_EQ(c.bytes, SurfaceFormat(c.type).getByteSize(c.width, c.height))
+			<< SurfaceFormat(c.type).toString() << " " << c.width << "x" << c.height;
+}
+
+TEST(SurfaceFormatTest, MaskConversions)
+{
+	const struct
+	{
+		SurfaceFormat::SurfaceFormatType dst, src;
+		uint32_t in, out;
+	} cases[] = {
+		// Channels widen by a shift without replicating high bits; a missing alpha is opaque.
+		{SurfaceFormat::A8R8G8B8, SurfaceFormat::R5G6B5, 0xFFFF, 0xFFF8FCF8},
+		// A8 keeps its alpha; red, green and blue it lacks become all ones.
+		{SurfaceFormat::A8R8G8B8, SurfaceFormat::A8, 0x40, 0x40FFFFFF},
+		// The unused byte is written as ones.
+		{SurfaceFormat::X8R8G8B8, SurfaceFormat::A8R8G8B8, 0x00123456, 0xFF123456},
+		{SurfaceFormat::R5G6B5, SurfaceFormat::A8R8G8B8, 0xFF8040FF, 0x821F},
+		{SurfaceFormat::A8B8G8R8, SurfaceFormat::A8R8G8B8, 0x80112233, 0x80332211},
+		{SurfaceFormat::R4G4B4A4, SurfaceFormat::A8R8G8B8, 0x80F0A050, 0xFA58},
+		// R5G5B5's top bit is not covered by a mask and stays set.
+		{SurfaceFormat::R5G5B5, SurfaceFormat::A8R8G8B8, 0x00000000, 0x8000},
+		// Luminance: a destination's shared bits end up with the last channel, blue.
+		{SurfaceFormat::L8, SurfaceFormat::A8R8G8B8, 0xFF102030, 0x30},
+		{SurfaceFormat::A8R8G8B8, SurfaceFormat::A8L8, 0x7F40, 0x7F404040},
+		{SurfaceFormat::R8G8B8, SurfaceFormat::B8G8R8, 0x112233, 0x332211},
+	};
+	for (const auto& c : cases)
+	{
+		const uint32_t bytesMask =
+			SurfaceFormat(c.dst).bitsPerPixel() == 32 ? 0xFFFFFFFFu : (1u << SurfaceFormat(c.dst).bitsPerPixel()) - 1;
+		EXPECT_EQ(c.out, convertOne(c.dst, c.src, c.in) & bytesMask)
+			<< SurfaceFormat(c.src).toString() << " -> " << SurfaceFormat(c.dst).toString();
+	}
+}
+
+TEST(SurfaceFormatTest, RunsConvertEveryPixelAndWriteNoFurther)
+{
+	const uint32_t src[3] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
+	uint8_t dst[8];
+	std::memset(dst, 0xAB, sizeof(dst));
+	SurfaceFormat(SurfaceFormat::R5G6B5).copyPixels(dst, SurfaceFormat(), nullptr, SurfaceFormat::A8R8G8B8, src,
+		SurfaceFormat(), nullptr, 3);
+	const uint8_t expected[8] = {0x00, 0xF8, 0xE0, 0x07, 0x1F, 0x00, 0xAB, 0xAB};
+	EXPECT_EQ(0, std::memcmp(expected, dst, 8));
+
+	// Zero and negative counts write nothing.
+	SurfaceFormat(SurfaceFormat::R5G6B5).copyPixels(dst, SurfaceFormat(), nullptr, SurfaceFormat::A8R8G8B8, src,
+		SurfaceFormat(), nullptr, -4);
+	EXPECT_EQ(0, std::memcmp(expected, dst, 8));
+}
+
+TEST(SurfaceFormatTest, SameFormatCopiesBytesAndOddP4RunsLeaveTheLastHalfByte)
+{
+	const uint8_t src[3] = {0x12, 0x34, 0x56};
+	uint8_t dst[3] = {0, 0, 0};
+	SurfaceFormat(SurfaceFormat::P4).copyPixels(dst, SurfaceFormat(), nullptr, SurfaceFormat::P4, src,
+		SurfaceFormat(), nullptr, 5);
+	EXPECT_EQ(0x12, dst[0]);
+	EXPECT_EQ(0x34, dst[1]);
+	EXPECT_EQ(0x00, dst[2]);
+}
+
+TEST(SurfaceFormatTest, BlockFormatsAreRefusedByCopyPixels)
+{
+	uint8_t src[16] = {0xFF, 0xFF, 0xFF, 0xFF};
+	uint8_t dst[16];
+	std::memset(dst, 0x5A, sizeof(dst));
+	SurfaceFormat(SurfaceFormat::DXT1).copyPixels(dst, SurfaceFormat(), nullptr, SurfaceFormat::R8G8B8, src,
+		SurfaceFormat(), nullptr, 4);
+	SurfaceFormat(SurfaceFormat::R5G6B5).copyPixels(dst, SurfaceFormat(), nullptr, SurfaceFormat::ETC1_RGB_4BPP,
+		src, SurfaceFormat(), nullptr, 4);
+	for (uint8_t b : dst)
+		EXPECT_EQ(0x5A, b);
+}
+
+TEST(SurfaceFormatTest, PaletteSourceReadsHighNibbleFirst)
+{
+	// X8B8G8R8 entries as the BMP and TGA readers leave them: red in the low byte.
+	uint32_t palette[16] = {0};
+	palette[1] = 0x000000FF; // red
+	palette[2] = 0x0000FF00; // green
+	const uint8_t src[1] = {0x12};
+	uint32_t dst[2] = {0, 0};
+	SurfaceFormat(SurfaceFormat::A8R8G8B8).copyPixels(dst, SurfaceFormat(), nullptr, SurfaceFormat::P4, src,
+		SurfaceFormat::X8B8G8R8, palette, 2);
+	EXPECT_EQ(0xFFFF0000u, dst[0]);
+	EXPECT_EQ(0xFF00FF00u, dst[1]);
+}
+
+TEST(SurfaceFormatTest, P8DestinationPicksFirstNearestEntry)
+{
+	uint32_t palette[256];
+	for (uint32_t& e : palette)
+		e = 0xFF000000; // opaque black everywhere
+	palette[3] = 0xFF808080;
+	palette[4] = 0xFF808080; // an equal later entry must not win
+	palette[7] = 0xFFFF0000;
+	const uint32_t src[3] = {0xFF7F7F7F, 0xFFF00000, 0xFF000000};
+	uint8_t dst[3] = {9, 9, 9};
+	SurfaceFormat(SurfaceFormat::P8).copyPixels(dst, SurfaceFormat::A8R8G8B8, palette, SurfaceFormat::A8R8G8B8, src,
+		SurfaceFormat(), nullptr, 3);
+	EXPECT_EQ(3, dst[0]);
+	EXPECT_EQ(7, dst[1]);
+	EXPECT_EQ(0, dst[2]);
+}
+
+TEST(SurfaceFormatTest, P4DestinationFillsLowNibbleFirst)
+{
+	uint32_t palette[16] = {0};
+	for (int i = 0; i < 16; ++i)
+		palette[i] = 0xFF000000u | uint32_t(i * 16) << 16;
+	const uint32_t src[3] = {0xFF200000, 0xFF500000, 0xFFF00000};
+	uint8_t dst[2] = {0xAA, 0xAA};
+	SurfaceFormat(SurfaceFormat::P4).copyPixels(dst, SurfaceFormat::A8R8G8B8, palette, SurfaceFormat::A8R8G8B8, src,
+		SurfaceFormat(), nullptr, 3);
+	EXPECT_EQ(0x52, dst[0]);
+	EXPECT_EQ(0xAF, dst[1]); // the third pixel's nibble, the other half kept
+}
+
+TEST(SurfaceFormatTest, FloatChannelsClampIntoBytes)
+{
+	const float src[4] = {1.5f, -0.2f, 0.5f, 1.0f}; // red, green, blue, alpha
+	uint32_t dst = 0;
+	SurfaceFormat(SurfaceFormat::A8R8G8B8).copyPixels(&dst, SurfaceFormat(), nullptr, SurfaceFormat::A32B32G32R32F,
+		src, SurfaceFormat(), nullptr, 1);
+	EXPECT_EQ(0xFFFF007Fu, dst);
+}
+
+TEST(SurfaceFormatTest, ColourToFourFloatsAndHalves)
+{
+	const uint32_t colour = 0x80FF0033;
+	uint8_t out[16];
+	SurfaceFormat(SurfaceFormat::A32B32G32R32F).copyPixels(out, SurfaceFormat(), nullptr, SurfaceFormat::A8R8G8B8,
+		&colour, SurfaceFormat(), nullptr, 1);
+	EXPECT_FLOAT_EQ(1.0f, floatAt(out, 0));
+	EXPECT_FLOAT_EQ(0.0f, floatAt(out, 1));
+	EXPECT_FLOAT_EQ(0x33 / 255.0f, floatAt(out, 2));
+	EXPECT_FLOAT_EQ(0x80 / 255.0f, floatAt(out, 3));
+
+	// R16F stores red alone as a half; the second element is not written.
+	uint8_t half[4] = {0xEE, 0xEE, 0xEE, 0xEE};
+	const uint32_t white = 0xFFFFFFFF;
+	SurfaceFormat(SurfaceFormat::R16F).copyPixels(half, SurfaceFormat(), nullptr, SurfaceFormat::A8R8G8B8, &white,
+		SurfaceFormat(), nullptr, 1);
+	EXPECT_EQ(0x00, half[0]);
+	EXPECT_EQ(0x3C, half[1]);
+	EXPECT_EQ(0xEE, half[2]);
+
+	// A half source lacking blue and alpha reads them as 0.0 and 1.0.
+	const uint16_t g16r16[2] = {0x3800, 0x3C00}; // red 0.5, green 1.0
+	uint32_t argb = 0;
+	SurfaceFormat(SurfaceFormat::A8R8G8B8).copyPixels(&argb, SurfaceFormat(), nullptr, SurfaceFormat::G16R16F,
+		g16r16, SurfaceFormat(), nullptr, 1);
+	EXPECT_EQ(0xFF7FFF00u, argb);
+}
+
+TEST(SurfaceFormatTest, HalfNarrowingRules)
+{
+	const struct
+	{
+		float in;
+		uint16_t out;
+	} cases[] = {
+		{1.0f, 0x3C00},
+		{-2.0f, 0xC000},
+		{65504.0f, 0x7BFF},
+		{65520.0f, 0x7C00},		// rounds up past the largest half: infinity
+		{1e10f, 0x7C00},
+		{-1e10f, 0xFC00},
+		{5.9604645e-8f, 0x0001}, // smallest denormal
+		{1e-10f, 0x0000},
+		{-1e-10f, 0x0000},		// below the range: the sign is dropped
+		{1.0009766f, 0x3C01},
+	};
+	for (const auto& c : cases)
+		EXPECT_EQ(c.out, gr::floatToHalf(c.in)) << c.in;
+
+	EXPECT_EQ(0x7C00, gr::floatToHalf(std::numeric_limits<float>::infinity()));
+	const uint16_t nan = gr::floatToHalf(std::numeric_limits<float>::quiet_NaN());
+	EXPECT_EQ(0x7C00, nan & 0x7C00);
+	EXPECT_NE(0, nan & 0x3FF);
+
+	EXPECT_EQ(5.9604645e-8f, gr::halfToFloat(0x0001));
+	EXPECT_EQ(-2.0f, gr::halfToFloat(0xC000));
+	EXPECT_TRUE(std::isinf(gr::halfToFloat(0x7C00)));
+	EXPECT_TRUE(std::isnan(gr::halfToFloat(0x7E00)));
+}
+
+} // namespace
