@@ -1,0 +1,50 @@
+// Input stream over a file in the player's data folder (the application's documents folder).
+#pragma once
+
+#include "io/InputStream.h"
+
+#include <cstdio>
+
+namespace io
+{
+
+/**
+ * Reads a file named relative to the engine-wide input folder, which the
+ * application shell sets at launch. The name is joined and cleaned by
+ * io::PathName; a name whose cleaned path leaves the folder is refused. The
+ * stream's name in toString and in every message is the full path. The file
+ * bundle is never consulted, and skip reads and discards.
+ */
+class AppDataInputStream : public InputStream
+{
+public:
+	/** Sets the folder of input streams created from now on; open streams keep their paths. */
+	static void setAppDataPath(const lang::String& folder);
+
+	/**
+	 * Opens folder/name with mode "rb". Throws io::IOException "Failed to
+	 * open {0}" with the full path (its last 124 bytes behind "... " when it
+	 * is longer than 128) when the file cannot be opened or the path leaves
+	 * the folder, and the path's own io::IOException when it is too long.
+	 */
+	explicit AppDataInputStream(const lang::String& name);
+	~AppDataInputStream() override;
+
+	AppDataInputStream(const AppDataInputStream&) = delete;
+	AppDataInputStream& operator=(const AppDataInputStream&) = delete;
+
+	int read(void* dst, int n) override;
+	/** Hands whence (0, 1 or 2, the C library's own values) to the C library; any other whence fails. */
+	bool seek(int offset, int whence) override;
+	int available() override;
+	lang::String toString() const override;
+
+private:
+	/** The folder every input stream opens its name in; empty before launch and after shutdown. */
+	static lang::String m_appDataPath;
+
+	FILE* m_file;
+	lang::String m_path;
+};
+
+} // io

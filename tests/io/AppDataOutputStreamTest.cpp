@@ -1,0 +1,239 @@
+// Player-file output: the old file survives until a successful close, a crash, an exception, a full disk and bad names.
+#include "io/AppDataOutputStream.h"
+#include "io/IOException.h"
+
+#include "StreamTestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <stdexcept>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using io::AppDataOutputStream;
+using streamtest::messageOf;
+
+namespace
+{
+
+const char OLD_SAVE[] = "-- the player's old save, whole";
+
+class AppDataOutputStreamTest : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		m_docs = m_dir.file("docs");
+		mkdir(m_docs.c_str(), 0777);
+		m_save = m_docs + "/settings.lua";
+		streamtest::writeFile(m_save, OLD_SAVE);
+		AppDataOutputStream::setAppDataPath(m_docs.c_str());
+	}
+
+	void TearDown() override { AppDataOutputStream::setAppDataPath(""); }
+
+	/** The documents folder holds the save and nothing else: no temporary file was left behind. */
+	void expectOnlyTheSave()
+	{
+		EXPECT_EQ(streamtest::listFolder(m_docs), std::vector<std::string>{"settings.lua"});
+	}
+
+	/** The message of the io::IOException that opening name throws. */
+	std::string openFailure(const std::string& name)
+	{
+		try
+		{
+			AppDataOutputStream out(name.c_str());
+		}
+		catch (const io::IOException& e)
+		{
+			return messageOf(e);
+		}
+		return "<no exception>";
+	}
+
+	streamtest::ScratchFolder m_dir;
+	std::string m_docs;
+	std::string m_save;
+};
+
+TEST_F(AppDataOutputStreamTest, CloseReplacesTheFileOnlyThen)
+{
+	AppDataOutputStream out("settings.lua");
+	EXPECT_EQ(std::string(out.toString().c_str()), m_save);
+	out.write("-- new", 6);
+	out.write(" save", 5);
+	EXPECT_EQ(streamtest::readFile(m_save), OLD_SAVE);
+	out.close();
+	EXPECT_EQ(streamtest::readFile(m_save), "-- new save");
+	expectOnlyTheSave();
+	out.close(); // closing again does nothing
+	EXPECT_THROW(out.write("x", 1), io::IOException);
+	EXPECT_EQ(streamtest::readFile(m_save), "-- new save");
+}
+
+TEST_F(AppDataOutputStreamTest, CreatesNewFilesAndEmptyOnes)
+{
+	{
+		AppDataOutputStream out("/fresh.lua");
+		out.write("fresh", 5);
+	}
+	EXPECT_EQ(streamtest::readFile(m_docs + "/fresh.lua"), "fresh");
+	{
+		AppDataOutputStream out("settings.lua");
+		out.close();
+	}
+	EXPECT_EQ(streamtest::readFile(m_save), "");
+}
+
+TEST_F(AppDataOutputStreamTest, DestructorCommitsAStreamLeftOpen)
+{
+	{
+		AppDataOutputStream out("settings.lua");
+		out.write("by destructor", 13);
+	}
+	EXPECT_EQ(streamtest::readFile(m_save), "by destructor");
+	expectOnlyTheSave();
+}
+
+TEST_F(AppDataOutputStreamTest, ExceptionUnwindingPastTheStreamKeepsTheOldFile)
+{
+	try
+	{
+		AppDataOutputStream out("settings.lua");
+		out.write("half a sa", 9);
+		throw std::runtime_error("the table writer failed");
+	}
+	catch (const std::runtime_error&)
+	{
+	}
+	EXPECT_EQ(streamtest::readFile(m_save), OLD_SAVE);
+	expectOnlyTheSave();
+}
+
+TEST_F(AppDataOutputStreamTest, WriterKilledBetweenWriteAndCloseLeavesTheOldFileWhole)
+{
+	const std::string big(100000, 'n'); // more than the C library holds back, so part of it reaches the disk
+	const pid_t child = fork();
+	ASSERT_GE(child, 0);
+	if (child == 0)
+	{
+		AppDataOutputStream out("settings.lua");
+		out.write(big.data(), static_cast<int>(big.size()));
+		_exit(0); // dies without closing: no destructor, no flush
+	}
+	int status = 0;
+	ASSERT_EQ(waitpid(child, &status, 0), child);
+	ASSERT_TRUE(WIFEXITED(status));
+	EXPECT_EQ(streamtest::readFile(m_save), OLD_SAVE);
+
+	// The crash leaves only its temporary file, beside the save; the next save works normally.
+	const std::vector<std::string> left = streamtest::listFolder(m_docs);
+	EXPECT_EQ(left.size(), 2u);
+	for (const std::string& name : left)
+	{
+		if (name != "settings.lua")
+			unlink((m_docs + "/" + name).c_str());
+	}
+	AppDataOutputStream out("settings.lua");
+	out.write("next", 4);
+	out.close();
+	EXPECT_EQ(streamtest::readFile(m_save), "next");
+	expectOnlyTheSave();
+}
+
+/**
+ * In a child process limited to FILE_LIMIT bytes per file (writes beyond fail as on a full disk):
+ * writes `bytes` bytes and closes. Exit status 0: the write (when writeFails) or else the close threw the
+ * expected message, and a close after a failed write failed too. Any other status names what went wrong.
+ */
+const rlim_t FILE_LIMIT = 1000;
+
+int fullDiskChild(const std::string& path, int bytes, bool writeFails)
+{
+	const rlimit limit = {FILE_LIMIT, FILE_LIMIT};
+	signal(SIGXFSZ, SIG_IGN);
+	if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+		return 10;
+	const std::string data(bytes, 'f');
+	AppDataOutputStream out("settings.lua");
+	try
+	{
+		out.write(data.data(), bytes);
+		if (writeFails)
+			return 11;
+	}
+	catch (const io::IOException& e)
+	{
+		if (!writeFails)
+			return 12;
+		if (messageOf(e) != "Failed to write " + std::to_string(bytes) + " bytes to " + path)
+			return 13;
+	}
+	try
+	{
+		out.close();
+		return 14;
+	}
+	catch (const io::IOException& e)
+	{
+		if (messageOf(e) != "Failed to write " + std::to_string(bytes) + " bytes to " + path)
+			return 15;
+	}
+	return 0;
+}
+
+TEST_F(AppDataOutputStreamTest, FullDiskFailsWriteOrCloseAndKeepsTheOldFile)
+{
+	struct Case
+	{
+		int bytes;
+		bool writeFails;
+	};
+	// A small file is held back until close; a large one is flushed, and fails, while it is written.
+	const Case cases[] = {{2000, false}, {100000, true}};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.bytes);
+		const pid_t child = fork();
+		ASSERT_GE(child, 0);
+		if (child == 0)
+			_exit(fullDiskChild(m_save, c.bytes, c.writeFails));
+		int status = 0;
+		ASSERT_EQ(waitpid(child, &status, 0), child);
+		ASSERT_TRUE(WIFEXITED(status));
+		EXPECT_EQ(WEXITSTATUS(status), 0);
+		EXPECT_EQ(streamtest::readFile(m_save), OLD_SAVE);
+		expectOnlyTheSave();
+	}
+}
+
+TEST_F(AppDataOutputStreamTest, MissingFolderReportsErrno)
+{
+	const std::string path = m_docs + "/no-such-folder/settings.lua";
+	EXPECT_EQ(openFailure("no-such-folder/settings.lua"),
+			  "Failed to open " + path + " for writing, with errno " + std::to_string(ENOENT));
+	const std::string longName(150, 'n');
+	EXPECT_EQ(openFailure("no-such-folder/" + longName),
+			  "Failed to open " + m_docs + "/no-such-folder/" + longName + " for writing, with errno " +
+				  std::to_string(ENOENT));
+}
+
+TEST_F(AppDataOutputStreamTest, NamesLeavingTheFolderAreRefusedAndNothingIsWritten)
+{
+	const std::string outside = m_dir.file("level.lua");
+	EXPECT_EQ(openFailure("../level.lua"),
+			  "Failed to open " + outside + " for writing, with errno " + std::to_string(EACCES));
+	EXPECT_EQ(openFailure("x../level.lua"),
+			  "Failed to open " + outside + " for writing, with errno " + std::to_string(EACCES));
+	EXPECT_EQ(streamtest::readFile(outside), "<missing>");
+	EXPECT_EQ(streamtest::listFolder(m_dir.path()), std::vector<std::string>{"docs"});
+	expectOnlyTheSave();
+}
+
+} // namespace
