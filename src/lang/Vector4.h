@@ -8,20 +8,20 @@ namespace lang
 
 struct Vector4
 {
-    float x;
-    float y;
-    float z;
-    float w;
+	float x;
+	float y;
+	float z;
+	float w;
 
-    Vector4() : x(0.f), y(0.f), z(0.f), w(0.f) {}
-    Vector4(float ax, float ay, float az, float aw) : x(ax), y(ay), z(az), w(aw) {}
-    Vector4(const Vector3& v, float aw) : x(v.x), y(v.y), z(v.z), w(aw) {}
+	Vector4() : x(0.f), y(0.f), z(0.f), w(0.f) {}
+	Vector4(float ax, float ay, float az, float aw) : x(ax), y(ay), z(az), w(aw) {}
+	Vector4(const Vector3& v, float aw) : x(v.x), y(v.y), z(v.z), w(aw) {}
 
-    float* data() { return &x; }
-    const float* data() const { return &x; }
+	float* data() { return &x; }
+	const float* data() const { return &x; }
 
-    bool operator==(const Vector4& o) const { return x == o.x && y == o.y && z == o.z && w == o.w; }
-    bool operator!=(const Vector4& o) const { return !(*this == o); }
+	bool operator==(const Vector4& o) const { return x == o.x && y == o.y && z == o.z && w == o.w; }
+	bool operator!=(const Vector4& o) const { return !(*this == o); }
 };
 
-} // namespace lang
+} // lang

@@ -16,12 +16,12 @@ const double RAND_SCALE = 1.0 / 2147483648.0;
 
 float randomFloat()
 {
-    return static_cast<float>(std::rand() * RAND_SCALE);
+	return static_cast<float>(std::rand() * RAND_SCALE);
 }
 
 float randomFloat(float min, float max)
 {
-    return min + randomFloat() * (max - min);
+	return min + randomFloat() * (max - min);
 }
 
-} // namespace lang
+} // lang

@@ -10,4 +10,4 @@ float randomFloat();
 // min + randomFloat() * (max - min).
 float randomFloat(float min, float max);
 
-} // namespace lang
+} // lang
