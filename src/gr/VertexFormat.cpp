@@ -95,6 +95,8 @@ VertexFormat::VertexFormat() : m_vertexAlignment(1), m_componentAlignment(1)
 
 void VertexFormat::setDataType(int component, int type)
 {
+	if (component < 0 || component >= COMPONENT_COUNT)
+		return;
 	uint8_t& byte = m_types[component / 2];
 	if (component & 1)
 		byte = uint8_t((byte & 0x0F) | ((type & 0x0F) << 4));

@@ -58,6 +58,9 @@ public:
 	void setTransformedPosition(int type) { setDataType(COMPONENT_TRANSFORMED_POSITION, type); }
 	void setDiffuse(int type) { setDataType(COMPONENT_DIFFUSE, type); }
 
+	/** Sets the type of any component (blend weights 2, bone indices 3, normals 4, ...); others keep theirs. */
+	void setDataType(int component, int type);
+
 	/** Puts the type into the first unused texture-coordinate set; does nothing when all four are used. */
 	void addTextureCoordinates(int type);
 
@@ -90,8 +93,6 @@ public:
 
 private:
 	static const int TYPE_BYTES = COMPONENT_COUNT / 2;
-
-	void setDataType(int component, int type);
 
 	uint8_t m_types[TYPE_BYTES];
 	uint8_t m_vertexAlignment;
