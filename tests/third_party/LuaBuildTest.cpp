@@ -1,8 +1,10 @@
 // Lua is built as C++ with 32-bit float numbers printed with "%.6g".
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
+
+#include "lang/Exception.h"
+#include "lang/Format.h"
 
 #include "lauxlib.h"
 #include "lua.h"
@@ -18,11 +20,7 @@ std::string evalToString(lua_State* L, const char* expr) {
     return out;
 }
 
-struct EngineError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-int throwingFunction(lua_State*) { throw EngineError("thrown by the engine"); }
+int throwingFunction(lua_State*) { throw lang::Exception(lang::Format("thrown by the engine")); }
 
 } // namespace
 
@@ -41,7 +39,12 @@ TEST(LuaBuild, ExceptionFromCFunctionUnwindsToTheCaller) {
     lua_pushcfunction(L, throwingFunction);
     lua_setglobal(L, "boom");
     luaL_loadstring(L, "boom()");
-    EXPECT_THROW(lua_call(L, 0, 0), EngineError);
+    try {
+        lua_call(L, 0, 0);
+        FAIL() << "the exception did not reach the caller";
+    } catch (const lang::Exception& e) {
+        EXPECT_EQ(e.getMessage().format(), lang::String("thrown by the engine"));
+    }
     lua_close(L);
 }
 
