@@ -3,7 +3,7 @@ BUILD_TEST  ?= build/test
 BUILD_REL   ?= build/release
 JOBS        ?= $(shell nproc)
 
-.PHONY: test run deps bench clean
+.PHONY: test run deps bench fuzz clean
 
 deps:
 	@./scripts/install-packages.sh
@@ -27,6 +27,11 @@ bench: deps
 	       -DENGINE_DEPS_DIR="$$(./scripts/fetch-sources.sh)" >/dev/null
 	@cmake --build build/bench -j $(JOBS)
 	@for b in build/bench/bench/*_bench; do echo "== $$b"; ./scripts/test-env.sh $$b; done
+
+# Every fuzz target for FUZZ_SECONDS each (clang, libFuzzer, ASan+UBSan); see fuzz/run.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) ./fuzz/run
 
 clean:
 	rm -rf build

@@ -8,6 +8,7 @@ PACKAGES=(
   libopenal-dev libmpg123-dev libminizip-dev libpng-dev zlib1g-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   7zip zip lame
+  clang libclang-rt-14-dev
 )
 
 missing=()
