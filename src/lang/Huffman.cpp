@@ -112,7 +112,9 @@ int Huffman::buildTree(const uint8_t* data, int size)
 	if ((size - pos) / SYMBOL_BYTES < symbolCount)
 		throwCorrupt("Huffman table of {0} symbols runs past the end of the data", symbolCount);
 
-	m_nodes.resize(nodePoolSize(total));
+	// A length named again replaces its count, so the running total can claim millions of symbols the
+	// data never holds; the pool is sized by the symbols really read, checked against the input above.
+	m_nodes.resize(nodePoolSize(std::min(total, int64_t(symbolCount))));
 	m_leaves.resize(symbolCount, nullptr);
 	int leaf = 0;
 	for (int length = 0; length < m_lengthCounts.size(); ++length)
