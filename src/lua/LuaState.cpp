@@ -146,9 +146,14 @@ void LuaState::call(int nargs, int nresults)
 
 void LuaState::throwCallError(lua_State* lua, int status)
 {
+	// The failed call consumes its function and arguments like a successful one; its error
+	// value goes too, once read.
 	std::exception_ptr kept = takeKeptError(lua, -1);
 	if (kept)
+	{
+		lua_pop(lua, 1);
 		std::rethrow_exception(kept);
+	}
 
 	// A Lua error of Lua's own: its message, without a call stack, since Lua has unwound it.
 	char text[ERROR_TEXT_SIZE] = {};
@@ -157,6 +162,7 @@ void LuaState::throwCallError(lua_State* lua, int status)
 	if (!message)
 		message = luaError ? "" : "Lua call ended by an exception the engine could not keep";
 	std::strncpy(text, message, ERROR_TEXT_SIZE - 1);
+	lua_pop(lua, 1);
 	const size_t length = std::strlen(text);
 	std::strncat(text, CALL_STACK_LOST, ERROR_TEXT_SIZE - 1 - length);
 	lang::throwError(LuaException(lang::Format("{0}", text)));

@@ -78,8 +78,8 @@ public:
 	/**
 	 * Calls the function below the nargs arguments on top, keeping nresults.
 	 * Protected: a failure leaves the interpreter sound and is rethrown here
-	 * (see the class comment); the function and arguments are then gone and
-	 * the error value is left on top for the caller's stack guard.
+	 * (see the class comment). Either way the function and its arguments are
+	 * taken off the stack.
 	 */
 	void call(int nargs, int nresults);
 

@@ -205,6 +205,11 @@ TEST_F(LuaStateTest, ManyCaughtErrorsLeaveTheInterpreterSound)
 		EXPECT_THROW(state.call(0, 0), lua::LuaException);
 	}
 	EXPECT_EQ(state.getTop(), top);
+	state.pushNumber(1);
+	state.getGlobals().pushValue("fail");
+	EXPECT_THROW(state.call(0, 0), lua::LuaException);
+	EXPECT_EQ(state.getTop(), top + 1);
+	state.pop(1);
 	lua::LuaStackGuard guard(&state);
 	state.getGlobals().pushValue("ok");
 	state.pushNumber(2);
