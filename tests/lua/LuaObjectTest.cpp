@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -52,6 +53,7 @@ public:
 		registerMethod("failIO", this, &Host::failIO);
 		registerMethod("failStd", this, &Host::failStd);
 		registerMethod("callBack", this, &Host::callBack);
+		registerMethod("createBox", this, &Host::createBox);
 		registerRawMethod("getWorldPoint", this, &Host::getWorldPoint);
 		registerRawMethod("luaError", this, &Host::luaError);
 	}
@@ -73,6 +75,15 @@ public:
 	void setPosition(const lang::String&, float, float) { calls.push_back("setPosition"); }
 	void requestExit() { calls.push_back("requestExit"); }
 	float add(float a, float b) { return a + b; }
+
+	void createBox(lang::String name, lang::String material, float x, float y, float w, float h, float angle,
+		float density, float friction, bool isStatic, bool isBullet, float restitution)
+	{
+		char text[256];
+		snprintf(text, sizeof(text), "%s %s %g %g %g %g %g %g %g %d %d %g", name.c_str(), material.c_str(), x, y, w, h,
+			angle, density, friction, isStatic, isBullet, restitution);
+		calls.push_back(text);
+	}
 
 	void failIO(lang::String name) { throw io::IOException(lang::Format("Failed to open {0} with errno {1}", name, 2)); }
 	void failStd() { throw std::runtime_error("standard failure"); }
@@ -177,6 +188,16 @@ TEST_F(LuaObjectTest, ArgumentsAreCheckedStrictlyByPosition)
 	run(state, "setLevelLimits(1, 2, 3, 4, 5) this:requestExit()", &host);
 	const std::vector<std::string> expected = {"setLevelLimits", "requestExit"};
 	EXPECT_EQ(host.calls, expected);
+}
+
+TEST_F(LuaObjectTest, TwelveArgumentsArriveInOrderOrNotAtAll)
+{
+	EXPECT_EQ(failureOf("createBox('b', 'wood', 1, 2, 3, 4, 5, 6, 7, 8, true, 9)"),
+		"Excepted type BOOLEAN at stack position 10 but found NUMBER\nCall stack:\ntest(1)\n(end)\n");
+	EXPECT_TRUE(host.calls.empty());
+	run(state, "createBox('b', 'wood', 1, 2, 3, 4, 5, 6, 7, true, false, 9)", &host);
+	ASSERT_EQ(host.calls.size(), 1u);
+	EXPECT_EQ(host.calls[0], "b wood 1 2 3 4 5 6 7 1 0 9");
 }
 
 TEST_F(LuaObjectTest, VirtualMemberOfASecondBaseRunsTheOverride)
