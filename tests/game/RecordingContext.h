@@ -1,0 +1,216 @@
+// A drawing context for the resource tests: hands out recording images and logs every image draw.
+#pragma once
+
+#include "gr/Context.h"
+#include "gr/Image.h"
+#include "gr/Texture.h"
+#include "lang/Ptr.h"
+
+#include <string>
+#include <vector>
+
+namespace gametest
+{
+
+class RecordingContext;
+
+/** One draw of an image, with the pivot of the drawing state at that moment. */
+struct ImageDraw
+{
+	std::string image;
+	bool prepared = false;
+	float x = 0, y = 0, width = 0, height = 0;
+	int srcX = 0, srcY = 0, srcWidth = 0, srcHeight = 0;
+	float texCoords[8] = {};
+	float originX = 0, originY = 0;
+};
+
+/** A texture that only has a size. */
+class SizedTexture : public gr::Texture
+{
+public:
+	SizedTexture(int width, int height) : m_width(width), m_height(height) {}
+	int getWidth() override { return m_width; }
+	int getHeight() override { return m_height; }
+	gr::SurfaceFormat getFormat() override { return gr::SurfaceFormat::A8R8G8B8; }
+	void upload(int, int, const void*, int, int, int, int, const gr::SurfaceFormat&, const void*,
+		const gr::SurfaceFormat&) override
+	{
+	}
+	void reserved9(int) override {}
+	gr::Rect getRect() override { return gr::Rect(m_width, m_height); }
+	void reserved11(int) override {}
+	const lang::String& getName() override { return m_name; }
+	void setName(const lang::String& name) override { m_name = name; }
+
+private:
+	int m_width;
+	int m_height;
+	lang::String m_name;
+};
+
+/** An image that logs its draws into its context; with a texture size it has a texture of that size. */
+class RecordingImage : public gr::Image
+{
+public:
+	RecordingImage(RecordingContext* context, const std::string& name, int textureWidth, int textureHeight);
+	~RecordingImage() override;
+
+	void draw(gr::Context* context, float x, float y, int srcX, int srcY, int srcWidth, int srcHeight, float width,
+		float height) override;
+	void drawPrepared(gr::Context* context, float x, float y, float width, float height,
+		const float* texCoords) override;
+	void upload(int, int, const void*, int, int, int, int, const gr::SurfaceFormat&, const void*,
+		const gr::SurfaceFormat&) override
+	{
+	}
+	void reserved8(int) override {}
+	int getWidth() override { return 256; }
+	int getHeight() override { return 256; }
+	gr::SurfaceFormat getFormat() override { return gr::SurfaceFormat::A8R8G8B8; }
+	void reserved12(int) override {}
+	gr::Texture* getTexture() override { return m_texture; }
+
+	const std::string& name() const { return m_name; }
+
+private:
+	RecordingContext* m_context;
+	std::string m_name;
+	lang::Ptr<gr::Texture> m_texture;
+};
+
+class RecordingContext : public gr::Context
+{
+public:
+	/** Size of the texture behind every loaded image; 0 gives images without a texture. */
+	int textureWidth = 64;
+	int textureHeight = 32;
+
+	std::vector<std::string> loadedImages;
+	std::vector<ImageDraw> draws;
+	int liveImages = 0;
+
+	gr::Image* loadImage(const lang::String& fileName) override
+	{
+		loadedImages.push_back(fileName.c_str());
+		return new RecordingImage(this, fileName.c_str(), textureWidth, textureHeight);
+	}
+
+	gr::Shader* createShader(const lang::String&) override { return nullptr; }
+	gr::Palette* createPalette(int) override { return nullptr; }
+	gr::Texture* loadTexture(const lang::String&) override { return nullptr; }
+	gr::Texture* createTexture(int, int, int, const gr::SurfaceFormat&, int, int) override { return nullptr; }
+	gr::CubeTexture* loadCubeTexture(const lang::String&) override { return nullptr; }
+	gr::Image* createImage(int, int, int, const gr::SurfaceFormat&, int) override { return nullptr; }
+	gr::Primitive* createPrimitive(int, const gr::VertexFormat&, int, int, int) override { return nullptr; }
+	gr::Primitive* getDynamicPrimitive(int, const gr::VertexFormat&, int, int) override { return nullptr; }
+	void reserved11() override {}
+	void reserved12() override {}
+	void drawLine(uint32_t, int, int, int, int, int) override {}
+	void reserved14() override {}
+	void reserved15() override {}
+	void reserved16() override {}
+	void fillRect(uint32_t, int, int, int, int) override {}
+	void fillCircle(uint32_t, int, int, int) override {}
+	void reserved19() override {}
+	void drawImage(gr::Image*, const float[4], int, int, int, int) override {}
+	void reserved21() override {}
+	DrawState* getDrawState() override { return &m_state; }
+	const gr::Rect& getViewport() override { return m_viewport; }
+	gr::SurfaceFormat getFormat() override { return gr::SurfaceFormat::R5G6B5; }
+	int getWidth() override { return 480; }
+	int getHeight() override { return 320; }
+	int getScreenWidth() override { return 480; }
+	int getScreenHeight() override { return 320; }
+	float getTime() override { return 0.f; }
+	const lang::Matrix3x4* getMatrix3x4() override { return &m_matrix; }
+	bool getFlags() override { return false; }
+	const lang::Matrix4x4& getProjectionTransform() override { return m_projection; }
+	const float* getDepthRange() override { return m_depthRange; }
+	PlatformType getPlatformType() override { return PLATFORM_DEFAULT; }
+	int getOrientation() override { return 0; }
+	bool isReady() override { return true; }
+	const lang::String& getShaderPath() override { return m_shaderPath; }
+	void setDrawState(const DrawState& s) override { m_state = s; }
+	void setViewport(const gr::Rect& r) override { m_viewport = r; }
+	void setScissor(const gr::Rect&) override {}
+	void setRenderTarget(gr::Texture*) override {}
+	void reserved42() override {}
+	void setOrientation(int) override {}
+	void setDepthRange(float, float) override {}
+	void setMatrix3x4(const lang::Matrix3x4& m) override { m_matrix = m; }
+	void setFlags(bool) override {}
+	void setPerspectiveProjection(float, float, float, float) override {}
+	void setIdentityProjection() override {}
+	void setProjectionTransform(const lang::Matrix4x4& m) override { m_projection = m; }
+	void setTime(float) override {}
+	void setShaderPath(const lang::String& p) override { m_shaderPath = p; }
+	void setResolution(int, int) override {}
+	void setScreenSize(int, int) override {}
+	void beginScene() override {}
+	void endScene() override {}
+	void reserved56() override {}
+	void present() override {}
+	void clear(uint32_t, bool, bool, bool) override {}
+	void reserved59() override {}
+	void flipFrontFace() override {}
+
+private:
+	DrawState m_state;
+	gr::Rect m_viewport;
+	lang::Matrix3x4 m_matrix;
+	lang::Matrix4x4 m_projection;
+	float m_depthRange[2] = {1.f, 0.f};
+	lang::String m_shaderPath;
+};
+
+inline RecordingImage::RecordingImage(RecordingContext* context, const std::string& name, int textureWidth,
+	int textureHeight) :
+	m_context(context), m_name(name)
+{
+	if (textureWidth > 0 && textureHeight > 0)
+		m_texture = new SizedTexture(textureWidth, textureHeight);
+	++m_context->liveImages;
+}
+
+inline RecordingImage::~RecordingImage()
+{
+	--m_context->liveImages;
+}
+
+inline void RecordingImage::draw(gr::Context* context, float x, float y, int srcX, int srcY, int srcWidth,
+	int srcHeight, float width, float height)
+{
+	ImageDraw d;
+	d.image = m_name;
+	d.x = x;
+	d.y = y;
+	d.width = width;
+	d.height = height;
+	d.srcX = srcX;
+	d.srcY = srcY;
+	d.srcWidth = srcWidth;
+	d.srcHeight = srcHeight;
+	d.originX = context->getDrawState()->originX;
+	d.originY = context->getDrawState()->originY;
+	m_context->draws.push_back(d);
+}
+
+inline void RecordingImage::drawPrepared(gr::Context* context, float x, float y, float width, float height,
+	const float* texCoords)
+{
+	ImageDraw d;
+	d.image = m_name;
+	d.prepared = true;
+	d.x = x;
+	d.y = y;
+	d.width = width;
+	d.height = height;
+	for (int i = 0; i < 8; ++i)
+		d.texCoords[i] = texCoords[i];
+	d.originX = context->getDrawState()->originX;
+	d.originY = context->getDrawState()->originY;
+	m_context->draws.push_back(d);
+}
+
+} // gametest
