@@ -6,6 +6,8 @@
 #include "lang/Format.h"
 #include "lang/throwError.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <new>
 

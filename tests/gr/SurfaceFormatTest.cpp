@@ -213,6 +213,12 @@ TEST(SurfaceFormatTest, FloatChannelsClampIntoBytes)
 	SurfaceFormat(SurfaceFormat::A8R8G8B8).copyPixels(&dst, SurfaceFormat(), nullptr, SurfaceFormat::A32B32G32R32F,
 		src, SurfaceFormat(), nullptr, 1);
 	EXPECT_EQ(0xFFFF007Fu, dst);
+
+	// NaN is not a value in range: it gives 0 rather than an undefined conversion.
+	const float nan[4] = {std::numeric_limits<float>::quiet_NaN(), 1.f, 1.f, 1.f};
+	SurfaceFormat(SurfaceFormat::A8R8G8B8).copyPixels(&dst, SurfaceFormat(), nullptr, SurfaceFormat::A32B32G32R32F,
+		nan, SurfaceFormat(), nullptr, 1);
+	EXPECT_EQ(0xFF00FFFFu, dst);
 }
 
 TEST(SurfaceFormatTest, ColourToFourFloatsAndHalves)

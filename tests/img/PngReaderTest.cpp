@@ -164,6 +164,13 @@ TEST(PngReaderTest, DamagedFilesFailCleanly)
 	EXPECT_NE(std::string::npos, message.find("CRC")) << message;
 }
 
+TEST(PngReaderTest, OversizedImagesAreRefusedBeforeTheirRowsAreAllocated)
+{
+	PngImage wide = image(0, 8, {Bytes(16385, 7)});
+	wide.width = 16385;
+	EXPECT_EQ("Invalid image size (16385 x 1) in ByteArrayInputStream", openFailure(writePng(wide)));
+}
+
 // A stream that fails the way a file does when the device gives up.
 class FailingStream : public io::ByteArrayInputStream
 {
