@@ -166,8 +166,10 @@ private:
 
 	void assignRange(int from, int to, const T& value)
 	{
+		// A local copy cannot alias the block, so the loop becomes a plain fill (memset for bytes).
+		const T local = value;
 		for (int i = from; i < to; ++i)
-			m_a[i] = value;
+			m_a[i] = local;
 	}
 };
 
