@@ -1,0 +1,13 @@
+// Accepting the audio input's format.
+#include "audio/AudioInputImpl.h"
+
+namespace audio
+{
+
+AudioInputImpl::AudioInputImpl(const AudioFormat& format) :
+	m_format(format)
+{
+	checkAudioFormat(format, "AudioInput");
+}
+
+} // audio

@@ -1,0 +1,250 @@
+// Helpers shared by the audio tests: scratch folders, WAVE and PCM builders, tones, MP3 encoding and the OpenAL backend.
+#pragma once
+
+#include "lang/Exception.h"
+#include "lang/Format.h"
+#include "lang/Thread.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace audiotest
+{
+
+/** The expanded message of an engine exception. */
+inline std::string messageOf(const lang::Exception& e)
+{
+	return e.getMessage().format().c_str();
+}
+
+inline void writeFile(const std::string& path, const std::string& bytes)
+{
+	FILE* f = fopen(path.c_str(), "wb");
+	ASSERT_NE(f, nullptr) << path;
+	ASSERT_EQ(fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+	ASSERT_EQ(fclose(f), 0);
+}
+
+/** The whole file, or an empty string when it cannot be opened. */
+inline std::string readFile(const std::string& path)
+{
+	std::string bytes;
+	FILE* f = fopen(path.c_str(), "rb");
+	if (!f)
+		return bytes;
+	char buf[4096];
+	size_t got;
+	while ((got = fread(buf, 1, sizeof(buf), f)) > 0)
+		bytes.append(buf, got);
+	fclose(f);
+	return bytes;
+}
+
+inline void removeTree(const std::string& path)
+{
+	struct stat info;
+	if (path.empty() || lstat(path.c_str(), &info) != 0)
+		return;
+	if (S_ISDIR(info.st_mode))
+	{
+		if (DIR* dir = opendir(path.c_str()))
+		{
+			std::vector<std::string> names;
+			while (dirent* entry = readdir(dir))
+			{
+				const std::string name = entry->d_name;
+				if (name != "." && name != "..")
+					names.push_back(name);
+			}
+			closedir(dir);
+			for (const std::string& name : names)
+				removeTree(path + "/" + name);
+		}
+		rmdir(path.c_str());
+	}
+	else
+	{
+		unlink(path.c_str());
+	}
+}
+
+/** A fresh folder below ENGINE_TEST_TMP (or /tmp), removed with its contents. */
+class ScratchFolder
+{
+public:
+	ScratchFolder()
+	{
+		const char* base = getenv("ENGINE_TEST_TMP");
+		const std::string root = base && *base ? base : "/tmp";
+		mkdir(root.c_str(), 0777);
+		std::string pattern = root + "/audio-XXXXXX";
+		if (mkdtemp(&pattern[0]))
+			m_path = pattern;
+	}
+	~ScratchFolder() { removeTree(m_path); }
+
+	ScratchFolder(const ScratchFolder&) = delete;
+	ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+	const std::string& path() const { return m_path; }
+	std::string file(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+	std::string m_path;
+};
+
+inline void putLE(std::string& out, uint32_t value, int bytes)
+{
+	for (int i = 0; i < bytes; ++i)
+		out.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+}
+
+/** A chunk: four-character id, 32-bit little-endian length (given, or the body's), body. */
+inline std::string chunk(const std::string& id, const std::string& body, int64_t length = -1)
+{
+	std::string out = id;
+	putLE(out, static_cast<uint32_t>(length < 0 ? body.size() : length), 4);
+	return out + body;
+}
+
+/** The 16-byte body of a "fmt " chunk. */
+inline std::string fmtBody(int tag, int channels, int rate, int bits)
+{
+	std::string out;
+	const int blockAlign = channels * bits / 8;
+	putLE(out, tag, 2);
+	putLE(out, channels, 2);
+	putLE(out, rate, 4);
+	putLE(out, rate * blockAlign, 4);
+	putLE(out, blockAlign, 2);
+	putLE(out, bits, 2);
+	return out;
+}
+
+/** "RIFF", a length, "WAVE" and the chunks. */
+inline std::string riffWave(const std::string& chunks)
+{
+	std::string out = "RIFF";
+	putLE(out, static_cast<uint32_t>(4 + chunks.size()), 4);
+	return out + "WAVE" + chunks;
+}
+
+/** A plain PCM WAVE file of the given data bytes. */
+inline std::string pcmWave(int channels, int rate, int bits, const std::string& data)
+{
+	return riffWave(chunk("fmt ", fmtBody(1, channels, rate, bits)) + chunk("data", data));
+}
+
+/** Signed 16-bit little-endian samples as bytes. */
+inline std::string pcm16(const std::vector<int>& samples)
+{
+	std::string out;
+	for (int s : samples)
+		putLE(out, static_cast<uint16_t>(static_cast<int16_t>(s)), 2);
+	return out;
+}
+
+/** The signed 16-bit little-endian samples of bytes. */
+inline std::vector<int> samples16(const void* data, int bytes)
+{
+	const unsigned char* p = static_cast<const unsigned char*>(data);
+	std::vector<int> out;
+	for (int i = 0; i + 1 < bytes; i += 2)
+		out.push_back(static_cast<int16_t>(static_cast<uint16_t>(p[i] | (p[i + 1] << 8))));
+	return out;
+}
+
+/** frames frames of a sine tone of the given frequency and peak, the same on every channel. */
+inline std::vector<int> tone(double frequency, int peak, int frames, int rate, int channels)
+{
+	std::vector<int> out;
+	out.reserve(static_cast<size_t>(frames) * channels);
+	for (int i = 0; i < frames; ++i)
+	{
+		const int v = static_cast<int>(std::lround(peak * std::sin(2.0 * M_PI * frequency * i / rate)));
+		for (int c = 0; c < channels; ++c)
+			out.push_back(v);
+	}
+	return out;
+}
+
+/** The tone's pitch: frames per second over the median distance between rising zero crossings. */
+inline double pitchOf(const std::vector<int>& mono, int rate)
+{
+	std::vector<int> periods;
+	int last = -1;
+	for (size_t i = 1; i < mono.size(); ++i)
+	{
+		if (mono[i - 1] < 0 && mono[i] >= 0)
+		{
+			if (last >= 0)
+				periods.push_back(static_cast<int>(i) - last);
+			last = static_cast<int>(i);
+		}
+	}
+	if (periods.empty())
+		return 0.0;
+	std::nth_element(periods.begin(), periods.begin() + periods.size() / 2, periods.end());
+	return static_cast<double>(rate) / periods[periods.size() / 2];
+}
+
+inline bool haveLame()
+{
+	return system("command -v lame >/dev/null 2>&1") == 0;
+}
+
+/** Encodes a WAVE file to MP3 with Debian's lame encoder; extra holds its options. */
+inline bool encodeMp3(const std::string& wavPath, const std::string& mp3Path, const std::string& extra = "")
+{
+	const std::string command = "lame --quiet " + extra + " '" + wavPath + "' '" + mp3Path + "'";
+	return system(command.c_str()) == 0;
+}
+
+/** Polls condition every few milliseconds for at most limitMillis; true as soon as it holds. */
+inline bool waitFor(const std::function<bool()>& condition, int limitMillis)
+{
+	const int pollMillis = 5;
+	for (int waited = 0; waited <= limitMillis; waited += pollMillis)
+	{
+		if (condition())
+			return true;
+		lang::Thread::sleep(pollMillis);
+	}
+	return condition();
+}
+
+/**
+ * OpenAL Soft reads its configuration once per process, so every test that
+ * opens a device calls this first: it selects the wave-file backend (real-time
+ * pace, 44.1 kHz 16-bit stereo, no dither or limiter) writing to a file of
+ * this process's own, and returns that file's path.
+ */
+inline std::string useWaveBackend()
+{
+	static ScratchFolder folder;
+	static std::string capture;
+	if (capture.empty())
+	{
+		capture = folder.file("capture.wav");
+		const std::string config = folder.file("alsoft.conf");
+		writeFile(config,
+			"drivers=wave\nchannels=stereo\nsample-type=int16\nfrequency=44100\n"
+			"dither=false\noutput-limiter=false\nhrtf=false\n[wave]\nfile=" + capture + "\n");
+		setenv("ALSOFT_CONF", config.c_str(), 1);
+		setenv("ALSOFT_DRIVERS", "wave", 1);
+	}
+	return capture;
+}
+
+} // audiotest
