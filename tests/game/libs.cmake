@@ -1,2 +1,5 @@
 # The tests make their VX3D fixtures with the writer's library.
 target_link_libraries(${name} PRIVATE vx3d_writer)
+# The drawing test opens a hidden window with a real GL context through SDL.
+find_package(SDL2 REQUIRED)
+target_link_libraries(${name} PRIVATE SDL2::SDL2)
