@@ -19,7 +19,8 @@ const int BITS_PER_BYTE = 8;
 AudioReader::AudioReader(io::InputStream* in, int fileFormat) :
 	m_in(in),
 	m_fileFormat(fileFormat),
-	m_mpg(nullptr)
+	m_mpg(nullptr),
+	m_streamPosition(UNKNOWN_POSITION)
 {
 	clearFields();
 	switch (fileFormat)
@@ -41,7 +42,8 @@ AudioReader::AudioReader(io::InputStream* in, int fileFormat) :
 AudioReader::AudioReader(io::InputStream* in, const AudioFormat& format) :
 	m_in(in),
 	m_fileFormat(io::FILEFORMAT_UNKNOWN),
-	m_mpg(nullptr)
+	m_mpg(nullptr),
+	m_streamPosition(UNKNOWN_POSITION)
 {
 	clearFields();
 	setUpRaw(format);
@@ -93,8 +95,15 @@ int AudioReader::readPcm(void* dst, int offset, int bytes)
 		count = m_dataSize - offset;
 	if (count <= 0)
 		return 0;
-	m_in->seek(m_dataOffset + offset, io::InputStream::SEEK_FROM_BEGIN);
-	return m_in->read(dst, count);
+	// A read that continues where the last one ended needs no seek: for a file that saves a system call
+	// per channel and mixing pass. The stream is this reader's alone, so nothing else moves it.
+	const int target = m_dataOffset + offset;
+	const bool placed = target == m_streamPosition || m_in->seek(target, io::InputStream::SEEK_FROM_BEGIN);
+	m_streamPosition = UNKNOWN_POSITION;  // until the read has returned
+	const int got = m_in->read(dst, count);
+	if (placed && got > 0)
+		m_streamPosition = target + got;
+	return got;
 }
 
 } // audio

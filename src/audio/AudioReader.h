@@ -75,6 +75,10 @@ private:
 	int m_dataSize;
 	int m_dataOffset;
 	mpg123_handle_struct* m_mpg;
+	/** Where the stream stands after this reader's last PCM read, or UNKNOWN_POSITION. */
+	int m_streamPosition;
+
+	static constexpr int UNKNOWN_POSITION = -1;
 
 	void clearFields();
 	void setUpRaw(const AudioFormat& format);

@@ -84,6 +84,19 @@ TEST(AudioClipTest, FileClipsByNameEnding)
 	char buf[50];
 	ASSERT_EQ(wav->read(buf, 50, cursor), 20);
 	EXPECT_EQ(std::string(buf, 20), data.substr(100));
+	// Reads that continue and reads that jump, interleaved on the one file.
+	AudioClipCursor a;
+	AudioClipCursor b;
+	b.m_position = 50;
+	for (int round = 0; round < 4; ++round)
+	{
+		ASSERT_EQ(wav->read(buf, 10, a), 10);
+		EXPECT_EQ(std::string(buf, 10), data.substr(10 * round, 10));
+		ASSERT_EQ(wav->read(buf, 10, a), 10);
+		ASSERT_EQ(wav->read(buf, 5, b), 5);
+		EXPECT_EQ(std::string(buf, 5), data.substr(50 + 5 * round, 5));
+		a.m_position -= 10;
+	}
 
 	// An ending that is no known file kind opens as raw PCM with an all-zero format over the whole file.
 	lang::Ptr<AudioClip> raw = new AudioClip(nullptr, folder.file("tone.raw").c_str());
