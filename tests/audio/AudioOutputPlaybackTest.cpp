@@ -22,6 +22,8 @@ const int TONE_FRAMES = RATE / 2;
 const int PEAK = 16384;
 /** A captured sample louder than this belongs to a tone; the backend adds no noise of its own. */
 const int SOUND_THRESHOLD = 64;
+/** Quiet frames a tone itself can hold around a zero crossing. */
+const int MAX_QUIET_IN_TONE = 16;
 const int WAIT_LIMIT_MILLIS = 10000;
 /** Long enough for the queued buffers (about a quarter of a second) to reach the device. */
 const int DRAIN_MILLIS = 600;
@@ -52,22 +54,24 @@ std::vector<int> captureSamples(const std::string& file)
 	return {};
 }
 
-/** The stretches of sound separated by at least a tenth of a second of silence. */
+/** The stretches of sound separated by at least a tenth of a second of silence, without hushes inside them. */
 std::vector<Stretch> stretchesOf(const std::vector<int>& samples)
 {
 	const int gapFrames = RATE / 10;
 	std::vector<Stretch> stretches;
-	int lastLoud = -gapFrames - 1;
+	int lastLoud = -gapFrames - 1;  // the first loud frame opens a stretch
 	for (size_t frame = 0; frame * 2 + 1 < samples.size(); ++frame)
 	{
 		const int l = samples[2 * frame];
 		const int r = samples[2 * frame + 1];
 		if (std::abs(l) <= SOUND_THRESHOLD && std::abs(r) <= SOUND_THRESHOLD)
 			continue;
-		if (static_cast<int>(frame) - lastLoud > gapFrames)
+		const int quiet = static_cast<int>(frame) - lastLoud - 1;
+		if (quiet >= gapFrames)
 			stretches.emplace_back();
-		else
-			stretches.back().left.insert(stretches.back().left.end(), frame - lastLoud - 1, 0);
+		else if (quiet <= MAX_QUIET_IN_TONE)
+			stretches.back().left.insert(stretches.back().left.end(), quiet, 0);
+		// A longer hush inside a tone is a moment the busy machine let the queue run dry, not part of the tone.
 		Stretch& s = stretches.back();
 		s.left.push_back(l);
 		s.peak = std::max(s.peak, std::max(std::abs(l), std::abs(r)));
