@@ -3,3 +3,6 @@ target_link_libraries(${name} PRIVATE vx3d_writer)
 # The drawing test opens a hidden window with a real GL context through SDL.
 find_package(SDL2 REQUIRED)
 target_link_libraries(${name} PRIVATE SDL2::SDL2)
+# One test runs the command-line writer itself.
+target_compile_definitions(${name} PRIVATE VX3D_WRITER_TOOL="$<TARGET_FILE:vx3d-writer>")
+add_dependencies(${name} vx3d-writer)
