@@ -1,0 +1,11 @@
+// Abstract root of all textures: a size and a pixel format.
+#include "gr/BaseTexture.h"
+
+namespace gr
+{
+
+BaseTexture::~BaseTexture()
+{
+}
+
+} // gr
