@@ -4,6 +4,7 @@
 #include "lang/throwError.h"
 
 #include <climits>
+#include <algorithm>
 #include <functional>
 #include <new>
 
@@ -166,10 +167,11 @@ private:
 
 	void assignRange(int from, int to, const T& value)
 	{
+		if (from < 0 || to <= from)
+			return;
 		// A local copy cannot alias the block, so the loop becomes a plain fill (memset for bytes).
 		const T local = value;
-		for (int i = from; i < to; ++i)
-			m_a[i] = local;
+		std::fill(m_a + from, m_a + to, local);
 	}
 };
 
