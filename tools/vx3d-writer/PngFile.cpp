@@ -54,7 +54,7 @@ void readPngSize(const std::string& path, int* width, int* height)
 		png_destroy_read_struct(&png, nullptr, nullptr);
 		throw WriteError("out of memory reading " + path);
 	}
-	bool failed = false;
+	volatile bool failed = false;
 	if (setjmp(png_jmpbuf(png)))
 	{
 		failed = true;
@@ -88,7 +88,7 @@ void writePng(const std::string& path, int width, int height, const std::vector<
 	std::vector<png_bytep> rows(height);
 	for (int y = 0; y < height; ++y)
 		rows[y] = const_cast<png_bytep>(rgba.data() + static_cast<size_t>(y) * width * RGBA_BYTES);
-	bool failed = false;
+	volatile bool failed = false;
 	if (setjmp(png_jmpbuf(png)))
 	{
 		failed = true;
