@@ -20,6 +20,7 @@ const int MIN_VERSION = 259;
 const int MAX_VERSION = 260;
 const uint32_t FLAG_COMPRESSED = 2;
 const int MIN_COMPRESSED_BUFFER = 32;
+const int BITS_PER_BYTE = 8;
 
 // The buffer of a compressed body, freed however decoding ends.
 struct ByteBlock
@@ -82,11 +83,13 @@ void ImageReader::decompressNTX(int bodyBytes)
 	uint8_t countBytes[4];
 	readFully(m_in, countBytes, 4);
 	const uint32_t units = readU32LE(countBytes);
-	// The count is of 16-bit units of the body; more than the body needs means a damaged header.
-	if (units > uint32_t(bodyBytes / 2 + 1))
+	// The count is of 16-bit units of the body; more than the body needs means a damaged header. Every
+	// unit costs at least one code bit, so a count beyond the bits left is damaged too: refused before
+	// the body's buffer is sized by it.
+	const int available = std::max(m_in->available(), 0);
+	if (units > uint32_t(bodyBytes / 2 + 1) || int64_t(units) > int64_t(available) * BITS_PER_BYTE)
 		throwIO("NTX file {0} has invalid compressed size ({1})", units);
 
-	const int available = std::max(m_in->available(), 0);
 	ByteBlock compressed(std::max(available, MIN_COMPRESSED_BUFFER));
 	if (!compressed.bytes)
 		lang::throwOutOfMemory();
