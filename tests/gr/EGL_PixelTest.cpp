@@ -34,7 +34,7 @@ protected:
 	std::unique_ptr<GLTestWindow> m_window;
 	lang::Ptr<EGL_Context> m_context;
 
-	// A window of the physical size and a context on it; false (and the test skipped) without a GL.
+	// A window of the physical size and a context on it; false without a GL, which fails the test.
 	bool open(int width, int height, int orientation)
 	{
 		m_context = nullptr;
@@ -55,16 +55,14 @@ protected:
 	}
 };
 
-#define OPEN_OR_SKIP(w, h, o) \
-	if (!open(w, h, o)) \
-		GTEST_SKIP() << "no GL: " << m_window->error();
+#define OPEN_WINDOW(w, h, o) ASSERT_TRUE(open(w, h, o)) << "no GL: " << m_window->error()
 
 TEST_F(EGL_PixelTest, FilledRectangleLandsInTheTurnedFrameForEachOrientation)
 {
 	for (int orientation = 0; orientation < 4; ++orientation)
 	{
 		SCOPED_TRACE(orientation);
-		OPEN_OR_SKIP(48, 32, orientation);
+		OPEN_WINDOW(48, 32, orientation);
 		m_context->clear(BLACK, true, true, false);
 		// A red bar along the logical top edge and a green block at the logical top-left corner show the turn.
 		m_context->fillRect(RED, 0, 0, m_context->getWidth(), 4);
@@ -77,7 +75,7 @@ TEST_F(EGL_PixelTest, FilledRectangleLandsInTheTurnedFrameForEachOrientation)
 
 TEST_F(EGL_PixelTest, LoadedImageWithAlphaBlendsOverTheBackground)
 {
-	OPEN_OR_SKIP(64, 48, 0);
+	OPEN_WINDOW(64, 48, 0);
 	// An 8 x 8 picture: opaque red on the left, half-covering green on the right (alpha premultiplied,
 	// as the sprite shaders take it), fully transparent in the bottom-right quarter.
 	Pixels pixels;
@@ -112,7 +110,7 @@ TEST_F(EGL_PixelTest, LoadedImageWithAlphaBlendsOverTheBackground)
 
 TEST_F(EGL_PixelTest, LinesOfSeveralWidthsAndDirections)
 {
-	OPEN_OR_SKIP(64, 48, 0);
+	OPEN_WINDOW(64, 48, 0);
 	m_context->clear(BLACK, true, true, false);
 	m_context->drawLine(RED, 4, 4, 60, 4, 1);
 	m_context->drawLine(GREEN, 4, 10, 60, 10, 3);
@@ -125,7 +123,7 @@ TEST_F(EGL_PixelTest, LinesOfSeveralWidthsAndDirections)
 
 TEST_F(EGL_PixelTest, ClipRectangleLimitsDrawingAndClearing)
 {
-	OPEN_OR_SKIP(64, 48, 0);
+	OPEN_WINDOW(64, 48, 0);
 	m_context->clear(BLACK, true, true, false);
 	Context::DrawState* state = m_context->getDrawState();
 	state->clipRect = Rect(8, 8, 40, 30);
@@ -139,7 +137,7 @@ TEST_F(EGL_PixelTest, ClipRectangleLimitsDrawingAndClearing)
 
 TEST_F(EGL_PixelTest, RenderTargetIsDrawnIntoAndThenOntoTheScreen)
 {
-	OPEN_OR_SKIP(64, 48, 0);
+	OPEN_WINDOW(64, 48, 0);
 	lang::Ptr<Texture> target = m_context->createTexture(32, 32, 0, SurfaceFormat::A8R8G8B8, 0, 8);
 
 	// Into the target: its own 32 x 32 frame, unturned. 2D coordinates stay those of the logical screen,
@@ -185,7 +183,7 @@ TEST_F(EGL_PixelTest, RenderTargetIsDrawnIntoAndThenOntoTheScreen)
 
 TEST_F(EGL_PixelTest, ETC1ImageIsSampledByTheGL)
 {
-	OPEN_OR_SKIP(64, 48, 0);
+	OPEN_WINDOW(64, 48, 0);
 	ASSERT_TRUE(m_context->hasExtension(EGL_Context::ETC1_EXTENSION));
 	// Four ETC1 blocks in differential mode: base colour red (31, 0, 0), table 0, every pixel +2.
 	const uint8_t redBlock[8] = {0xF8, 0x00, 0x00, 0x02, 0, 0, 0, 0};

@@ -1,0 +1,183 @@
+// Frames of 10,000 textured sprites: the context's 2D drawing against a plain GLES1 client-array loop.
+#include "GLTestWindow.h"
+
+#include "gr/EGL_Context.h"
+#include "gr/GLFunctions.h"
+#include "gr/Image.h"
+#include "lang/Ptr.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace
+{
+
+const int SCREEN_WIDTH = 480;
+const int SCREEN_HEIGHT = 320;
+const int SPRITES = 10000;
+const int SPRITE_SIDE = 16;
+const int SHEET_SIDE = 64;
+const int SHEET_CELLS = SHEET_SIDE / SPRITE_SIDE;
+const uint32_t CLEAR_COLOUR = 0xFF202040;
+const int FLOATS_PER_VERTEX = 5; // x, y, z, s, t
+const int VERTICES_PER_QUAD = 6;
+
+struct Sprite
+{
+	float x, y;
+	int cell;
+};
+
+// The same sprites for both loops: spread over the screen, each showing one cell of the sheet.
+std::vector<Sprite> makeSprites()
+{
+	std::vector<Sprite> sprites(SPRITES);
+	uint32_t seed = 12345;
+	for (Sprite& s : sprites)
+	{
+		seed = seed * 1664525u + 1013904223u;
+		s.x = float(seed % (SCREEN_WIDTH - SPRITE_SIDE));
+		seed = seed * 1664525u + 1013904223u;
+		s.y = float(seed % (SCREEN_HEIGHT - SPRITE_SIDE));
+		s.cell = int(seed >> 28) % (SHEET_CELLS * SHEET_CELLS);
+	}
+	return sprites;
+}
+
+// A sheet of 4 x 4 cells, each a disc of its own colour on transparent black (alpha premultiplied).
+std::vector<uint8_t> makeSheet()
+{
+	std::vector<uint8_t> rgba(size_t(SHEET_SIDE) * SHEET_SIDE * 4);
+	for (int y = 0; y < SHEET_SIDE; ++y)
+	{
+		for (int x = 0; x < SHEET_SIDE; ++x)
+		{
+			const int cell = (y / SPRITE_SIDE) * SHEET_CELLS + x / SPRITE_SIDE;
+			const int dx = x % SPRITE_SIDE - SPRITE_SIDE / 2;
+			const int dy = y % SPRITE_SIDE - SPRITE_SIDE / 2;
+			const bool inside = dx * dx + dy * dy < (SPRITE_SIDE / 2) * (SPRITE_SIDE / 2);
+			uint8_t* p = &rgba[(size_t(y) * SHEET_SIDE + x) * 4];
+			p[0] = inside ? uint8_t(cell * 16) : 0;
+			p[1] = inside ? uint8_t(255 - cell * 16) : 0;
+			p[2] = inside ? 128 : 0;
+			p[3] = inside ? 255 : 0;
+		}
+	}
+	return rgba;
+}
+
+// The frame ends when GL has drawn it; both loops wait the same way.
+void finishFrame()
+{
+	gr::gl.glFinish();
+}
+
+void reportRate(benchmark::State& state)
+{
+	state.counters["sprites/s"] =
+		benchmark::Counter(double(SPRITES) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_ContextSprites(benchmark::State& state)
+{
+	grtest::GLTestWindow window(SCREEN_WIDTH, SCREEN_HEIGHT);
+	if (!window.ok())
+	{
+		state.SkipWithError(window.error().c_str());
+		return;
+	}
+	lang::Ptr<gr::EGL_Context> context = gr::EGL_Context::create(SCREEN_WIDTH, SCREEN_HEIGHT, 0, finishFrame);
+	lang::Ptr<gr::Image> sheet = context->createImage(SHEET_SIDE, SHEET_SIDE, 0, gr::SurfaceFormat::A8B8G8R8, 0);
+	const std::vector<uint8_t> pixels = makeSheet();
+	sheet->upload(0, 0, pixels.data(), SHEET_SIDE * 4, 0, SHEET_SIDE, SHEET_SIDE, gr::SurfaceFormat::A8B8G8R8, nullptr,
+		gr::SurfaceFormat());
+	const std::vector<Sprite> sprites = makeSprites();
+
+	for (auto _ : state)
+	{
+		context->clear(CLEAR_COLOUR, true, true, false);
+		for (const Sprite& s : sprites)
+		{
+			const int srcX = (s.cell % SHEET_CELLS) * SPRITE_SIDE;
+			const int srcY = (s.cell / SHEET_CELLS) * SPRITE_SIDE;
+			sheet->draw(context, s.x, s.y, srcX, srcY, SPRITE_SIDE, SPRITE_SIDE, float(SPRITE_SIDE), float(SPRITE_SIDE));
+		}
+		context->present();
+	}
+	reportRate(state);
+	sheet = nullptr;
+	context = nullptr;
+}
+
+void BM_PlainGLES1Sprites(benchmark::State& state)
+{
+	grtest::GLTestWindow window(SCREEN_WIDTH, SCREEN_HEIGHT);
+	if (!window.ok())
+	{
+		state.SkipWithError(window.error().c_str());
+		return;
+	}
+	const gr::GLFunctions& gl = gr::gl;
+	GLuint texture = 0;
+	gl.glGenTextures(1, &texture);
+	gl.glBindTexture(GL_TEXTURE_2D, texture);
+	gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+	gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+	const std::vector<uint8_t> pixels = makeSheet();
+	gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, SHEET_SIDE, SHEET_SIDE, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+
+	// The states the context's "sprite-alpha" shader sets, once.
+	gl.glViewport(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
+	gl.glEnable(GL_TEXTURE_2D);
+	gl.glEnable(GL_BLEND);
+	gl.glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+	gl.glDisable(GL_DEPTH_TEST);
+	gl.glDisable(GL_CULL_FACE);
+	gl.glColor4f(1.f, 1.f, 1.f, 1.f);
+	gl.glClearColor(0.125f, 0.125f, 0.25f, 1.f);
+	gl.glEnableClientState(GL_VERTEX_ARRAY);
+	gl.glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+
+	const std::vector<Sprite> sprites = makeSprites();
+	std::vector<float> vertices(size_t(SPRITES) * VERTICES_PER_QUAD * FLOATS_PER_VERTEX);
+	const float kx = 2.f / SCREEN_WIDTH;
+	const float ky = -2.f / SCREEN_HEIGHT;
+	const float cell = float(SPRITE_SIDE) / SHEET_SIDE;
+
+	for (auto _ : state)
+	{
+		gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+		float* v = vertices.data();
+		for (const Sprite& s : sprites)
+		{
+			const float x0 = kx * s.x - 1.f;
+			const float x1 = kx * (s.x + SPRITE_SIDE) - 1.f;
+			const float y0 = ky * s.y + 1.f;
+			const float y1 = ky * (s.y + SPRITE_SIDE) + 1.f;
+			const float s0 = float(s.cell % SHEET_CELLS) * cell;
+			const float t0 = float(s.cell / SHEET_CELLS) * cell;
+			const float corners[4][FLOATS_PER_VERTEX] = {{x0, y0, 0.001f, s0, t0}, {x1, y0, 0.001f, s0 + cell, t0},
+				{x0, y1, 0.001f, s0, t0 + cell}, {x1, y1, 0.001f, s0 + cell, t0 + cell}};
+			static const int ORDER[VERTICES_PER_QUAD] = {0, 1, 2, 2, 1, 3};
+			for (int corner : ORDER)
+				for (int i = 0; i < FLOATS_PER_VERTEX; ++i)
+					*v++ = corners[corner][i];
+		}
+		const GLsizei stride = FLOATS_PER_VERTEX * sizeof(float);
+		gl.glVertexPointer(3, GL_FLOAT, stride, vertices.data());
+		gl.glTexCoordPointer(2, GL_FLOAT, stride, vertices.data() + 3);
+		gl.glDrawArrays(GL_TRIANGLES, 0, SPRITES * VERTICES_PER_QUAD);
+		finishFrame();
+	}
+	reportRate(state);
+	gl.glDeleteTextures(1, &texture);
+}
+
+BENCHMARK(BM_ContextSprites)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainGLES1Sprites)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();
