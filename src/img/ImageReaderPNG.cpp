@@ -19,6 +19,8 @@ namespace
 const int SIGNATURE_BYTES = 8;
 const int PALETTE_ENTRY_BYTES = 4;
 const uint8_t OPAQUE_WHITE = 255;
+// The most bytes one compressed byte of a PNG's deflate stream can unpack to.
+const int64_t MAX_DEFLATE_EXPANSION = 1032;
 
 // Row pointers into the level, freed however decoding ends.
 struct RowPointers
@@ -98,6 +100,12 @@ void ImageReader::readPNG()
 	// libpng's rows after its transformations must be what the format stores, or the rows would overrun.
 	if (header.rowBytes != size_t(m_rowSize))
 		throwIO("Unsupported PNG row layout in {0}");
+
+	// A header can claim a gigabyte in a few bytes: the data left must be able to unpack to the rows
+	// before they are allocated. A stream that does not know its length (-1) is taken on trust.
+	const int left = m_in->available();
+	if (left >= 0 && int64_t(m_rowSize) * m_height > int64_t(left) * MAX_DEFLATE_EXPANSION)
+		throwIO("Truncated PNG image data in {0}");
 
 	m_levels.resize(1);
 	Level& level = m_levels[0];

@@ -5,6 +5,7 @@
 #include "lang/Ptr.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 using namespace imgtest;
 
@@ -37,5 +38,41 @@ TEST(ImageReaderRegressionTest, CompressedCountBeyondTheCodeBitsIsRefusedBeforeA
 	catch (const io::IOException& e)
 	{
 		EXPECT_EQ(0u, messageOf(e).find("NTX file ByteArrayInputStream has invalid compressed size")) << messageOf(e);
+	}
+}
+
+// A 69-byte PNG claiming 16384 x 16384 colour pixels once had the reader allocate and clear a
+// gigabyte of rows before libpng found that the data ends after a few bytes.
+TEST(ImageReaderRegressionTest, PngRowsBeyondWhatTheDataCanUnpackToAreRefusedBeforeAllocating)
+{
+	const int side = img::ImageReader::MAX_SIDE;
+	PngImage image;
+	image.width = 1;
+	image.height = 1;
+	image.colourType = 6; // colour with alpha
+	image.rows = {Bytes(4, 0x7F)};
+	Bytes file = writePng(image);
+	// The same file with its header's size raised and the header's check value made anew.
+	const size_t typeAt = 12, widthAt = 16, heightAt = 20, crcAt = 29;
+	for (size_t at : {widthAt, heightAt})
+	{
+		file[at] = 0;
+		file[at + 1] = 0;
+		file[at + 2] = uint8_t(side >> 8);
+		file[at + 3] = uint8_t(side);
+	}
+	const uLong crc = crc32(crc32(0, nullptr, 0), file.data() + typeAt, uInt(crcAt - typeAt));
+	for (int i = 0; i < 4; ++i)
+		file[crcAt + size_t(i)] = uint8_t(crc >> (24 - 8 * i));
+
+	lang::Ptr<io::ByteArrayInputStream> in = streamOf(file);
+	try
+	{
+		img::ImageReader reader(in, io::FILEFORMAT_PNG);
+		FAIL() << "opened";
+	}
+	catch (const io::IOException& e)
+	{
+		EXPECT_EQ("Truncated PNG image data in ByteArrayInputStream", messageOf(e));
 	}
 }
