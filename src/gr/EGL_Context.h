@@ -41,9 +41,6 @@ public:
 	static const char* const PVRTC_EXTENSION;
 	/** Dynamic primitives are sized in steps of this many vertices and indices. */
 	static const int DYNAMIC_PRIMITIVE_STEP = 32;
-	/** Usage of a texture that is a render target, and of a primitive drawn from memory. */
-	static const int USAGE_RENDER_TARGET = 8;
-	static const int USAGE_DYNAMIC = 4;
 	/** Usage of a loaded texture. */
 	static const int USAGE_LOADED = 2;
 	static const int ORIENTATION_COUNT = 4;

@@ -46,8 +46,9 @@ void uploadLevels(img::ImageReader& reader, Target* target, const SurfaceFormat&
 		const int h = reader.getHeight();
 		const int size = format.getByteSize(w, h);
 		const int pitch = format.getByteSize(w, 1);
-		buffer.resize(0);
 		buffer.resize(size);
+		if (size > 0)
+			std::memset(buffer.m_a, 0, size_t(size));
 		reader.readSurface(buffer.m_a, pitch, w, h, format, nullptr, SurfaceFormat());
 		target->upload(0, 0, buffer.m_a, pitch, level, w, h, format, nullptr, SurfaceFormat());
 		if (level >= 1)
@@ -212,8 +213,8 @@ Primitive* EGL_Context::getDynamicPrimitive(int type, const VertexFormat& format
 			p->getIndexCount() >= indexCount)
 			return p;
 	}
-	lang::Ptr<Primitive> primitive =
-		new EGL_Primitive(this, type, format, roundUpToStep(vertexCount), roundUpToStep(indexCount), USAGE_DYNAMIC);
+	lang::Ptr<Primitive> primitive = new EGL_Primitive(this, type, format, roundUpToStep(vertexCount),
+		roundUpToStep(indexCount), EGL_Primitive::USAGE_DYNAMIC);
 	m_dynamicPrimitives.add(primitive);
 	return primitive;
 }
