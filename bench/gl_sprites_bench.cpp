@@ -1,4 +1,5 @@
 // Frames of 10,000 textured sprites: the context's 2D drawing against a plain GLES1 client-array loop.
+// On a busy machine Mesa's rasteriser threads make the figures jumpy; LP_NUM_THREADS=0 keeps them steady.
 #include "GLTestWindow.h"
 
 #include "gr/EGL_Context.h"
