@@ -35,6 +35,9 @@ void ImageReader::readTGA()
 		throwIO("Invalid bits per pixel in {0}");
 	if (imageType > LAST_RAW_IMAGE_TYPE && bits < 8)
 		throwIO("RLE Targa ({0}) not supported with 4-bit images");
+	// A depth of 0 would make rows of no bytes: an image of any size from a header alone.
+	if (bits == 0)
+		throwIO("Invalid bits per pixel in {0}");
 
 	m_in->skip(idLength);
 

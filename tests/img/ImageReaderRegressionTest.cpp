@@ -76,3 +76,21 @@ TEST(ImageReaderRegressionTest, PngRowsBeyondWhatTheDataCanUnpackToAreRefusedBef
 		EXPECT_EQ("Truncated PNG image data in ByteArrayInputStream", messageOf(e));
 	}
 }
+
+// A 19-byte TGA of 0 bits per pixel once opened as 256 x 10499 pixels (any size would do) whose
+// rows took no bytes, so reading it converted millions of pixels out of nothing.
+TEST(ImageReaderRegressionTest, TgaOfNoBitsPerPixelIsRefused)
+{
+	const Bytes file = {0x68, 0x00, 0x01, 0x00, 0x13, 0x00, 0x00, 0x00, 0x7a, 0x00, 0x20, 0x02, 0x00, 0x01, 0x03,
+		0x29, 0x00, 0x00, 0x32};
+	lang::Ptr<io::ByteArrayInputStream> in = streamOf(file);
+	try
+	{
+		img::ImageReader reader(in, io::FILEFORMAT_TGA);
+		FAIL() << "opened";
+	}
+	catch (const io::IOException& e)
+	{
+		EXPECT_EQ("Invalid bits per pixel in ByteArrayInputStream", messageOf(e));
+	}
+}
