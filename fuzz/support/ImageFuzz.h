@@ -9,7 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 namespace fuzz
 {
@@ -47,8 +47,9 @@ inline void readImage(const uint8_t* data, size_t size, int fileFormat)
 			// Rows of pitch bytes, or whole blocks for compressed formats: the larger, and not a byte more,
 			// so that the reader writing past what the caller gave shows.
 			const int64_t bytes = std::max<int64_t>(int64_t(pitch) * h, format.getByteSize(w, h));
-			std::vector<uint8_t> out(static_cast<size_t>(bytes));
-			reader.readSurface(out.data(), pitch, w, h, format, nullptr, gr::SurfaceFormat());
+			// Left uninitialised: clearing megabytes for every input would slow the run down tenfold.
+			std::unique_ptr<uint8_t[]> out(new uint8_t[static_cast<size_t>(bytes)]);
+			reader.readSurface(out.get(), pitch, w, h, format, nullptr, gr::SurfaceFormat());
 		}
 	}
 	catch (const lang::Throwable&)
