@@ -18,7 +18,7 @@ const float FULL_VOLUME = 1.0f;
 void checkTrackIndex(int track)
 {
 	if (track < 0 || track >= AudioMixer::TRACK_COUNT)
-		lang::throwError(lang::Exception(lang::Format("Audio track index {0} out of bounds", track)));
+		lang::throwError(lang::Exception(lang::Format("Track {0} out of bounds! Range [0-{1}]", track, AudioMixer::TRACK_COUNT - 1)));
 }
 
 AudioMixer::AudioMixer() :

@@ -118,7 +118,7 @@ TEST_F(AudioMixerTest, TrackIndexOutOfBoundsThrowsFromEveryTrackOperation)
 {
 	for (int track : {8, -1})
 	{
-		const std::string expected = "Audio track index " + std::to_string(track) + " out of bounds";
+		const std::string expected = "Track " + std::to_string(track) + " out of bounds! Range [0-7]";
 		const std::function<void()> operations[] = {
 			[&] { mixer.countPlaying(track); },
 			[&] { mixer.play(clip, 1.0f, false, track); },

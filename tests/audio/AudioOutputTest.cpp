@@ -102,6 +102,16 @@ TEST_F(AudioOutputTest, MasterVolumeSetBeforeTheFirstStartIsUsed)
 	output.setTrackVolume(2.0f, 3);
 	EXPECT_EQ(output.getTrackVolume(3), 1.0f);
 	EXPECT_THROW(output.getTrackVolume(8), lang::Exception);
+	// The game host sets channel limits through the output; a track beyond the eight is refused by name.
+	try
+	{
+		output.setTrackChannelLimit(8, 3);
+		ADD_FAILURE();
+	}
+	catch (const lang::Exception& e)
+	{
+		EXPECT_EQ(messageOf(e), "Track 8 out of bounds! Range [0-7]");
+	}
 }
 
 TEST_F(AudioOutputTest, StartingTwiceRunsOnceAndStoppingTwiceStopsOnce)

@@ -123,6 +123,10 @@ TEST_F(AudioReaderMp3Test, ReadsAtAnyOffsetSeekTheDecoder)
 	}
 	char buf[64];
 	EXPECT_EQ(reader.read(buf, static_cast<int>(whole.size()), 64), 0);
+	// A seek far beyond the end stops when the stream runs out, and the decoder still serves real offsets.
+	EXPECT_EQ(reader.read(buf, static_cast<int>(whole.size()) * 8, 64), 0);
+	ASSERT_EQ(reader.read(buf, 4000, 64), 64);
+	EXPECT_TRUE(std::string(buf, 64) == whole.substr(4000, 64));
 }
 
 TEST_F(AudioReaderMp3Test, LibraryStartsWithTheFirstReaderAndStopsWithTheLast)
