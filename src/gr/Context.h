@@ -103,6 +103,8 @@ public:
 	~Context() override;
 
 	virtual Shader* createShader(const lang::String& name) = 0;
+	/** The form the game host calls: the second argument selects nothing in any context of the engine. */
+	Shader* createShader(const lang::String& name, int) { return createShader(name); }
 	virtual Palette* createPalette(int entries) = 0;
 	virtual Texture* loadTexture(const lang::String& fileName) = 0;
 	/** mipLevels counts the levels below the base; usage with bit 8 set makes a render target. */

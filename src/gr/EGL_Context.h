@@ -61,6 +61,7 @@ public:
 	~EGL_Context() override;
 
 	// Resources (created and loaded with the storage format GL takes).
+	using Context::createShader;
 	Shader* createShader(const lang::String& name) override;
 	Palette* createPalette(int entries) override;
 	Texture* loadTexture(const lang::String& fileName) override;

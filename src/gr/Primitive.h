@@ -27,6 +27,8 @@ public:
 	virtual void reserved7();
 	virtual void setVertexPositions(int first, const float* src, int count) = 0;
 	virtual void setTranslation(const float v[4]) = 0;
+	/** The same four-float record under the name the scene graph's particle renderers use: a scale first. */
+	void setRotation(const float v[4]) { setTranslation(v); }
 	virtual void setVertexTransformedPositions(int first, const float* src, int count) = 0;
 	virtual void setVertexNormals(int first, const float* src, int count) = 0;
 	virtual void setVertexDiffuse(int first, const float* src, int count) = 0;

@@ -82,6 +82,8 @@ public:
 	/** 0 no sort; 1 back to front, 2 front to back, 3 inside out, 4 outside in (triangle lists). */
 	virtual void setDepthSortMode(int mode) = 0;
 	virtual int reserved27() = 0;
+	/** The pass number kept in the shader's shared settings; renderers skip descriptions of other passes. */
+	int getPass() { return reserved27(); }
 	virtual int getDepthSortMode() = 0;
 	virtual int reserved29() = 0;
 	virtual const lang::String& getName() = 0;

@@ -129,6 +129,12 @@ TEST(DIPrimitiveTest, TextureTransformUserDataAndBoundingBox)
 	p.setTextureTransform(identity);
 	EXPECT_TRUE(p.hasIdentityTextureTransform());
 
+	// The particle renderers' fixed-point scale goes into the translation record, which starts at (1, 0, 0, 0).
+	EXPECT_EQ(1.f, p.getTranslation()[0]);
+	const float fixedPoint[4] = {1.f / 4096.f, 0.f, 0.f, 0.f};
+	p.setRotation(fixedPoint);
+	EXPECT_EQ(0, std::memcmp(fixedPoint, p.getTranslation(), sizeof(fixedPoint)));
+
 	std::vector<uint8_t> bytes(300);
 	for (size_t i = 0; i < bytes.size(); ++i)
 		bytes[i] = uint8_t(i * 7);

@@ -98,6 +98,12 @@ TEST_F(EGL_ContextResourcesTest, ShaderIsFoundByTheBaseNameOfItsPath)
 	EXPECT_EQ(a->getName(), lang::String("sprite-alpha"));
 	lang::Ptr<Shader> b = m_context->createShader("sprite-alpha");
 	EXPECT_NE(a.ptr(), b.ptr()); // each call gives a fresh copy
+	// The game host's form with a second argument, through the base interface and the context itself.
+	Context& base = *m_context;
+	lang::Ptr<Shader> c = base.createShader("data/shaders/sprite-alpha.fx", 3);
+	EXPECT_EQ(c->getName(), lang::String("sprite-alpha"));
+	lang::Ptr<Shader> d = m_context->createShader("sprite", 0);
+	EXPECT_EQ(d->getName(), lang::String("sprite"));
 	try
 	{
 		m_context->createShader("data/shaders/glow");

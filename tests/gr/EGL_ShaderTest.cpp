@@ -255,6 +255,7 @@ TEST_F(EGL_ShaderTest, CloneCopiesParametersAndSharesTheRecord)
 	EXPECT_EQ(s->reserved7(), 1);
 	EXPECT_EQ(s->reserved29(), 1);
 	EXPECT_EQ(s->reserved17(), 0);
+	EXPECT_EQ(s->getPass(), 0); // every shader of this context belongs to pass 0
 	EXPECT_TRUE(s->reserved18() == lang::Matrix4x4(0.f));
 }
 
