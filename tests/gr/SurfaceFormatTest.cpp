@@ -282,3 +282,148 @@ TEST(SurfaceFormatTest, HalfNarrowingRules)
 }
 
 } // namespace
+
+namespace
+{
+
+// A literal model of the mask conversion rules, one pixel and one channel at a time, against which the
+// converter's precomputed fast paths are checked.
+struct ModelChannel
+{
+	uint32_t mask;
+	int width;
+	int shift;
+};
+
+ModelChannel modelChannel(SurfaceFormat f, int c)
+{
+	ModelChannel m = {f.channelMask(c), 0, 32};
+	for (int bit = 31; bit >= 0; --bit)
+		if (m.mask & (1u << bit))
+		{
+			++m.width;
+			m.shift = bit;
+		}
+	return m;
+}
+
+uint32_t modelRead(const uint8_t* p, int bytes)
+{
+	uint32_t v = 0;
+	for (int i = 0; i < bytes; ++i)
+		v |= uint32_t(p[i]) << (8 * i);
+	return v;
+}
+
+// Channels of one pixel of mask format f, widened to 8 bits by a shift; a missing channel is 0.
+void modelChannels(SurfaceFormat f, uint32_t v, int out[4])
+{
+	for (int c = 0; c < 4; ++c)
+	{
+		const ModelChannel m = modelChannel(f, c);
+		out[c] = m.mask ? int(((v & m.mask) >> m.shift) << (8 - m.width)) : 0;
+	}
+}
+
+std::vector<uint8_t> modelConvert(SurfaceFormat dst, SurfaceFormat src, const std::vector<uint8_t>& in, int pixels)
+{
+	const int sb = src.bitsPerPixel() / 8;
+	const int db = dst.bitsPerPixel() / 8;
+	std::vector<uint8_t> out(size_t(pixels * db));
+	for (int i = 0; i < pixels; ++i)
+	{
+		int ch[4];
+		modelChannels(src, modelRead(&in[size_t(i * sb)], sb), ch);
+		uint32_t value = 0xFFFFFFFFu;
+		for (int c = 0; c < 4; ++c)
+		{
+			const ModelChannel d = modelChannel(dst, c);
+			if (!d.mask || !src.channelMask(c))
+				continue; // bits no mask covers, and channels the source lacks, stay all ones
+			value = (value & ~d.mask) | ((uint32_t(ch[c]) >> (8 - d.width)) << d.shift);
+		}
+		for (int b = 0; b < db; ++b)
+			out[size_t(i * db + b)] = uint8_t(value >> (8 * b));
+	}
+	return out;
+}
+
+const SurfaceFormat::SurfaceFormatType MASK_FORMATS[] = {SurfaceFormat::R8G8B8, SurfaceFormat::B8G8R8,
+	SurfaceFormat::A8R8G8B8, SurfaceFormat::X8R8G8B8, SurfaceFormat::X8B8G8R8, SurfaceFormat::A8B8G8R8,
+	SurfaceFormat::R5G6B5, SurfaceFormat::R5G5B5, SurfaceFormat::R6G6B6, SurfaceFormat::L8, SurfaceFormat::A8L8,
+	SurfaceFormat::A1R5G5B5, SurfaceFormat::X4R4G4B4, SurfaceFormat::A4R4G4B4, SurfaceFormat::A4B4G4R4,
+	SurfaceFormat::R4G4B4A4, SurfaceFormat::A1B5G5R5, SurfaceFormat::R5G5B5A1, SurfaceFormat::R3G3B2,
+	SurfaceFormat::R3G2B3, SurfaceFormat::A8, SurfaceFormat::A8R3G3B2, SurfaceFormat::A8R3G2B3};
+
+} // namespace
+
+TEST(SurfaceFormatTest, EveryPairOfMaskFormatsConvertsByTheChannelRules)
+{
+	const int pixels = 37; // odd, and longer than any unrolled step
+	std::vector<uint8_t> source(size_t(pixels * 4));
+	uint32_t seed = 12345;
+	for (uint8_t& b : source)
+	{
+		seed = seed * 1103515245u + 12345u;
+		b = uint8_t(seed >> 16);
+	}
+	source[0] = source[1] = source[2] = source[3] = 0xFF; // one pixel of every bit set, one of none
+	source[4] = source[5] = source[6] = source[7] = 0x00;
+
+	for (SurfaceFormat::SurfaceFormatType s : MASK_FORMATS)
+		for (SurfaceFormat::SurfaceFormatType d : MASK_FORMATS)
+		{
+			if (s == d)
+				continue;
+			const SurfaceFormat dst(d), src(s);
+			const std::vector<uint8_t> expected = modelConvert(dst, src, source, pixels);
+			std::vector<uint8_t> actual(expected.size() + 4, 0xCD);
+			dst.copyPixels(actual.data(), SurfaceFormat(), nullptr, src, source.data(), SurfaceFormat(), nullptr,
+				pixels);
+			ASSERT_EQ(0, std::memcmp(expected.data(), actual.data(), expected.size()))
+				<< src.toString() << " to " << dst.toString();
+			EXPECT_EQ(0xCD, actual[expected.size()]) << src.toString() << " to " << dst.toString();
+		}
+}
+
+TEST(SurfaceFormatTest, PaletteSourcesReadEntriesThroughTheirPaletteFormat)
+{
+	// Entries in every mask format a palette may use; pixels read through them as through a plain source.
+	uint8_t palette[256 * 4];
+	for (int i = 0; i < int(sizeof(palette)); ++i)
+		palette[i] = uint8_t(i * 37 + 11);
+	const uint8_t indices[6] = {0x00, 0xFF, 0x7A, 0x13, 0xC4, 0x5E};
+
+	for (SurfaceFormat::SurfaceFormatType pf : MASK_FORMATS)
+	{
+		const SurfaceFormat paletteFormat(pf);
+		const int entryBytes = paletteFormat.bitsPerPixel() / 8;
+		for (SurfaceFormat::SurfaceFormatType d : {SurfaceFormat::A8R8G8B8, SurfaceFormat::R5G6B5})
+		{
+			const SurfaceFormat dst(d);
+			// P8: one index per byte. The model reads each entry as a pixel of the palette format.
+			std::vector<uint8_t> entries;
+			for (uint8_t index : indices)
+				entries.insert(entries.end(), palette + index * entryBytes, palette + (index + 1) * entryBytes);
+			const std::vector<uint8_t> expected = modelConvert(dst, paletteFormat, entries, 6);
+			std::vector<uint8_t> actual(expected.size());
+			dst.copyPixels(actual.data(), SurfaceFormat(), nullptr, SurfaceFormat::P8, indices, paletteFormat, palette,
+				6);
+			EXPECT_EQ(expected, actual) << "P8 through " << paletteFormat.toString() << " to " << dst.toString();
+
+			// P4: the high nibble first, 16 entries.
+			std::vector<uint8_t> nibbleEntries;
+			for (int i = 0; i < 12; ++i)
+			{
+				const int index = (i % 2 == 0 ? indices[i / 2] >> 4 : indices[i / 2]) & 0x0F;
+				nibbleEntries.insert(
+					nibbleEntries.end(), palette + index * entryBytes, palette + (index + 1) * entryBytes);
+			}
+			const std::vector<uint8_t> expected4 = modelConvert(dst, paletteFormat, nibbleEntries, 12);
+			std::vector<uint8_t> actual4(expected4.size());
+			dst.copyPixels(actual4.data(), SurfaceFormat(), nullptr, SurfaceFormat::P4, indices, paletteFormat,
+				palette, 12);
+			EXPECT_EQ(expected4, actual4) << "P4 through " << paletteFormat.toString() << " to " << dst.toString();
+		}
+	}
+}
