@@ -77,6 +77,7 @@ TEST_F(LuaTableWriterTest, SmallTablesByteForByte)
 		{"{empty = {}}", "empty = {\n\n}\n"},
 		{"{fn = print}", "fn = nil\n"},
 		{"{_G = _G, x = 0.1}", "x = 0.1\n"},
+		{"{inner = {_G = _G, v = 1}}", "inner = {\n    [\"v\"] = 1,\n\n}\n"},
 		{"{nested = {inner = {1}}}", "nested = {\n    [\"inner\"] = {\n        1\n    },\n\n}\n"},
 		{"{s = 'plain text'}", "s = \"plain text\"\n"},
 		{"{big = 1234567}", "big = 1234567\n"},
