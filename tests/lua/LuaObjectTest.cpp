@@ -178,6 +178,8 @@ TEST_F(LuaObjectTest, ArgumentsAreCheckedStrictlyByPosition)
 		{"loadLevel(5)", "Excepted type STRING at stack position 1 but found NUMBER"},
 		{"setPosition('a', '1', 2)", "Excepted type NUMBER at stack position 2 but found STRING"},
 		{"this:setTopLeft(1, 2)", "Excepted type NUMBER at stack position 1 but found TABLE"},
+		// Two wrong arguments: the first position is the one reported, the second is never read.
+		{"setTopLeft('a', nil)", "Excepted type NUMBER at stack position 1 but found STRING"},
 	};
 	for (const Case& c : cases)
 	{
