@@ -3,6 +3,7 @@
 #include "RecordingContext.h"
 #include "WaveFile.h"
 
+#include "audio/AudioClipCursor.h"
 #include "game/Resources.h"
 #include "io/IOException.h"
 #include "lang/Exception.h"
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 using gametest::ScratchFolder;
 
@@ -45,6 +48,51 @@ TEST_F(ResourcesAudioTest, ClipDecodedIntoMemoryHasTheReadersDataSizeAndFormat)
 
 	audio::AudioClip* streamed = resources.createAudio("long.wav", "long", true);
 	EXPECT_EQ(22050 * 4 * 2, streamed->getDataSize());
+}
+
+/** All PCM bytes of a clip, read through one cursor in reads much larger than the decoder's blocks. */
+std::vector<char> readWhole(audio::AudioClip* clip)
+{
+	const int chunkBytes = 1 << 16;
+	std::vector<char> pcm;
+	audio::AudioClipCursor cursor;
+	for (;;)
+	{
+		const size_t had = pcm.size();
+		pcm.resize(had + chunkBytes);
+		const int got = clip->read(pcm.data() + had, chunkBytes, cursor);
+		pcm.resize(had + (got > 0 ? got : 0));
+		if (got <= 0)
+			return pcm;
+	}
+}
+
+// An MP3 does not tell its decoded size, so the whole sound is decoded block by block into one buffer.
+TEST_F(ResourcesAudioTest, Mp3DecodedIntoMemoryHoldsTheWholeSound)
+{
+	if (std::system("command -v lame >/dev/null 2>&1") != 0)
+		GTEST_SKIP() << "the lame encoder is not installed";
+	const int frames = 44100;
+	const std::string wav = folder.writeBytes("tone.wav", gametest::monoWave(44100, frames));
+	const std::string mp3 = folder.file("tone.mp3");
+	ASSERT_EQ(0, std::system(("lame --quiet -b 128 '" + wav + "' '" + mp3 + "'").c_str()));
+
+	resources.createAudioOutput(STEREO16);
+	audio::AudioClip* decoded = resources.createAudio("tone.mp3", "tone", false);
+	EXPECT_EQ(1, decoded->getChannels());
+	EXPECT_EQ(16, decoded->getBitsPerSample());
+	EXPECT_EQ(44100, decoded->getSamplesPerSecond());
+	EXPECT_LE(frames * 2, decoded->getDataSize()) << "every frame of the tone, past many 4096-byte blocks";
+	EXPECT_EQ(0, decoded->getDataSize() % 2);
+
+	// The same file streamed decodes to the very same bytes.
+	audio::AudioClip* streamed = resources.createAudio("tone.mp3", "streamed", true);
+	const std::vector<char> whole = readWhole(streamed);
+	const std::vector<char> inMemory = readWhole(decoded);
+	EXPECT_EQ(static_cast<size_t>(decoded->getDataSize()), inMemory.size());
+	EXPECT_EQ(whole.size(), inMemory.size());
+	EXPECT_TRUE(whole == inMemory);
+	EXPECT_NE(std::vector<char>(inMemory.size(), 0), inMemory) << "the tone is not silence";
 }
 
 TEST_F(ResourcesAudioTest, ReplacingAClipStopsItsChannelsButAFailedReplacementChangesNothing)
