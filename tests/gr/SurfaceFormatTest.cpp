@@ -427,3 +427,148 @@ TEST(SurfaceFormatTest, PaletteSourcesReadEntriesThroughTheirPaletteFormat)
 		}
 	}
 }
+
+namespace
+{
+
+const SurfaceFormat::SurfaceFormatType FLOAT_FORMATS[] = {SurfaceFormat::R16F, SurfaceFormat::G16R16F,
+	SurfaceFormat::A16B16G16R16F, SurfaceFormat::R32F, SurfaceFormat::G32R32F, SurfaceFormat::A32B32G32R32F};
+
+// Channels of the float formats, in red, green, blue, alpha order: how many of them each has.
+int floatChannels(SurfaceFormat f)
+{
+	switch (f.type())
+	{
+	case SurfaceFormat::R16F:
+	case SurfaceFormat::R32F:
+		return 1;
+	case SurfaceFormat::G16R16F:
+	case SurfaceFormat::G32R32F:
+		return 2;
+	default:
+		return 4;
+	}
+}
+
+bool isHalf(SurfaceFormat f)
+{
+	return f.type() <= SurfaceFormat::A16B16G16R16F;
+}
+
+// The four channels of a float pixel; a missing channel is 0, a missing alpha 1.
+void modelReadFloats(SurfaceFormat f, const uint8_t* p, float out[4])
+{
+	const float missing[4] = {0.f, 0.f, 0.f, 1.f};
+	for (int c = 0; c < 4; ++c)
+	{
+		if (c >= floatChannels(f))
+			out[c] = missing[c];
+		else if (isHalf(f))
+		{
+			uint16_t h;
+			std::memcpy(&h, p + 2 * c, 2);
+			out[c] = gr::halfToFloat(h);
+		}
+		else
+			std::memcpy(&out[c], p + 4 * c, 4);
+	}
+}
+
+void modelWriteFloats(SurfaceFormat f, uint8_t* p, const float in[4])
+{
+	for (int c = 0; c < floatChannels(f); ++c)
+	{
+		if (isHalf(f))
+		{
+			const uint16_t h = gr::floatToHalf(in[c]);
+			std::memcpy(p + 2 * c, &h, 2);
+		}
+		else
+			std::memcpy(p + 4 * c, &in[c], 4);
+	}
+}
+
+uint8_t modelToByte(float v)
+{
+	return v < 0.f ? 0 : v > 1.f ? 255 : uint8_t(v * 255.f);
+}
+
+} // namespace
+
+TEST(SurfaceFormatTest, FloatFormatsConvertByTheChannelRules)
+{
+	const int pixels = 9;
+	std::vector<uint8_t> bytes(size_t(pixels * 4));
+	for (size_t i = 0; i < bytes.size(); ++i)
+		bytes[i] = uint8_t(i * 53 + 7);
+	const float values[] = {0.f, 1.f, 0.5f, -0.25f, 1.75f, 0.1f, 0.999f, 0.0039f, 0.7f, 0.3f, 2.f, -3.f};
+	std::vector<uint8_t> floats(size_t(pixels * 16));
+	for (int i = 0; i < pixels * 4; ++i)
+		std::memcpy(&floats[size_t(4 * i)], &values[i % 12], 4);
+
+	for (SurfaceFormat::SurfaceFormatType fd : FLOAT_FORMATS)
+	{
+		const SurfaceFormat dst(fd);
+		const int db = dst.bitsPerPixel() / 8;
+		// Mask sources: each 8-bit channel times 1/255; a channel the source lacks is 0.
+		for (SurfaceFormat::SurfaceFormatType ms : MASK_FORMATS)
+		{
+			const SurfaceFormat src(ms);
+			const int sb = src.bitsPerPixel() / 8;
+			std::vector<uint8_t> expected(size_t(pixels * db)), actual(size_t(pixels * db));
+			for (int i = 0; i < pixels; ++i)
+			{
+				int ch[4];
+				modelChannels(src, modelRead(&bytes[size_t(i * sb)], sb), ch);
+				const float in[4] = {float(ch[0]) * (1.f / 255.f), float(ch[1]) * (1.f / 255.f),
+					float(ch[2]) * (1.f / 255.f), float(ch[3]) * (1.f / 255.f)};
+				modelWriteFloats(dst, &expected[size_t(i * db)], in);
+			}
+			dst.copyPixels(actual.data(), SurfaceFormat(), nullptr, src, bytes.data(), SurfaceFormat(), nullptr, pixels);
+			EXPECT_EQ(expected, actual) << src.toString() << " to " << dst.toString();
+		}
+		// Float sources: values as they are, narrowed to halves where the destination keeps halves.
+		for (SurfaceFormat::SurfaceFormatType fs : FLOAT_FORMATS)
+		{
+			const SurfaceFormat src(fs);
+			if (src == dst)
+				continue;
+			const int sb = src.bitsPerPixel() / 8;
+			std::vector<uint8_t> expected(size_t(pixels * db)), actual(size_t(pixels * db));
+			for (int i = 0; i < pixels; ++i)
+			{
+				float in[4];
+				modelReadFloats(src, &floats[size_t(i * sb)], in);
+				modelWriteFloats(dst, &expected[size_t(i * db)], in);
+			}
+			dst.copyPixels(actual.data(), SurfaceFormat(), nullptr, src, floats.data(), SurfaceFormat(), nullptr, pixels);
+			EXPECT_EQ(expected, actual) << src.toString() << " to " << dst.toString();
+		}
+	}
+
+	// Float sources into mask formats: clamped bytes, every channel present, uncovered bits set.
+	for (SurfaceFormat::SurfaceFormatType fs : FLOAT_FORMATS)
+		for (SurfaceFormat::SurfaceFormatType md : MASK_FORMATS)
+		{
+			const SurfaceFormat src(fs), dst(md);
+			const int sb = src.bitsPerPixel() / 8;
+			const int db = dst.bitsPerPixel() / 8;
+			std::vector<uint8_t> expected(size_t(pixels * db)), actual(size_t(pixels * db));
+			for (int i = 0; i < pixels; ++i)
+			{
+				float in[4];
+				modelReadFloats(src, &floats[size_t(i * sb)], in);
+				uint32_t value = 0xFFFFFFFFu;
+				for (int c = 0; c < 4; ++c)
+				{
+					const ModelChannel d = modelChannel(dst, c);
+					if (d.mask)
+						value = (value & ~d.mask) | ((uint32_t(modelToByte(in[c])) >> (8 - d.width)) << d.shift);
+				}
+				for (int b = 0; b < db; ++b)
+					expected[size_t(i * db + b)] = uint8_t(value >> (8 * b));
+			}
+			dst.copyPixels(actual.data(), SurfaceFormat(), nullptr, src, floats.data(), SurfaceFormat(), nullptr, pixels);
+			EXPECT_EQ(expected, actual) << src.toString() << " to " << dst.toString();
+		}
+}
