@@ -572,3 +572,60 @@ TEST(SurfaceFormatTest, FloatFormatsConvertByTheChannelRules)
 			EXPECT_EQ(expected, actual) << src.toString() << " to " << dst.toString();
 		}
 }
+
+namespace
+{
+
+// The narrowing rules word for word: sign, rebased exponent, fraction, round on the first dropped bit.
+uint16_t modelFloatToHalf(uint32_t bits)
+{
+	const uint32_t sign = (bits >> 16) & 0x8000u;
+	int e = int((bits >> 23) & 0xFFu) - 112;
+	uint32_t m = bits & 0x7FFFFFu;
+	if (e <= 0)
+	{
+		if (e < -10)
+			return 0;
+		m = (m | 0x800000u) >> (1 - e);
+		if (m & 0x1000u)
+			m += 0x2000u;
+		return uint16_t(sign | (m >> 13));
+	}
+	if (e == 0xFF - 112)
+	{
+		if (m == 0)
+			return uint16_t(sign | 0x7C00u);
+		const uint32_t kept = m >> 13;
+		return uint16_t(sign | 0x7C00u | (kept ? kept : 1u));
+	}
+	if (m & 0x1000u)
+	{
+		m += 0x2000u;
+		if (m & 0x800000u)
+		{
+			m = 0;
+			++e;
+		}
+	}
+	if (e > 30)
+		return uint16_t(sign | 0x7C00u);
+	return uint16_t(sign | uint32_t(e) << 10 | (m >> 13));
+}
+
+} // namespace
+
+TEST(SurfaceFormatTest, HalfNarrowingFollowsTheRulesAcrossTheFloatRange)
+{
+	// A stride through every sign, exponent and fraction pattern, plus the edges of each rule.
+	std::vector<uint32_t> patterns = {0x00000000u, 0x80000000u, 0x7F800000u, 0xFF800000u, 0x7FC00000u, 0x7F800001u,
+		0x7F801FFFu, 0x477FE000u, 0x477FF000u, 0x477FEFFFu, 0x38800000u, 0x387FF000u, 0x33000000u, 0x32FFFFFFu,
+		0x33800000u, 0x3F801000u, 0x3F802000u, 0x3F803000u};
+	for (uint64_t bits = 0; bits <= 0xFFFFFFFFu; bits += 4099)
+		patterns.push_back(uint32_t(bits));
+	for (uint32_t bits : patterns)
+	{
+		float f;
+		std::memcpy(&f, &bits, sizeof(f));
+		ASSERT_EQ(modelFloatToHalf(bits), gr::floatToHalf(f)) << std::hex << bits;
+	}
+}
