@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <thread>
@@ -258,6 +259,121 @@ TEST(ZipFile7Zip, SolidBlockIsMeasuredWholeAgainstTheLimit)
 	ByteArrayInputStream in(bytes.data(), static_cast<int>(bytes.size()));
 	ZipFileInputStream archive(&in, SEVEN_ZIP);
 	EXPECT_EQ(failureOf([&] { archive.openEntry(0); }), "Archive entry too large: 60000 bytes (limit 40000)");
+}
+
+namespace
+{
+
+/** Bytes of the signature header: signature, version, its CRC, then the next header's offset, size and CRC. */
+const int START_HEADER_BYTES = 32;
+const int START_HEADER_CRC_AT = 8;
+const int NEXT_HEADER_OFFSET_AT = 12;
+const int NEXT_HEADER_SIZE_AT = 20;
+const int NEXT_HEADER_CRC_AT = 28;
+/** The header's marker before the unpacked size of every coder of every block. */
+const unsigned char CODERS_UNPACK_SIZE = 0x0C;
+
+uint32_t crc32Of(const std::string& bytes, size_t from, size_t count)
+{
+	uint32_t crc = 0xFFFFFFFFu;
+	for (size_t i = from; i < from + count; ++i)
+	{
+		crc ^= static_cast<unsigned char>(bytes[i]);
+		for (int bit = 0; bit < 8; ++bit)
+			crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+	}
+	return ~crc;
+}
+
+uint64_t littleEndian(const std::string& bytes, size_t at, int count)
+{
+	uint64_t value = 0;
+	for (int i = count - 1; i >= 0; --i)
+		value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+	return value;
+}
+
+void putLittleEndian(std::string& bytes, size_t at, uint64_t value, int count)
+{
+	for (int i = 0; i < count; ++i)
+		bytes[at + i] = static_cast<char>(value >> (8 * i));
+}
+
+/** Reads one of the header's variable-length numbers at `at` and moves past it. */
+uint64_t headerNumber(const std::string& header, size_t& at)
+{
+	const unsigned first = static_cast<unsigned char>(header[at++]);
+	int extra = 0;
+	for (unsigned mask = 0x80; extra < 8 && (first & mask); mask >>= 1)
+		++extra;
+	const uint64_t high = extra < 7 ? (first & ((0x80u >> extra) - 1)) : 0;
+	const uint64_t low = littleEndian(header, at, extra);
+	at += extra;
+	return (high << (8 * extra)) | low;
+}
+
+/**
+ * The archive of one BCJ2-filtered file, written with its header unpacked,
+ * with the unpacked size of the filter's first side stream replaced by
+ * `claimed`; the header's and the signature header's CRCs are made to match,
+ * so only the claim is false.
+ */
+std::string withClaimedSideStream(const std::string& archive, int fileSize, uint64_t claimed)
+{
+	const size_t headerAt = START_HEADER_BYTES + littleEndian(archive, NEXT_HEADER_OFFSET_AT, 8);
+	std::string header = archive.substr(headerAt, littleEndian(archive, NEXT_HEADER_SIZE_AT, 8));
+	// The four coders of the block: two side streams, the main stream and the filter's output, the file.
+	for (size_t marker = 0; marker < header.size(); ++marker)
+	{
+		if (static_cast<unsigned char>(header[marker]) != CODERS_UNPACK_SIZE)
+			continue;
+		size_t at = marker + 1;
+		uint64_t sizes[4];
+		for (uint64_t& size : sizes)
+			size = at < header.size() ? headerNumber(header, at) : 0;
+		if (at > header.size() || sizes[3] != static_cast<uint64_t>(fileSize) || sizes[2] > sizes[3])
+			continue;
+		size_t firstEnd = marker + 1;
+		headerNumber(header, firstEnd);
+		std::string number(9, '\xFF');
+		putLittleEndian(number, 1, claimed, 8);
+		header.replace(marker + 1, firstEnd - marker - 1, number);
+
+		std::string forged = archive.substr(0, headerAt) + header;
+		putLittleEndian(forged, NEXT_HEADER_SIZE_AT, header.size(), 8);
+		putLittleEndian(forged, NEXT_HEADER_CRC_AT, crc32Of(forged, headerAt, header.size()), 4);
+		putLittleEndian(forged, START_HEADER_CRC_AT,
+			crc32Of(forged, NEXT_HEADER_OFFSET_AT, START_HEADER_BYTES - NEXT_HEADER_OFFSET_AT), 4);
+		return forged;
+	}
+	ADD_FAILURE() << "no coder sizes in the header";
+	return archive;
+}
+
+} // namespace
+
+TEST(ZipFile7Zip, FilterSideStreamClaimingMoreThanTheLimitIsNeverAllocated)
+{
+	const int fileBytes = 30000;
+	std::string code = noiseBytes(fileBytes, 14);
+	for (int i = 0; i + 23 < fileBytes; i += 50)
+		code[i] = static_cast<char>(0xE8);
+	const std::string archive = make7z({{"b.bin", code}},
+		"-mhc=off -m0=BCJ2 -m1=LZMA:d19 -m2=LZMA:d19 -m3=LZMA:d19 -mb0:1 -mb0s1:2 -mb0s2:3");
+	const UnpackLimit limit(40000);
+	{
+		// The untouched archive unpacks within the limit.
+		ByteArrayInputStream in(archive.data(), static_cast<int>(archive.size()));
+		ZipFileInputStream reader(&in, SEVEN_ZIP);
+		EXPECT_EQ(entryBytes(reader, 0), code);
+	}
+
+	// The block itself still claims 30000 bytes, but one of its side streams claims more than the limit:
+	// the SDK would reserve that much before decoding anything. It gets the memory error instead.
+	const std::string forged = withClaimedSideStream(archive, fileBytes, 100000);
+	ByteArrayInputStream in(forged.data(), static_cast<int>(forged.size()));
+	ZipFileInputStream reader(&in, SEVEN_ZIP);
+	EXPECT_EQ(failureOf([&] { reader.openEntry(0); }), "Error reading archive entry 0. Error 2");
 }
 
 TEST(ZipFile7Zip, HeaderAboveTheUnpackLimitFailsToOpen)
