@@ -259,113 +259,61 @@ LuaTable LuaTable::getTable(int index) const { return tableAt(index); }
 LuaTable LuaTable::getTable(const char* key) const { return tableAt(key); }
 LuaTable LuaTable::getTable(const lang::String& key) const { return tableAt(key); }
 
-void LuaTable::setBoolean(const char* key, bool value)
+template <class Key, class Push>
+void LuaTable::storeAt(const Key& key, const char* operation, Push push)
 {
-	lua_State* lua = checkedLua("setBoolean");
+	lua_State* lua = checkedLua(operation);
 	LuaStackGuard guard(lua);
 	pushSelf(lua);
-	lua_pushboolean(lua, value ? 1 : 0);
+	push(lua);
 	assign(lua, key);
 }
 
-void LuaTable::setBoolean(const lang::String& key, bool value)
+namespace
 {
-	lua_State* lua = checkedLua("setBoolean");
-	LuaStackGuard guard(lua);
-	pushSelf(lua);
-	lua_pushboolean(lua, value ? 1 : 0);
-	assign(lua, key);
+
+auto pushesBoolean(bool value)
+{
+	return [value](lua_State* lua) { lua_pushboolean(lua, value ? 1 : 0); };
 }
 
-void LuaTable::setNumber(const char* key, float value)
+auto pushesNumber(float value)
 {
-	lua_State* lua = checkedLua("setNumber");
-	LuaStackGuard guard(lua);
-	pushSelf(lua);
-	lua_pushnumber(lua, value);
-	assign(lua, key);
+	return [value](lua_State* lua) { lua_pushnumber(lua, value); };
 }
 
-void LuaTable::setNumber(int index, float value)
+auto pushesTable(const LuaTable* table)
 {
-	lua_State* lua = checkedLua("setNumber");
-	LuaStackGuard guard(lua);
-	pushSelf(lua);
-	lua_pushnumber(lua, value);
-	assign(lua, index);
+	return [table](lua_State* lua) { pushTable(lua, table); };
 }
+
+} // namespace
+
+void LuaTable::setBoolean(const char* key, bool value) { storeAt(key, "setBoolean", pushesBoolean(value)); }
+void LuaTable::setBoolean(const lang::String& key, bool value) { storeAt(key, "setBoolean", pushesBoolean(value)); }
+void LuaTable::setNumber(const char* key, float value) { storeAt(key, "setNumber", pushesNumber(value)); }
+void LuaTable::setNumber(int index, float value) { storeAt(index, "setNumber", pushesNumber(value)); }
 
 void LuaTable::setString(const char* key, const char* value)
 {
-	lua_State* lua = checkedLua("setString");
-	LuaStackGuard guard(lua);
-	pushSelf(lua);
-	lua_pushstring(lua, value);
-	assign(lua, key);
+	storeAt(key, "setString", [value](lua_State* lua) { lua_pushstring(lua, value); });
 }
 
 void LuaTable::setString(const char* key, const lang::String& value)
 {
-	lua_State* lua = checkedLua("setString");
-	LuaStackGuard guard(lua);
-	pushSelf(lua);
-	pushString(lua, value);
-	assign(lua, key);
+	storeAt(key, "setString", [&value](lua_State* lua) { pushString(lua, value); });
 }
 
 void LuaTable::setString(int index, const lang::String& value)
 {
-	lua_State* lua = checkedLua("setString");
-	LuaStackGuard guard(lua);
-	pushSelf(lua);
-	pushString(lua, value);
-	assign(lua, index);
+	storeAt(index, "setString", [&value](lua_State* lua) { pushString(lua, value); });
 }
 
-void LuaTable::setTable(const char* key, const LuaTable& value)
-{
-	lua_State* lua = checkedLua("setTable");
-	LuaStackGuard guard(lua);
-	pushSelf(lua);
-	pushTable(lua, &value);
-	assign(lua, key);
-}
-
-void LuaTable::setTable(const lang::String& key, const LuaTable& value)
-{
-	lua_State* lua = checkedLua("setTable");
-	LuaStackGuard guard(lua);
-	pushSelf(lua);
-	pushTable(lua, &value);
-	assign(lua, key);
-}
-
-void LuaTable::setTable(int index, const LuaTable& value)
-{
-	lua_State* lua = checkedLua("setTable");
-	LuaStackGuard guard(lua);
-	pushSelf(lua);
-	pushTable(lua, &value);
-	assign(lua, index);
-}
-
-void LuaTable::setObject(const char* key, LuaObject* object)
-{
-	lua_State* lua = checkedLua("setObject");
-	LuaStackGuard guard(lua);
-	pushSelf(lua);
-	pushTable(lua, object);
-	assign(lua, key);
-}
-
-void LuaTable::remove(const lang::String& key)
-{
-	lua_State* lua = checkedLua("remove");
-	LuaStackGuard guard(lua);
-	pushSelf(lua);
-	lua_pushnil(lua);
-	assign(lua, key);
-}
+void LuaTable::setTable(const char* key, const LuaTable& value) { storeAt(key, "setTable", pushesTable(&value)); }
+void LuaTable::setTable(const lang::String& key, const LuaTable& value) { storeAt(key, "setTable", pushesTable(&value)); }
+void LuaTable::setTable(int index, const LuaTable& value) { storeAt(index, "setTable", pushesTable(&value)); }
+void LuaTable::setObject(const char* key, LuaObject* object) { storeAt(key, "setObject", pushesTable(object)); }
+void LuaTable::remove(const lang::String& key) { storeAt(key, "remove", lua_pushnil); }
 
 int LuaTable::size() const
 {

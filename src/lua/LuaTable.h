@@ -161,6 +161,9 @@ private:
 	R readAt(const Key& key, const char* operation, Read read) const;
 	template <class Key>
 	LuaTable tableAt(const Key& key) const;
+	/** Pushes the table and the value push makes, stores it raw under key and restores the stack. */
+	template <class Key, class Push>
+	void storeAt(const Key& key, const char* operation, Push push);
 };
 
 } // lua

@@ -202,6 +202,18 @@ TEST_F(LuaObjectTest, TwelveArgumentsArriveInOrderOrNotAtAll)
 	EXPECT_EQ(host.calls[0], "b wood 1 2 3 4 5 6 7 1 0 9");
 }
 
+TEST_F(LuaObjectTest, ObjectPublishedAsAGlobalIsCalledWithADot)
+{
+	state.getGlobals().setObject("host", &host);
+	luatest::run(state, "published = host.add(2, 5)");
+	EXPECT_FLOAT_EQ(state.getGlobals().getNumber("published"), 7);
+	state.getGlobals().setObject("host", nullptr);
+	EXPECT_FALSE(state.getGlobals().isTable("host"));
+	lua::LuaObject gone(nullptr);
+	state.getGlobals().setObject("gone", &gone);
+	EXPECT_FALSE(state.getGlobals().isTable("gone"));
+}
+
 TEST_F(LuaObjectTest, VirtualMemberOfASecondBaseRunsTheOverride)
 {
 	run(state, "said = speak()", &host);
