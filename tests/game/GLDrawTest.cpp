@@ -75,8 +75,8 @@ TEST(GLDrawTest, SpriteAndStringLandWhereTheirAnchorsPutThem)
 	folder.writeDescription("font.dat", "font glyphs.png tracking 2\nglyph \"I\" 0 0 4 6 6\n");
 
 	std::unique_ptr<HeadlessGL> gl(new HeadlessGL(WIDTH, HEIGHT));
-	if (!gl->ok())
-		GTEST_SKIP() << "no GL: " << gl->error();
+	// Like the graphics pixel tests, a missing GL fails rather than passing unseen.
+	ASSERT_TRUE(gl->ok()) << "no GL: " << gl->error();
 	lang::Ptr<gr::Context> context = gr::EGL_Context::create(WIDTH, HEIGHT, 0, HeadlessGL::present);
 	{
 		game::Resources resources(context);
