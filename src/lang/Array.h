@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <new>
+#include <utility>
 
 namespace lang
 {
@@ -124,7 +125,9 @@ public:
 	 * Grows the block to hold at least n elements: the larger of n, twice the
 	 * capacity and MIN_BLOCK_BYTES worth of elements. Each old element is reset
 	 * right after it is copied so old and new copies never all exist at once.
-	 * Throws OutOfMemoryException, with the array unchanged, when no block can be had.
+	 * Throws OutOfMemoryException, with the array unchanged, when no block can be had;
+	 * when an element's own copy fails, the elements copied so far go back and the
+	 * new block is freed before the exception passes on.
 	 */
 	void setCapacity(int n)
 	{
@@ -143,10 +146,22 @@ public:
 
 		const int count = newCap < m_size ? newCap : m_size;
 		const T blank = T();
-		for (int i = 0; i < count; ++i)
+		int copied = 0;
+		try
 		{
-			block[i] = m_a[i];
-			m_a[i] = blank;
+			for (; copied < count; ++copied)
+			{
+				block[copied] = m_a[copied];
+				m_a[copied] = blank;
+			}
+		}
+		catch (...)
+		{
+			// Moving back into the reset slots needs no new memory for strings and pointers.
+			for (int i = 0; i < copied; ++i)
+				m_a[i] = std::move(block[i]);
+			delete[] block;
+			throw;
 		}
 		delete[] m_a;
 		m_a = block;

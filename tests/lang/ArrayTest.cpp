@@ -73,6 +73,30 @@ int Counted::s_held = 0;
 int Counted::s_peakHeld = 0;
 bool Counted::s_failAllocation = false;
 
+/** Element whose s_failAt-th assignment fails, as copying a text without memory would. */
+struct Brittle
+{
+	static int s_assignments;
+	static int s_failAt;  // 0: never fails
+
+	int value;
+
+	Brittle() : value(0) {}
+	Brittle(int v) : value(v) {}
+	Brittle(const Brittle& o) = default;
+
+	Brittle& operator=(const Brittle& o)
+	{
+		if (++s_assignments == s_failAt)
+			lang::throwOutOfMemory();
+		value = o.value;
+		return *this;
+	}
+};
+
+int Brittle::s_assignments = 0;
+int Brittle::s_failAt = 0;
+
 template <int N>
 struct Blob
 {
@@ -336,6 +360,34 @@ TEST(ArrayTest, FailedAllocationLeavesTheArrayUnchanged)
 	EXPECT_EQ(8, a.m_cap);
 	EXPECT_EQ((std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}), values(a));
 	EXPECT_EQ(held, Counted::s_held);
+}
+
+TEST(ArrayTest, ElementCopyFailingDuringGrowthLeavesTheArrayWhole)
+{
+	Array<Brittle> a;
+	for (int i = 1; i <= 8; ++i)
+		a.add(Brittle(i));
+	ASSERT_EQ(8, a.m_cap);
+	Brittle* block = a.m_a;
+
+	// Growth copies element 0, resets it, copies element 1, ...: the fourth copy fails.
+	Brittle::s_assignments = 0;
+	Brittle::s_failAt = 7;
+	EXPECT_THROW(a.add(Brittle(9)), lang::OutOfMemoryException);
+	Brittle::s_failAt = 0;
+
+	// The elements already copied are back; the new block is freed (the leak check sees it).
+	EXPECT_EQ(block, a.m_a);
+	EXPECT_EQ(8, a.m_size);
+	EXPECT_EQ(8, a.m_cap);
+	std::vector<int> kept;
+	for (int i = 0; i < a.size(); ++i)
+		kept.push_back(a[i].value);
+	EXPECT_EQ((std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}), kept);
+
+	a.add(Brittle(9));
+	EXPECT_EQ(9, a[8].value);
+	EXPECT_EQ(1, a[0].value);
 }
 
 TEST(ArrayTest, ByteArraysZeroNewAndDroppedBytes)
