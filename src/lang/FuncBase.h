@@ -14,13 +14,15 @@ public:
 	FuncBase() = default;
 	FuncBase(const FuncBase&) = default;
 	FuncBase& operator=(const FuncBase&) = default;
-	virtual ~FuncBase() = default;
 
 	/** Calls the bound function. */
 	virtual void operator()() = 0;
 
 	/** Returns a new heap copy of this delegate; the caller deletes it. */
 	virtual FuncBase* clone() const = 0;
+
+	// Declared after the call and the clone so the table of virtual operations lists them first.
+	virtual ~FuncBase() = default;
 };
 
 } // lang

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,3 +91,24 @@ TEST(FuncTest, Func3StoredStringsSurviveCallsAndClones)
 	                                    "url|file", "url|file"}),
 	          w.m_calls);
 }
+
+#if defined(__x86_64__)
+// A pointer to a virtual member holds 1 plus its byte offset in the table of virtual operations.
+TEST(FuncTest, CallAndCloneComeFirstInTheVirtualTable)
+{
+	struct VirtualMember
+	{
+		uintptr_t slotOffsetPlusOne;
+		ptrdiff_t adjustment;
+	};
+	void (lang::FuncBase::*call)() = &lang::FuncBase::operator();
+	lang::FuncBase* (lang::FuncBase::*clone)() const = &lang::FuncBase::clone;
+	static_assert(sizeof(call) == sizeof(VirtualMember), "two-word member pointers");
+	VirtualMember callRep;
+	VirtualMember cloneRep;
+	memcpy(&callRep, &call, sizeof callRep);
+	memcpy(&cloneRep, &clone, sizeof cloneRep);
+	EXPECT_EQ(1u, callRep.slotOffsetPlusOne);
+	EXPECT_EQ(1u + sizeof(void*), cloneRep.slotOffsetPlusOne);
+}
+#endif
