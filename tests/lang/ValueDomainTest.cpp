@@ -144,6 +144,29 @@ TEST(ValueDomainTest, RangeAndBoxFollowTheirDraws)
 	(void)r3;
 }
 
+TEST(ValueDomainTest, RingAndShellRadiiGrowFromBTowardsAWithTheirDraws)
+{
+	const float twoPi = 6.2831855f;
+	std::srand(SEED);
+	const float u1 = unitOf(std::rand()), u2 = unitOf(std::rand()), u3 = unitOf(std::rand());
+
+	// Ring between B = 1 and A = 3: the radius goes with the square of the first draw.
+	std::srand(SEED);
+	const ValueDomain::Sample ring = domain(ValueDomain::CIRCLE_2D, {10.f, 20.f, 3.f, 1.f}).getRandomValue();
+	const float r = 1.f + 2.f * (u1 * u1);
+	EXPECT_NEAR(10.f + r * std::cos(u2 * twoPi), ring.x, 1e-5f);
+	EXPECT_NEAR(20.f + r * std::sin(u2 * twoPi), ring.y, 1e-5f);
+
+	// Shell: height from the first draw, angle from the second, radius with the cube of the third.
+	std::srand(SEED);
+	const ValueDomain::Sample shell = domain(ValueDomain::SPHERE, {10.f, 20.f, 30.f, 3.f, 1.f}).getRandomValue();
+	const float h = 2.f * (u1 - 0.5f);
+	const float radius = 1.f + 2.f * (u3 * u3 * u3);
+	const float s = std::sqrt(1.f - h * h);
+	EXPECT_NEAR(10.f + std::cos(u2 * twoPi) * s * radius, shell.x, 1e-5f);
+	EXPECT_NEAR(20.f + std::sin(u2 * twoPi) * s * radius, shell.y, 1e-5f);
+}
+
 TEST(ValueDomainTest, RandomFloatReachesOneForLargestRandValues)
 {
 	EXPECT_EQ(1.f, unitOf(RAND_MAX));
