@@ -107,7 +107,7 @@ public:
 	Shader* createShader(const lang::String& name, int) { return createShader(name); }
 	virtual Palette* createPalette(int entries) = 0;
 	virtual Texture* loadTexture(const lang::String& fileName) = 0;
-	/** mipLevels counts the levels below the base; usage with bit 8 set makes a render target. */
+	/** mipLevels counts the levels below the base; usage with the value 8 set makes a render target. */
 	virtual Texture* createTexture(int width, int height, int mipLevels, const SurfaceFormat& format, int flags,
 		int usage) = 0;
 	virtual CubeTexture* loadCubeTexture(const lang::String& fileName) = 0;
