@@ -75,6 +75,19 @@ TEST(Matrix3x3Test, RotationIgnoresAxisLengthAndTurnsCounterClockwise)
 	expectNear(Vector3(0.f, 0.f, 1.f), rx * Vector3(0.f, 1.f, 0.f));
 }
 
+TEST(Matrix3x3Test, RotationAboutTheDiagonalCyclesTheAxes)
+{
+	// A third of a turn about (1, 1, 1) takes x to y, y to z and z to x: every mixed term counts.
+	const Matrix3x3 r(Vector3(1.f, 1.f, 1.f), 2.f * PI / 3.f);
+	expectNear(Vector3(0.f, 1.f, 0.f), r * Vector3(1.f, 0.f, 0.f));
+	expectNear(Vector3(0.f, 0.f, 1.f), r * Vector3(0.f, 1.f, 0.f));
+	expectNear(Vector3(1.f, 0.f, 0.f), r * Vector3(0.f, 0.f, 1.f));
+
+	const Matrix3x3 ry(Vector3(0.f, -3.f, 0.f), PI / 2);
+	// About -y a quarter turn takes z to -x (about +y it would take z to x).
+	expectNear(Vector3(-1.f, 0.f, 0.f), ry * Vector3(0.f, 0.f, 1.f));
+}
+
 TEST(Matrix3x3Test, RotationAboutZeroAxisIsIdentity)
 {
 	for (const Vector3& axis : {Vector3(0.f, 0.f, 0.f), Vector3(1e-39f, 0.f, 0.f)})
