@@ -3,6 +3,7 @@
 #include "gr/Image.h"
 #include "gr/Texture.h"
 
+#include <climits>
 #include <cmath>
 
 namespace gr
@@ -15,6 +16,8 @@ const int LINE_POINTS = EGL_SpriteBatch::LINE_VERTICES;
 const int XYZ = EGL_SpriteBatch::POSITION_FLOATS;
 const int RGBA = EGL_SpriteBatch::COLOUR_FLOATS;
 const float COLOUR_SCALE = 255.f;
+// The first float above every int.
+const float MAX_LINE_WIDTH = 2147483648.f;
 
 // True when all points lie on one side of the clip square: such an element is dropped.
 bool isOffScreen(const float* points, int count)
@@ -48,6 +51,16 @@ void fillColours(const float rgba[4], float* colours, int count)
 	for (int v = 0; v < count; ++v)
 		for (int i = 0; i < RGBA; ++i)
 			colours[v * RGBA + i] = rgba[i] * COLOUR_SCALE;
+}
+
+// A line width truncated toward zero and at least 1; a scale beyond int, or not a number, cannot overflow it.
+int toLineWidth(float width)
+{
+	if (!(width >= 1.f))
+		return 1;
+	if (width >= MAX_LINE_WIDTH)
+		return INT_MAX;
+	return int(width);
 }
 
 // Places the corners of a width x height rectangle at (x, y): logical points into `logical` (may be null)
@@ -103,9 +116,7 @@ void EGL_Context::drawLine(uint32_t colour, int x0, int y0, int x1, int y1, int 
 	const float length = std::sqrt(dx * dx + dy * dy);
 	const float nx = dx / length;
 	const float ny = dy / length;
-	int lineWidth = int(float(width) * (nx * nx * state.scaleY + ny * ny * state.scaleX));
-	if (lineWidth < 1)
-		lineWidth = 1;
+	const int lineWidth = toLineWidth(float(width) * (nx * nx * state.scaleY + ny * ny * state.scaleX));
 
 	m_spriteBatch.add(EGL_SpriteBatch::MODE_LINES, shader, points, nullptr, colours, nullptr, lineWidth);
 }

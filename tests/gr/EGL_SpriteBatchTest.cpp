@@ -11,6 +11,9 @@
 
 #include "gtest/gtest.h"
 
+#include <climits>
+#include <limits>
+
 using namespace gr;
 using grtest::RecordingContext;
 
@@ -122,6 +125,19 @@ TEST_F(EGL_SpriteBatchTest, LineWidthFollowsTheScaleAcrossTheLine)
 		EXPECT_EQ(batch().getMode(), EGL_SpriteBatch::MODE_LINES);
 		EXPECT_EQ(batch().getLineWidth(), c.expected);
 		EXPECT_EQ(batch().getVertexCount(), 2);
+	}
+
+	// A vertical line on the left edge stays on screen under any horizontal scale; its width must not overflow.
+	const float scales[] = {1e20f, std::numeric_limits<float>::quiet_NaN()};
+	const int widths[] = {INT_MAX, 1};
+	for (int i = 0; i < 2; ++i)
+	{
+		batch().reset();
+		state().scaleX = scales[i];
+		state().scaleY = 1.f;
+		m_context->drawLine(OPAQUE_RED, 0, 10, 0, 110, 2);
+		EXPECT_EQ(batch().getVertexCount(), 2);
+		EXPECT_EQ(batch().getLineWidth(), widths[i]);
 	}
 }
 
