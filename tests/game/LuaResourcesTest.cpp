@@ -315,6 +315,24 @@ TEST_F(LuaResourcesTest, PlayAudioDefaultsAndArguments)
 					  "Excepted type BOOLEAN at stack position 3 but found NIL"));
 }
 
+// Tracks and channel ids from scripts saturate: NaN is 0 and huge numbers the int's ends, never an undefined cast.
+TEST_F(LuaResourcesTest, TracksAndChannelIdsOutsideTheIntRangeSaturate)
+{
+	run("res.createAudioOutput(2, 16, 44100) res.startAudioOutput() res.createAudio('beep.wav', 'beep')");
+	run("id = res.playAudio('beep', 1, true, 0/0)");
+	EXPECT_LE(0, number("id"));
+	EXPECT_EQ(1, mixer().countPlaying(0)) << "a NaN track is track 0";
+	for (const char* huge : {"1e30", "-1e30"})
+		EXPECT_NE(std::string::npos,
+			luaError(std::string("res.playAudio('beep', 1, false, ") + huge + ")").find("out of bounds"))
+			<< huge;
+	EXPECT_FALSE(boolean("res.isAudioPlaying(1e30)"));
+	EXPECT_FALSE(boolean("res.isAudioPlaying(-1e30)"));
+	run("res.setTrackVolume(0.5, 0/0)");
+	EXPECT_FLOAT_EQ(0.5f, number("res.getTrackVolume(0/0)"));
+	EXPECT_FLOAT_EQ(0.5f, number("res.getTrackVolume(0)"));
+}
+
 TEST_F(LuaResourcesTest, TrackVolumesTakeTheVolumeFirst)
 {
 	run("res.createAudioOutput(2, 16, 44100)");
