@@ -2,7 +2,8 @@
 #include "io/AppDataInputStream.h"
 #include "io/IOException.h"
 
-#include "StreamTestFiles.h"
+#include "support/Messages.h"
+#include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@
 #include <unistd.h>
 
 using io::AppDataInputStream;
-using streamtest::messageOf;
+using testsupport::messageOf;
 
 namespace
 {
@@ -24,8 +25,8 @@ protected:
 		m_docs = m_dir.file("docs");
 		mkdir(m_docs.c_str(), 0777);
 		mkdir((m_docs + "/sub").c_str(), 0777);
-		streamtest::writeFile(m_docs + "/five.bin", "12345");
-		streamtest::writeFile(m_docs + "/sub/a.lua", "sub-a");
+		testsupport::writeFile(m_docs + "/five.bin", "12345");
+		testsupport::writeFile(m_docs + "/sub/a.lua", "sub-a");
 		AppDataInputStream::setAppDataPath(m_docs.c_str());
 	}
 
@@ -52,7 +53,7 @@ protected:
 		return std::string(buf, got > 0 ? got : 0);
 	}
 
-	streamtest::ScratchFolder m_dir;
+	testsupport::ScratchDir m_dir;
 	std::string m_docs;
 };
 
@@ -77,7 +78,7 @@ TEST_F(AppDataInputStreamTest, NamesAreJoinedToTheFolderAndCleaned)
 		AppDataInputStream::setAppDataPath(c.folder.c_str());
 		AppDataInputStream in(c.name);
 		EXPECT_EQ(std::string(in.toString().c_str()), m_docs + c.file);
-		EXPECT_EQ(readAll(in), streamtest::readFile(m_docs + c.file));
+		EXPECT_EQ(readAll(in), testsupport::readFile(m_docs + c.file));
 	}
 }
 
@@ -91,7 +92,7 @@ TEST_F(AppDataInputStreamTest, MissingFileNamesTheFullPathWithoutErrno)
 
 TEST_F(AppDataInputStreamTest, NamesLeavingTheFolderAreRefusedEvenWhenTheFileExists)
 {
-	streamtest::writeFile(m_dir.file("outside.lua"), "secret");
+	testsupport::writeFile(m_dir.file("outside.lua"), "secret");
 	EXPECT_EQ(openFailure("../outside.lua"), "Failed to open " + m_dir.file("outside.lua"));
 	EXPECT_EQ(openFailure("sub/../../outside.lua"), "Failed to open " + m_dir.file("outside.lua"));
 }
@@ -128,7 +129,7 @@ TEST_F(AppDataInputStreamTest, OpenStreamKeepsItsPathWhenTheFolderChanges)
 {
 	const std::string other = m_dir.file("other");
 	mkdir(other.c_str(), 0777);
-	streamtest::writeFile(other + "/five.bin", "other");
+	testsupport::writeFile(other + "/five.bin", "other");
 	AppDataInputStream before("five.bin");
 	AppDataInputStream::setAppDataPath(other.c_str());
 	AppDataInputStream after("five.bin");
@@ -141,7 +142,7 @@ TEST_F(AppDataInputStreamTest, EmptyFolderOpensTheNameInTheCurrentDirectory)
 {
 	AppDataInputStream::setAppDataPath("");
 	const std::string name = "appdata-input-" + std::to_string(getpid()) + ".bin";
-	streamtest::writeFile(name, "here");
+	testsupport::writeFile(name, "here");
 	{
 		AppDataInputStream in(name.c_str());
 		EXPECT_EQ(std::string(in.toString().c_str()), name);

@@ -2,7 +2,8 @@
 #include "io/AppDataOutputStream.h"
 #include "io/IOException.h"
 
-#include "StreamTestFiles.h"
+#include "support/Messages.h"
+#include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@
 #include <unistd.h>
 
 using io::AppDataOutputStream;
-using streamtest::messageOf;
+using testsupport::messageOf;
 
 namespace
 {
@@ -31,7 +32,7 @@ protected:
 		m_docs = m_dir.file("docs");
 		mkdir(m_docs.c_str(), 0777);
 		m_save = m_docs + "/settings.lua";
-		streamtest::writeFile(m_save, OLD_SAVE);
+		testsupport::writeFile(m_save, OLD_SAVE);
 		AppDataOutputStream::setAppDataPath(m_docs.c_str());
 	}
 
@@ -40,7 +41,7 @@ protected:
 	/** The documents folder holds the save and nothing else: no temporary file was left behind. */
 	void expectOnlyTheSave()
 	{
-		EXPECT_EQ(streamtest::listFolder(m_docs), std::vector<std::string>{"settings.lua"});
+		EXPECT_EQ(testsupport::listFolder(m_docs), std::vector<std::string>{"settings.lua"});
 	}
 
 	/** The message of the io::IOException that opening name throws. */
@@ -57,7 +58,7 @@ protected:
 		return "<no exception>";
 	}
 
-	streamtest::ScratchFolder m_dir;
+	testsupport::ScratchDir m_dir;
 	std::string m_docs;
 	std::string m_save;
 };
@@ -68,13 +69,13 @@ TEST_F(AppDataOutputStreamTest, CloseReplacesTheFileOnlyThen)
 	EXPECT_EQ(std::string(out.toString().c_str()), m_save);
 	out.write("-- new", 6);
 	out.write(" save", 5);
-	EXPECT_EQ(streamtest::readFile(m_save), OLD_SAVE);
+	EXPECT_EQ(testsupport::readFile(m_save), OLD_SAVE);
 	out.close();
-	EXPECT_EQ(streamtest::readFile(m_save), "-- new save");
+	EXPECT_EQ(testsupport::readFile(m_save), "-- new save");
 	expectOnlyTheSave();
 	out.close(); // closing again does nothing
 	EXPECT_THROW(out.write("x", 1), io::IOException);
-	EXPECT_EQ(streamtest::readFile(m_save), "-- new save");
+	EXPECT_EQ(testsupport::readFile(m_save), "-- new save");
 }
 
 TEST_F(AppDataOutputStreamTest, CreatesNewFilesAndEmptyOnes)
@@ -83,12 +84,12 @@ TEST_F(AppDataOutputStreamTest, CreatesNewFilesAndEmptyOnes)
 		AppDataOutputStream out("/fresh.lua");
 		out.write("fresh", 5);
 	}
-	EXPECT_EQ(streamtest::readFile(m_docs + "/fresh.lua"), "fresh");
+	EXPECT_EQ(testsupport::readFile(m_docs + "/fresh.lua"), "fresh");
 	{
 		AppDataOutputStream out("settings.lua");
 		out.close();
 	}
-	EXPECT_EQ(streamtest::readFile(m_save), "");
+	EXPECT_EQ(testsupport::readFile(m_save), "");
 }
 
 TEST_F(AppDataOutputStreamTest, DestructorCommitsAStreamLeftOpen)
@@ -97,7 +98,7 @@ TEST_F(AppDataOutputStreamTest, DestructorCommitsAStreamLeftOpen)
 		AppDataOutputStream out("settings.lua");
 		out.write("by destructor", 13);
 	}
-	EXPECT_EQ(streamtest::readFile(m_save), "by destructor");
+	EXPECT_EQ(testsupport::readFile(m_save), "by destructor");
 	expectOnlyTheSave();
 }
 
@@ -112,7 +113,7 @@ TEST_F(AppDataOutputStreamTest, ExceptionUnwindingPastTheStreamKeepsTheOldFile)
 	catch (const std::runtime_error&)
 	{
 	}
-	EXPECT_EQ(streamtest::readFile(m_save), OLD_SAVE);
+	EXPECT_EQ(testsupport::readFile(m_save), OLD_SAVE);
 	expectOnlyTheSave();
 }
 
@@ -130,10 +131,10 @@ TEST_F(AppDataOutputStreamTest, WriterKilledBetweenWriteAndCloseLeavesTheOldFile
 	int status = 0;
 	ASSERT_EQ(waitpid(child, &status, 0), child);
 	ASSERT_TRUE(WIFEXITED(status));
-	EXPECT_EQ(streamtest::readFile(m_save), OLD_SAVE);
+	EXPECT_EQ(testsupport::readFile(m_save), OLD_SAVE);
 
 	// The crash leaves only its temporary file, beside the save; the next save works normally.
-	const std::vector<std::string> left = streamtest::listFolder(m_docs);
+	const std::vector<std::string> left = testsupport::listFolder(m_docs);
 	EXPECT_EQ(left.size(), 2u);
 	for (const std::string& name : left)
 	{
@@ -143,7 +144,7 @@ TEST_F(AppDataOutputStreamTest, WriterKilledBetweenWriteAndCloseLeavesTheOldFile
 	AppDataOutputStream out("settings.lua");
 	out.write("next", 4);
 	out.close();
-	EXPECT_EQ(streamtest::readFile(m_save), "next");
+	EXPECT_EQ(testsupport::readFile(m_save), "next");
 	expectOnlyTheSave();
 }
 
@@ -208,7 +209,7 @@ TEST_F(AppDataOutputStreamTest, FullDiskFailsWriteOrCloseAndKeepsTheOldFile)
 		ASSERT_EQ(waitpid(child, &status, 0), child);
 		ASSERT_TRUE(WIFEXITED(status));
 		EXPECT_EQ(WEXITSTATUS(status), 0);
-		EXPECT_EQ(streamtest::readFile(m_save), OLD_SAVE);
+		EXPECT_EQ(testsupport::readFile(m_save), OLD_SAVE);
 		expectOnlyTheSave();
 	}
 }
@@ -231,8 +232,8 @@ TEST_F(AppDataOutputStreamTest, NamesLeavingTheFolderAreRefusedAndNothingIsWritt
 			  "Failed to open " + outside + " for writing, with errno " + std::to_string(EACCES));
 	EXPECT_EQ(openFailure("x../level.lua"),
 			  "Failed to open " + outside + " for writing, with errno " + std::to_string(EACCES));
-	EXPECT_EQ(streamtest::readFile(outside), "<missing>");
-	EXPECT_EQ(streamtest::listFolder(m_dir.path()), std::vector<std::string>{"docs"});
+	EXPECT_EQ(testsupport::readFile(outside), "<missing>");
+	EXPECT_EQ(testsupport::listFolder(m_dir.path()), std::vector<std::string>{"docs"});
 	expectOnlyTheSave();
 }
 

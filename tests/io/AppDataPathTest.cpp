@@ -2,7 +2,7 @@
 #include "io/AppDataPath.h"
 #include "io/IOException.h"
 
-#include "StreamTestFiles.h"
+#include "support/Messages.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +70,7 @@ TEST(AppDataPathTest, TooLongPathsThrowThePathsOwnMessage)
 	}
 	catch (const io::IOException& e)
 	{
-		EXPECT_EQ(streamtest::messageOf(e), "Too long path name: \"" + folder + "\" and \"" + name + "\"");
+		EXPECT_EQ(testsupport::messageOf(e), "Too long path name: \"" + folder + "\" and \"" + name + "\"");
 	}
 }
 

@@ -3,7 +3,7 @@
 #include "io/DataInputStream.h"
 #include "io/IOException.h"
 
-#include "StreamTestFiles.h"
+#include "support/Messages.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 using io::ByteArrayInputStream;
 using io::DataInputStream;
-using streamtest::messageOf;
+using testsupport::messageOf;
 
 namespace
 {

@@ -4,14 +4,13 @@
 #include "io/FileInputStream.h"
 #include "io/IOException.h"
 #include "lang/Exception.h"
+#include "support/Messages.h"
+#include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,41 +18,23 @@
 namespace
 {
 
-std::string messageOf(const lang::Throwable& e)
-{
-	return e.getMessage().format().c_str();
-}
+using testsupport::messageOf;
 
 class FileBundleTest : public ::testing::Test
 {
 protected:
+	testsupport::ScratchDir m_scratch{"bundle"};
 	/** Absolute scratch folder, without a trailing '/'. */
-	std::string m_dir;
+	const std::string m_dir = m_scratch.path();
 
-	void SetUp() override
-	{
-		const char* root = getenv("ENGINE_TEST_TMP");
-		const std::filesystem::path base =
-			root && *root ? std::filesystem::path(root) : std::filesystem::temp_directory_path();
-		std::filesystem::create_directories(base);
-		std::string pattern = std::filesystem::absolute(base / "bundleXXXXXX").string();
-		ASSERT_NE(nullptr, mkdtemp(&pattern[0]));
-		m_dir = pattern;
-	}
+	void TearDown() override { io::defaultFileBundle = nullptr; }
 
-	void TearDown() override
-	{
-		io::defaultFileBundle = nullptr;
-		std::error_code ignored;
-		std::filesystem::remove_all(m_dir, ignored);
-	}
-
-	std::string pathOf(const std::string& name) const { return m_dir + "/" + name; }
+	std::string pathOf(const std::string& name) const { return m_scratch.file(name); }
 
 	std::string write(const std::string& name, const std::string& bytes) const
 	{
 		const std::string path = pathOf(name);
-		std::ofstream(path, std::ios::binary) << bytes;
+		testsupport::writeFile(path, bytes);
 		return path;
 	}
 

@@ -3,7 +3,8 @@
 #include "io/FileInputStream.h"
 #include "io/IOException.h"
 
-#include "StreamTestFiles.h"
+#include "support/Messages.h"
+#include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@
 #include <unistd.h>
 
 using io::FileInputStream;
-using streamtest::messageOf;
+using testsupport::messageOf;
 
 namespace
 {
@@ -42,7 +43,7 @@ protected:
 	void SetUp() override
 	{
 		m_data = m_dir.file("packed.dat");
-		streamtest::writeFile(m_data, patternBytes(0, DATA_FILE_BYTES));
+		testsupport::writeFile(m_data, patternBytes(0, DATA_FILE_BYTES));
 		m_bundle.add("levels/a.lua", m_data.c_str(), 1000, 200);
 		m_bundle.add("first.bin", m_data.c_str(), 0, 300);
 		m_bundle.add("gone.bin", m_dir.file("missing.dat").c_str(), 0, 10);
@@ -66,7 +67,7 @@ protected:
 		return "<no exception>";
 	}
 
-	streamtest::ScratchFolder m_dir;
+	testsupport::ScratchDir m_dir;
 	std::string m_data;
 	io::FileBundle m_bundle;
 };
@@ -180,7 +181,7 @@ TEST_F(FileInputStreamTest, EntryOffsetsAreWorkedOutInSixtyFourBits)
 TEST_F(FileInputStreamTest, PlainFileMeasuresSkipsAndSeeks)
 {
 	const std::string path = m_dir.file("plain.bin");
-	streamtest::writeFile(path, patternBytes(0, 1000));
+	testsupport::writeFile(path, patternBytes(0, 1000));
 	FileInputStream in(path.c_str());
 	EXPECT_EQ(in.available(), 1000);
 	EXPECT_EQ(in.skip(2000), 1000);
@@ -203,7 +204,7 @@ TEST_F(FileInputStreamTest, PlainFileMeasuresSkipsAndSeeks)
 TEST_F(FileInputStreamTest, NamesOutsideTheBundleAndUnpublishedBundlesOpenPlainFiles)
 {
 	const std::string path = m_dir.file("loose.txt");
-	streamtest::writeFile(path, "loose");
+	testsupport::writeFile(path, "loose");
 	{
 		FileInputStream in(path.c_str());
 		EXPECT_EQ(in.available(), 5);

@@ -2,14 +2,15 @@
 #include "io/FileNotFoundException.h"
 #include "io/FileOutputStream.h"
 
-#include "StreamTestFiles.h"
+#include "support/Messages.h"
+#include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 using io::FileOutputStream;
-using streamtest::messageOf;
+using testsupport::messageOf;
 
 namespace
 {
@@ -19,31 +20,31 @@ const char FULL_DEVICE[] = "/dev/full";
 
 TEST(FileOutputStreamTest, TruncatesAnExistingFileAndWritesIt)
 {
-	streamtest::ScratchFolder dir;
+	testsupport::ScratchDir dir;
 	const std::string path = dir.file("out.bin");
-	streamtest::writeFile(path, "old contents that are longer");
+	testsupport::writeFile(path, "old contents that are longer");
 	{
 		FileOutputStream out(path.c_str());
-		EXPECT_EQ(streamtest::readFile(path), "");
+		EXPECT_EQ(testsupport::readFile(path), "");
 		EXPECT_STREQ(out.toString().c_str(), path.c_str());
 		out.write("new", 3);
 		out.write("", 0);
 		out.write(" bytes", 6);
 		out.close();
 		out.close(); // a second close does nothing
-		EXPECT_EQ(streamtest::readFile(path), "new bytes");
+		EXPECT_EQ(testsupport::readFile(path), "new bytes");
 	}
 	{
 		// Without close the destructor still gets the bytes to the file.
 		FileOutputStream out(path.c_str());
 		out.write("kept", 4);
 	}
-	EXPECT_EQ(streamtest::readFile(path), "kept");
+	EXPECT_EQ(testsupport::readFile(path), "kept");
 }
 
 TEST(FileOutputStreamTest, MissingFolderIsFileNotFound)
 {
-	streamtest::ScratchFolder dir;
+	testsupport::ScratchDir dir;
 	const std::string path = dir.file("no-such-folder/out.bin");
 	try
 	{

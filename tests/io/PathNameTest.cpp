@@ -2,6 +2,7 @@
 #include "io/FileFormat.h"
 #include "io/IOException.h"
 #include "io/PathName.h"
+#include "support/Messages.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +11,7 @@
 namespace
 {
 
-std::string messageOf(const io::IOException& e)
-{
-	return e.getMessage().format().c_str();
-}
+using testsupport::messageOf;
 
 /** The message of the io::IOException that building a path from the given texts throws. */
 template <class Build>

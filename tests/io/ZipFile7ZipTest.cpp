@@ -129,15 +129,15 @@ TEST(ZipFile7Zip, EntryIndexIsTheListingIndexWhenTheArchiveHoldsDirectories)
 
 TEST(ZipFile7Zip, ArchivesWithoutListedEntriesFailOnEveryIndex)
 {
-	testfiles::ScratchDir dir;
-	testfiles::writeFile(dir.file("gone.lua"), "x");
-	ASSERT_EQ(testfiles::runIn(dir.path(), "(7zz a -t7z empty.7z gone.lua && 7zz d empty.7z gone.lua)"), 0);
-	ASSERT_EQ(testfiles::runIn(dir.path(), "(mkdir folder && 7zz a -t7z folder.7z folder)"), 0);
+	testsupport::ScratchDir dir;
+	testsupport::writeFile(dir.file("gone.lua"), "x");
+	ASSERT_EQ(testsupport::runIn(dir.path(), "(7zz a -t7z empty.7z gone.lua && 7zz d empty.7z gone.lua)"), 0);
+	ASSERT_EQ(testsupport::runIn(dir.path(), "(mkdir folder && 7zz a -t7z folder.7z folder)"), 0);
 
 	for (const char* name : {"empty.7z", "folder.7z"})
 	{
 		SCOPED_TRACE(name);
-		const std::string bytes = testfiles::readFile(dir.file(name));
+		const std::string bytes = testsupport::readFile(dir.file(name));
 		ByteArrayInputStream in(bytes.data(), static_cast<int>(bytes.size()));
 		ZipFileInputStream archive(&in, SEVEN_ZIP);
 		EXPECT_EQ(failureOf([&] { archive.openEntry(0); }), "Entry index out of bounds! (index: 0, size: 0)");
@@ -382,11 +382,11 @@ TEST(ZipFile7Zip, HeaderAboveTheUnpackLimitFailsToOpen)
 	const std::string longName(60, 'n');
 	for (int i = 0; i < 300; ++i)
 		files.push_back({longName + std::to_string(i), "x"});
-	testfiles::ScratchDir dir;
+	testsupport::ScratchDir dir;
 	for (const auto& file : files)
-		testfiles::writeFile(dir.file(file.first), file.second);
-	ASSERT_EQ(testfiles::runIn(dir.path(), "7zz a -t7z out.7z 'n*'"), 0);
-	const std::string bytes = testfiles::readFile(dir.file("out.7z"));
+		testsupport::writeFile(dir.file(file.first), file.second);
+	ASSERT_EQ(testsupport::runIn(dir.path(), "7zz a -t7z out.7z 'n*'"), 0);
+	const std::string bytes = testsupport::readFile(dir.file("out.7z"));
 
 	{
 		// The names alone unpack to over 36,000 bytes of header.

@@ -1,8 +1,8 @@
 // Archive fixtures made with the command-line tools, and a probe stream that counts and fails on demand.
 #pragma once
 
-#include "../third_party/TestFiles.h"
-#include "StreamTestFiles.h"
+#include "support/Messages.h"
+#include "support/ScratchDir.h"
 
 #include "io/InputStream.h"
 #include "io/IOException.h"
@@ -21,7 +21,7 @@
 namespace ziptest
 {
 
-using streamtest::messageOf;
+using testsupport::messageOf;
 
 /** Text files to pack: name (may hold a folder) and content. */
 using Files = std::vector<std::pair<std::string, std::string>>;
@@ -55,18 +55,18 @@ inline std::string noiseBytes(int bytes, unsigned seed)
  */
 inline std::string makeArchive(const Files& files, const std::string& command, const std::string& out)
 {
-	testfiles::ScratchDir dir;
+	testsupport::ScratchDir dir;
 	for (const auto& file : files)
 	{
 		const std::string::size_type slash = file.first.rfind('/');
 		if (slash != std::string::npos)
-			testfiles::runIn(dir.path(), "mkdir -p '" + file.first.substr(0, slash) + "'");
-		testfiles::writeFile(dir.file(file.first), file.second);
+			testsupport::runIn(dir.path(), "mkdir -p '" + file.first.substr(0, slash) + "'");
+		testsupport::writeFile(dir.file(file.first), file.second);
 	}
 	// A UTF-8 locale, so the tools store names beyond ASCII as they are.
-	const int status = testfiles::runIn(dir.path(), "LC_ALL=C.UTF-8 " + command);
+	const int status = testsupport::runIn(dir.path(), "LC_ALL=C.UTF-8 " + command);
 	EXPECT_EQ(status, 0) << command;
-	return testfiles::readFile(dir.file(out));
+	return testsupport::readFile(dir.file(out));
 }
 
 inline std::string make7z(const Files& files, const std::string& options = "")

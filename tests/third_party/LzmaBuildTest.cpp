@@ -1,5 +1,5 @@
 // The 7z decoder built from the source package lists and extracts archives made by the 7zip tool.
-#include "TestFiles.h"
+#include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -88,14 +88,14 @@ Listing extractAll(const std::string& archive) {
 TEST(LzmaBuild, ExtractsArchivesOfEachMethodMadeByThe7zipTool) {
     const char* methods[] = {"-m0=LZMA2", "-m0=LZMA", "-m0=Copy", "-mf=ARM -m0=LZMA",
                              "-m0=BCJ2 -m1=LZMA:d25 -m2=LZMA:d19 -m3=LZMA:d19 -mb0:1 -mb0s1:2 -mb0s2:3"};
-    testfiles::ScratchDir dir;
-    testfiles::writeFile(dir.file("a.lua"), "print('first entry')\n");
-    testfiles::writeFile(dir.file("b.lua"), std::string(3000, 'x') + "\n");
+    testsupport::ScratchDir dir;
+    testsupport::writeFile(dir.file("a.lua"), "print('first entry')\n");
+    testsupport::writeFile(dir.file("b.lua"), std::string(3000, 'x') + "\n");
     for (const char* method : methods) {
         SCOPED_TRACE(method);
         std::string args = std::string("7zz a -t7z ") + method + " out.7z a.lua b.lua";
-        ASSERT_EQ(testfiles::runIn(dir.path(), "rm -f out.7z && " + args), 0);
-        Listing listing = extractAll(testfiles::readFile(dir.file("out.7z")));
+        ASSERT_EQ(testsupport::runIn(dir.path(), "rm -f out.7z && " + args), 0);
+        Listing listing = extractAll(testsupport::readFile(dir.file("out.7z")));
         ASSERT_EQ(listing.names.size(), 2u);
         EXPECT_EQ(listing.names[0], "a.lua");
         EXPECT_EQ(listing.contents[0], "print('first entry')\n");
