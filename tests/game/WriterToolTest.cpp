@@ -121,6 +121,14 @@ TEST(WriterToolTest, CommandLineWritesAFileTheReadersAccept)
 	const std::string unchecked =
 		"'" + tool + "' --no-image-check '" + folder.path() + "/bad.txt' '" + badOut + "' 2>/dev/null";
 	EXPECT_EQ(0, std::system(unchecked.c_str()));
+
+	// A failed run over an earlier good file leaves that file as it was.
+	std::ifstream before(badOut, std::ios::binary);
+	const std::string good((std::istreambuf_iterator<char>(before)), std::istreambuf_iterator<char>());
+	EXPECT_NE(0, std::system(bad.c_str()));
+	std::ifstream after(badOut, std::ios::binary);
+	EXPECT_EQ(good, std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()));
+	EXPECT_FALSE(std::ifstream(badOut + ".partial").good());
 }
 #endif
 

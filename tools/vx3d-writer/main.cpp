@@ -37,13 +37,18 @@ std::string readText(const std::string& path)
 	return text.str();
 }
 
+// Writes beside the output and renames, so a failed run leaves an earlier good file as it was.
 void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-	std::ofstream out(path, std::ios::binary | std::ios::trunc);
+	const std::string partial = path + ".partial";
+	std::ofstream out(partial, std::ios::binary | std::ios::trunc);
 	out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 	out.close();
-	if (!out)
+	if (!out || std::rename(partial.c_str(), path.c_str()) != 0)
+	{
+		std::remove(partial.c_str());
 		throw vx3d::WriteError("cannot write " + path);
+	}
 }
 } // namespace
 
@@ -73,7 +78,6 @@ int main(int argc, char** argv)
 	catch (const std::exception& e)
 	{
 		std::cerr << "vx3d-writer: " << e.what() << "\n";
-		std::remove(output.c_str());
 		return EXIT_FAILURE;
 	}
 	return EXIT_SUCCESS;
