@@ -5,6 +5,7 @@
 #include "gr/LockGuard.h"
 #include "gr/Shader.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace gr
@@ -166,6 +167,19 @@ void EGL_Primitive::unlock()
 	m_lockMode = 0;
 }
 
+namespace
+{
+// The stored draw range clipped to what the primitive holds, so a range set past the end never makes GL
+// read beyond the vertex or index data. Returns the count and sets the first element drawn.
+int drawnCount(int begin, int end, int size, int* first)
+{
+	begin = std::max(0, std::min(begin, size));
+	end = std::max(begin, std::min(end, size));
+	*first = begin;
+	return end - begin;
+}
+} // namespace
+
 void EGL_Primitive::render()
 {
 	depthSort();
@@ -286,8 +300,8 @@ void EGL_Primitive::draw()
 			getIndexPointer(&indices, &indexSize);
 			base = reinterpret_cast<uintptr_t>(indices);
 		}
-		const int begin = getIndexRangeBegin();
-		const int count = getIndexRangeEnd() - begin;
+		int begin = 0;
+		const int count = drawnCount(getIndexRangeBegin(), getIndexRangeEnd(), getIndexCount(), &begin);
 		gl.glDrawElements(mode, count, GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(base + 2u * uintptr_t(begin)));
 		stats.renderedPoints += getVertexRangeEnd() - getVertexRangeBegin();
 		stats.renderedTriangles += count / 3;
@@ -295,8 +309,9 @@ void EGL_Primitive::draw()
 	else
 	{
 		glStateCache.bindElementArrayBuffer(0);
-		const int count = getVertexRangeEnd() - getVertexRangeBegin();
-		gl.glDrawArrays(mode, getVertexRangeBegin(), count);
+		int begin = 0;
+		const int count = drawnCount(getVertexRangeBegin(), getVertexRangeEnd(), getVertexCount(), &begin);
+		gl.glDrawArrays(mode, begin, count);
 		stats.renderedPoints += count;
 		stats.renderedTriangles += count - 2;
 	}

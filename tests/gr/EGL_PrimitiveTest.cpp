@@ -126,6 +126,24 @@ TEST_F(EGL_PrimitiveTest, IndexedRangeDrawsFromItsByteOffset)
 	EXPECT_EQ(m_context->m_statistics.renderedPrimitives, 1);
 }
 
+TEST_F(EGL_PrimitiveTest, DrawRangesPastTheDataAreClippedToIt)
+{
+	lang::Ptr<EGL_Primitive> indexed = make(TRIANGLES, positions(), 12, 18, EGL_Primitive::USAGE_DYNAMIC);
+	fill(indexed);
+	indexed->setIndexRangeBegin(12);
+	indexed->setIndexRangeEnd(30000);
+	lang::Ptr<EGL_Primitive> plain = make(LINE_STRIP, positions(), 10, 0, EGL_Primitive::USAGE_DYNAMIC);
+	plain->setVertexRangeBegin(-5);
+	plain->setVertexRangeEnd(400);
+	m_gl.clear();
+	indexed->render();
+	plain->render();
+	const std::vector<std::string> draws = m_gl.callsOf("glDraw");
+	ASSERT_EQ(draws.size(), 2u);
+	EXPECT_EQ(draws[0].rfind("glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT", 0), 0u) << draws[0];
+	EXPECT_EQ(draws[1], "glDrawArrays(GL_LINE_STRIP, 0, 10)");
+}
+
 TEST_F(EGL_PrimitiveTest, NonIndexedLineStripCountsItsVerticesAsTheCountersSay)
 {
 	lang::Ptr<EGL_Primitive> p = make(LINE_STRIP, positions(), 10, 0, STATIC);
