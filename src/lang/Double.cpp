@@ -3,6 +3,7 @@
 
 #include "lang/Format.h"
 #include "lang/FormatException.h"
+#include "lang/isAsciiSpace.h"
 #include "lang/throwError.h"
 
 #include <cfloat>
@@ -20,11 +21,6 @@ const double FRACTION_FACTORS[FRACTION_TABLE_SIZE] = {
 	1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7, 1e-8, 1e-9,
 	1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15, 1e-16, 1e-17, 1e-18,
 };
-
-bool isSpace(char c)
-{
-	return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 bool isExponentLetter(char c)
 {
@@ -72,7 +68,7 @@ double Double::tryParse(const char* s, const char** end, int* error)
 	*error = 0;
 
 	Scanner scan(s, end);
-	while (isSpace(scan.peek()))
+	while (isAsciiSpace(scan.peek()))
 		scan.next();
 	if (scan.peek() == 0)
 		return scan.stop(0.0);

@@ -1,6 +1,7 @@
 // Byte string storage, growth, assignment, appending, searching and copying out.
 #include "lang/String.h"
 
+#include "lang/isAsciiSpace.h"
 #include "lang/newArray.h"
 
 #include <climits>
@@ -14,11 +15,6 @@ namespace
 
 // Largest capacity whose block size (capacity + terminator) still fits an int.
 const long long MAX_CAPACITY = INT_MAX - 1;
-
-bool isAsciiSpace(unsigned char c)
-{
-	return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 } // namespace
 

@@ -1,28 +1,20 @@
 // Token reading for the bundle index and value-domain descriptions.
 #include "lang/readToken.h"
 
+#include "lang/isAsciiSpace.h"
+
 #include <cstddef>
 #include <cstring>
 
 namespace lang
 {
 
-namespace
-{
-
-bool isSpace(char c)
-{
-	return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-} // namespace
-
 int readToken(const char* s, char* buf, int bufSize, const char** end)
 {
-	while (isSpace(*s))
+	while (isAsciiSpace(*s))
 		++s;
 	const char* tokenEnd = s;
-	while (*tokenEnd != 0 && !isSpace(*tokenEnd))
+	while (*tokenEnd != 0 && !isAsciiSpace(*tokenEnd))
 		++tokenEnd;
 	if (end)
 		*end = tokenEnd;
