@@ -168,3 +168,36 @@ TEST(ThreadTest, PriorityIsBestEffort)
 	release = true;
 	t = nullptr;
 }
+
+TEST(ThreadTest, FailedStartThrowsAndDeletesTheClone)
+{
+	// A default stack no system can map makes every thread creation fail until the default is restored.
+	const size_t unmappableStack = size_t(1) << 46;
+	pthread_attr_t saved;
+	ASSERT_EQ(0, pthread_getattr_default_np(&saved));
+	pthread_attr_t huge;
+	pthread_attr_init(&huge);
+	ASSERT_EQ(0, pthread_attr_setstacksize(&huge, unmappableStack));
+	ASSERT_EQ(0, pthread_setattr_default_np(&huge));
+
+	std::string message;
+	std::atomic<int> runs(0);
+	Body body([&] { ++runs; });
+	const int live = Body::s_live.load();
+	try
+	{
+		Thread t(body, true);
+	}
+	catch (const lang::Exception& e)
+	{
+		const lang::String text = e.getMessage().format();
+		message = text.c_str();
+	}
+	pthread_setattr_default_np(&saved);
+	pthread_attr_destroy(&huge);
+	pthread_attr_destroy(&saved);
+
+	EXPECT_EQ("Creating thread failed", message);
+	EXPECT_EQ(0, runs.load());
+	EXPECT_EQ(live, Body::s_live.load()) << "the clone made for the thread is deleted";
+}
