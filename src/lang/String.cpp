@@ -107,7 +107,8 @@ char* String::grownBlock(int n, int* capacity, bool keepText) const
 	if (n <= m_capacity)
 		return nullptr;
 
-	long long grown = m_capacity + m_capacity / 2;
+	// Widened first: half again of a capacity near the int limit does not fit an int.
+	long long grown = static_cast<long long>(m_capacity) + m_capacity / 2;
 	long long wanted = n > grown ? n : grown;
 	if (wanted > MAX_CAPACITY)
 		wanted = MAX_CAPACITY;
