@@ -1,4 +1,4 @@
-// :Exception:A failure of the graphics subsystem.
+// A failure of the graphics subsystem.
 #pragma once
 
 #include "lang/Exception.h"

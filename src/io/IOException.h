@@ -1,4 +1,4 @@
-// :Exception:A stream, file, archive or network error.
+// A stream, file, archive or network error.
 #pragma once
 
 #include "lang/Exception.h"

@@ -1,4 +1,4 @@
-// :Exception:A Lua error raised through the scripting bridge.
+// A Lua error raised through the scripting bridge.
 #pragma once
 
 #include "lang/Exception.h"
