@@ -70,7 +70,7 @@ TEST(AudioClipTest, CursorsOfOneClipKeepTheirOwnPlaces)
 
 TEST(AudioClipTest, FileClipsByNameEnding)
 {
-	ScratchFolder folder;
+	ScratchDir folder{"audio"};
 	const std::string data = positionBytes(120);
 	writeFile(folder.file("tone.wav"), pcmWave(1, 11025, 8, data));
 	writeFile(folder.file("tone.raw"), data);

@@ -212,7 +212,7 @@ TEST_F(AudioOutputTest, StoppedSoundCarriesOnFromTheSamePoint)
 /** Plays a short sound through an output that has no device; exits 0 when it advanced and ended. */
 void playWithoutDevice()
 {
-	ScratchFolder folder;
+	ScratchDir folder{"audio"};
 	const std::string config = folder.file("nodevice.conf");
 	// The wave backend cannot create its file, so no device opens.
 	writeFile(config, "drivers=wave\n[wave]\nfile=" + folder.path() + "/missing/folder/out.wav\n");

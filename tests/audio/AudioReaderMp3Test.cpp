@@ -39,7 +39,7 @@ std::string::size_type firstDifference(const std::string& a, const std::string& 
 class AudioReaderMp3Test : public ::testing::Test
 {
 protected:
-	ScratchFolder folder;
+	ScratchDir folder{"audio"};
 	std::string mp3Path;
 
 	void SetUp() override

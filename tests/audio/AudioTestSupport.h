@@ -1,108 +1,30 @@
-// Helpers shared by the audio tests: scratch folders, WAVE and PCM builders, tones, MP3 encoding and the OpenAL backend.
+// Helpers shared by the audio tests: WAVE and PCM builders, tones, MP3 encoding and the OpenAL backend.
 #pragma once
 
 #include "lang/Exception.h"
 #include "lang/Format.h"
 #include "lang/Thread.h"
+#include "support/Messages.h"
+#include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
 #include <functional>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace audiotest
 {
 
-/** The expanded message of an engine exception. */
-inline std::string messageOf(const lang::Exception& e)
-{
-	return e.getMessage().format().c_str();
-}
-
-inline void writeFile(const std::string& path, const std::string& bytes)
-{
-	FILE* f = fopen(path.c_str(), "wb");
-	ASSERT_NE(f, nullptr) << path;
-	ASSERT_EQ(fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
-	ASSERT_EQ(fclose(f), 0);
-}
-
-/** The whole file, or an empty string when it cannot be opened. */
-inline std::string readFile(const std::string& path)
-{
-	std::string bytes;
-	FILE* f = fopen(path.c_str(), "rb");
-	if (!f)
-		return bytes;
-	char buf[4096];
-	size_t got;
-	while ((got = fread(buf, 1, sizeof(buf), f)) > 0)
-		bytes.append(buf, got);
-	fclose(f);
-	return bytes;
-}
-
-inline void removeTree(const std::string& path)
-{
-	struct stat info;
-	if (path.empty() || lstat(path.c_str(), &info) != 0)
-		return;
-	if (S_ISDIR(info.st_mode))
-	{
-		if (DIR* dir = opendir(path.c_str()))
-		{
-			std::vector<std::string> names;
-			while (dirent* entry = readdir(dir))
-			{
-				const std::string name = entry->d_name;
-				if (name != "." && name != "..")
-					names.push_back(name);
-			}
-			closedir(dir);
-			for (const std::string& name : names)
-				removeTree(path + "/" + name);
-		}
-		rmdir(path.c_str());
-	}
-	else
-	{
-		unlink(path.c_str());
-	}
-}
-
-/** A fresh folder below ENGINE_TEST_TMP (or /tmp), removed with its contents. */
-class ScratchFolder
-{
-public:
-	ScratchFolder()
-	{
-		const char* base = getenv("ENGINE_TEST_TMP");
-		const std::string root = base && *base ? base : "/tmp";
-		mkdir(root.c_str(), 0777);
-		std::string pattern = root + "/audio-XXXXXX";
-		if (mkdtemp(&pattern[0]))
-			m_path = pattern;
-	}
-	~ScratchFolder() { removeTree(m_path); }
-
-	ScratchFolder(const ScratchFolder&) = delete;
-	ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-	const std::string& path() const { return m_path; }
-	std::string file(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-	std::string m_path;
-};
+using testsupport::messageOf;
+using testsupport::readFile;
+using testsupport::removeTree;
+using testsupport::ScratchDir;
+using testsupport::writeFile;
 
 inline void putLE(std::string& out, uint32_t value, int bytes)
 {
@@ -232,7 +154,7 @@ inline bool waitFor(const std::function<bool()>& condition, int limitMillis)
  */
 inline std::string useWaveBackend()
 {
-	static ScratchFolder folder;
+	static ScratchDir folder{"audio"};
 	static std::string capture;
 	if (capture.empty())
 	{

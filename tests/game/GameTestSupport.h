@@ -5,23 +5,18 @@
 #include "DescriptionParser.h"
 #include "Layout.h"
 #include "lang/Throwable.h"
+#include "support/Messages.h"
+#include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace gametest
 {
 
-inline std::string messageOf(const lang::Throwable& t)
-{
-	const lang::String text = t.getMessage().format();
-	return std::string(text.c_str(), text.length());
-}
+using testsupport::messageOf;
 
 /** Runs body and returns the message of the T it throws; fails the test when nothing is thrown. */
 template <class T, class Body>
@@ -39,38 +34,17 @@ std::string thrownMessage(Body body)
 	return std::string();
 }
 
-/** A fresh folder for one test's files, removed with everything in it afterwards. */
-class ScratchFolder
+/** A fresh folder for one test's files that also makes the folders on a file's way and writes fixtures. */
+class ScratchFolder : public testsupport::ScratchDir
 {
 public:
-	ScratchFolder()
-	{
-		const char* base = std::getenv("ENGINE_TEST_TMP");
-		std::string root = base && *base ? base : "/tmp";
-		::mkdir(root.c_str(), 0755);
-		std::string pattern = root + "/game-XXXXXX";
-		if (!::mkdtemp(&pattern[0]))
-			ADD_FAILURE() << "cannot make a scratch folder below " << root;
-		m_path = pattern;
-	}
-
-	~ScratchFolder()
-	{
-		const std::string command = "rm -rf '" + m_path + "'";
-		if (std::system(command.c_str()) != 0)
-			ADD_FAILURE() << "cannot remove " << m_path;
-	}
-
-	ScratchFolder(const ScratchFolder&) = delete;
-	ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-	const std::string& path() const { return m_path; }
+	ScratchFolder() : ScratchDir("game") {}
 
 	/** The path of a file in the folder; folders on the way are created. */
 	std::string file(const std::string& name) const
 	{
-		const std::string full = m_path + "/" + name;
-		for (size_t slash = full.find('/', m_path.size() + 1); slash != std::string::npos;
+		const std::string full = ScratchDir::file(name);
+		for (size_t slash = full.find('/', path().size() + 1); slash != std::string::npos;
 			 slash = full.find('/', slash + 1))
 			::mkdir(full.substr(0, slash).c_str(), 0755);
 		return full;
@@ -79,8 +53,7 @@ public:
 	std::string writeBytes(const std::string& name, const std::vector<uint8_t>& bytes) const
 	{
 		const std::string full = file(name);
-		std::ofstream out(full, std::ios::binary | std::ios::trunc);
-		out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+		testsupport::writeFile(full, bytes);
 		return full;
 	}
 
@@ -94,9 +67,6 @@ public:
 	{
 		return writeBytes(name, vx3d::writeFile(vx3d::parseDescription(description, name)));
 	}
-
-private:
-	std::string m_path;
 };
 
 } // gametest

@@ -26,7 +26,7 @@ const int PVR_ETC1 = 0x36;
 class EGL_ContextResourcesTest : public RecordingContext
 {
 protected:
-	grtest::ScratchFolder m_files;
+	grtest::ScratchDir m_files;
 
 	// A PNG of the given size, every pixel (r, g, b, a).
 	std::string png(const std::string& name, int width, int height, uint8_t r, uint8_t g, uint8_t b, uint8_t a)
@@ -34,14 +34,14 @@ protected:
 		grtest::Pixels pixels;
 		for (int i = 0; i < width * height; ++i)
 			pixels.insert(pixels.end(), {r, g, b, a});
-		const std::string path = m_files.path(name);
+		const std::string path = m_files.file(name);
 		EXPECT_TRUE(grtest::writePNG(path, width, height, pixels));
 		return path;
 	}
 
 	std::string pvr(const std::string& name, int width, int height, int levels, int pixelType, int format)
 	{
-		const std::string path = m_files.path(name);
+		const std::string path = m_files.file(name);
 		EXPECT_TRUE(grtest::writeFile(path, grtest::makePVR(width, height, levels, pixelType, 0, format, 0x5A)));
 		return path;
 	}
@@ -233,9 +233,9 @@ TEST_F(EGL_ContextResourcesTest, PVRTCFileOnAGLWithoutPVRTCFailsNamingTheFile)
 
 TEST_F(EGL_ContextResourcesTest, LoadingFailuresLeaveNoTextureBehind)
 {
-	EXPECT_THROW(m_context->loadTexture(m_files.path("missing.png").c_str()), io::IOException);
-	const std::string bogus = m_files.path("notes.txt");
-	ASSERT_TRUE(grtest::writeFile(bogus, {1, 2, 3}));
+	EXPECT_THROW(m_context->loadTexture(m_files.file("missing.png").c_str()), io::IOException);
+	const std::string bogus = m_files.file("notes.txt");
+	ASSERT_TRUE(grtest::writeFile(bogus, std::vector<uint8_t>{1, 2, 3}));
 	try
 	{
 		m_context->loadImage(bogus.c_str());
@@ -245,7 +245,7 @@ TEST_F(EGL_ContextResourcesTest, LoadingFailuresLeaveNoTextureBehind)
 	{
 		EXPECT_EQ(messageOf(e), "Unsupported image file format while reading " + bogus);
 	}
-	const std::string cut = m_files.path("cut.pvr");
+	const std::string cut = m_files.file("cut.pvr");
 	std::vector<uint8_t> data = grtest::makePVR(8, 8, 1, PVR_RGBA_8888, 0, SurfaceFormat::A8B8G8R8, 0);
 	data.resize(data.size() - 1);
 	ASSERT_TRUE(grtest::writeFile(cut, data));

@@ -91,8 +91,8 @@ TEST_F(EGL_PixelTest, LoadedImageWithAlphaBlendsOverTheBackground)
 				pixels.insert(pixels.end(), {0, 0, 0, 0});
 		}
 	}
-	grtest::ScratchFolder files;
-	const std::string path = files.path("picture.png");
+	grtest::ScratchDir files;
+	const std::string path = files.file("picture.png");
 	ASSERT_TRUE(grtest::writePNG(path, 8, 8, pixels));
 	lang::Ptr<Image> image = m_context->loadImage(path.c_str());
 
@@ -190,8 +190,8 @@ TEST_F(EGL_PixelTest, ETC1ImageIsSampledByTheGL)
 	std::vector<uint8_t> data = grtest::makePVR(8, 8, 1, 0x36, 0, SurfaceFormat::ETC1_RGB_4BPP, 0);
 	for (size_t at = data.size() - 32; at < data.size(); at += 8)
 		std::copy(redBlock, redBlock + 8, data.begin() + long(at));
-	grtest::ScratchFolder files;
-	const std::string path = files.path("red.pvr");
+	grtest::ScratchDir files;
+	const std::string path = files.file("red.pvr");
 	ASSERT_TRUE(grtest::writeFile(path, data));
 	lang::Ptr<Image> image = m_context->loadImage(path.c_str());
 	EXPECT_TRUE(image->getFormat() == SurfaceFormat::ETC1_RGB_4BPP);

@@ -1,4 +1,4 @@
-// Image files the graphics tests make and compare: PNG through libpng, PVR containers, a scratch folder.
+// Image files the graphics tests make and compare: PNG through libpng, PVR containers.
 #include "ImageFiles.h"
 
 #include "gr/SurfaceFormat.h"
@@ -8,9 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace grtest
 {
@@ -89,40 +87,6 @@ std::vector<uint8_t> makePVR(int width, int height, int levels, int pixelType, i
 		data.insert(data.end(), size_t(f.getByteSize(w, h)), fill);
 	}
 	return data;
-}
-
-bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-	FILE* f = std::fopen(path.c_str(), "wb");
-	if (!f)
-		return false;
-	const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-	return std::fclose(f) == 0 && ok;
-}
-
-ScratchFolder::ScratchFolder()
-{
-	std::string pattern = tempRoot() + "/gr-test-XXXXXX";
-	std::vector<char> buf(pattern.begin(), pattern.end());
-	buf.push_back('\0');
-	if (mkdtemp(buf.data()))
-		m_dir = buf.data();
-}
-
-ScratchFolder::~ScratchFolder()
-{
-	if (m_dir.empty())
-		return;
-	if (DIR* dir = opendir(m_dir.c_str()))
-	{
-		while (dirent* entry = readdir(dir))
-		{
-			if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-				unlink(path(entry->d_name).c_str());
-		}
-		closedir(dir);
-	}
-	rmdir(m_dir.c_str());
 }
 
 ::testing::AssertionResult matchesExpected(const std::string& name, int width, int height, const Pixels& rgba,

@@ -1,5 +1,7 @@
-// Image files the graphics tests make and compare: PNG through libpng, PVR containers, a scratch folder.
+// Image files the graphics tests make and compare: PNG through libpng, PVR containers.
 #pragma once
+
+#include "support/ScratchDir.h"
 
 #include "gtest/gtest.h"
 
@@ -25,23 +27,8 @@ bool readPNG(const std::string& path, int& width, int& height, Pixels& rgba);
  */
 std::vector<uint8_t> makePVR(int width, int height, int levels, int pixelType, int flags, int format, uint8_t fill);
 
-/** Writes bytes to a file; false on failure. */
-bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes);
-
-/** A fresh folder for one test's files, removed with its contents when the object goes. */
-class ScratchFolder
-{
-public:
-	ScratchFolder();
-	~ScratchFolder();
-	ScratchFolder(const ScratchFolder&) = delete;
-	ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-	std::string path(const std::string& name) const { return m_dir + "/" + name; }
-
-private:
-	std::string m_dir;
-};
+using testsupport::ScratchDir;
+using testsupport::writeFile;
 
 /**
  * Compares pixels with tests/gr/expected/<name>.png, each channel within

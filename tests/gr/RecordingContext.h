@@ -6,6 +6,7 @@
 #include "gr/EGL_Context.h"
 #include "lang/Ptr.h"
 #include "lang/Throwable.h"
+#include "support/Messages.h"
 
 #include "gtest/gtest.h"
 
@@ -39,8 +40,7 @@ protected:
 
 	void TearDown() override { m_context = nullptr; }
 
-	/** The expanded message of an engine exception. */
-	static std::string messageOf(const lang::Throwable& e) { return e.getMessage().format().c_str(); }
+	static std::string messageOf(const lang::Throwable& e) { return testsupport::messageOf(e); }
 };
 
 } // grtest

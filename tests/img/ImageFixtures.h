@@ -6,6 +6,7 @@
 #include "io/ByteArrayInputStream.h"
 #include "lang/Format.h"
 #include "lang/Throwable.h"
+#include "support/Messages.h"
 
 #include <cstdint>
 #include <string>
@@ -44,11 +45,7 @@ inline io::ByteArrayInputStream* streamOf(const Bytes& b)
 	return new io::ByteArrayInputStream(b.data(), int(b.size()));
 }
 
-/** The expanded message of an engine exception. */
-inline std::string messageOf(const lang::Throwable& e)
-{
-	return e.getMessage().format().c_str();
-}
+using testsupport::messageOf;
 
 /** Reads the next surface into a tightly packed buffer of the given format. */
 inline Bytes readAll(img::ImageReader& reader, gr::SurfaceFormat format)

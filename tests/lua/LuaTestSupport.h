@@ -8,6 +8,7 @@
 #include "lang/Throwable.h"
 #include "lua/LuaState.h"
 #include "lua/LuaTable.h"
+#include "support/Messages.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,11 +17,7 @@
 namespace luatest
 {
 
-inline std::string messageOf(const lang::Throwable& t)
-{
-	const lang::String text = t.getMessage().format();
-	return std::string(text.c_str(), text.length());
-}
+using testsupport::messageOf;
 
 /** Runs source text as a chunk named chunkName, in env when given. */
 inline void run(lua::LuaState& state, const std::string& source, lua::LuaTable* env = nullptr,

@@ -3,6 +3,7 @@
 
 #include "lang/Exception.h"
 #include "lang/Format.h"
+#include "support/Messages.h"
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -28,11 +29,7 @@ const int ACCEPT_POLL_MILLIS = 20;
 /** The server side never waits longer than this for a client, so a broken client cannot hang the test run. */
 const int SERVER_WAIT_SECONDS = 5;
 
-/** The expanded message of an engine exception. */
-inline std::string messageOf(const lang::Exception& e)
-{
-	return e.getMessage().format().c_str();
-}
+using testsupport::messageOf;
 
 /** Descriptors the process holds open now; a failed connect must not change it. */
 inline int openDescriptorCount()
