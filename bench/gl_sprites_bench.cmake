@@ -1,3 +1,3 @@
-# The sprite benchmark opens its GL window with the graphics tests' headless window helper.
-target_sources(${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests/gr/GLTestWindow.cpp")
-target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests/gr")
+# The sprite benchmark opens its GL window with the tests' shared headless window helper.
+target_sources(${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests/support/GLTestWindow.cpp")
+target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests")

@@ -1,11 +1,10 @@
 // Frames of 10,000 textured sprites: the context's 2D drawing against a plain GLES1 client-array loop.
 // On a busy machine Mesa's rasteriser threads make the figures jumpy; LP_NUM_THREADS=0 keeps them steady.
-#include "GLTestWindow.h"
-
 #include "gr/EGL_Context.h"
 #include "gr/GLFunctions.h"
 #include "gr/Image.h"
 #include "lang/Ptr.h"
+#include "support/GLTestWindow.h"
 
 #include <benchmark/benchmark.h>
 
@@ -83,7 +82,7 @@ void reportRate(benchmark::State& state)
 
 void BM_ContextSprites(benchmark::State& state)
 {
-	grtest::GLTestWindow window(SCREEN_WIDTH, SCREEN_HEIGHT);
+	testsupport::GLTestWindow window(SCREEN_WIDTH, SCREEN_HEIGHT);
 	if (!window.ok())
 	{
 		state.SkipWithError(window.error().c_str());
@@ -114,7 +113,7 @@ void BM_ContextSprites(benchmark::State& state)
 
 void BM_PlainGLES1Sprites(benchmark::State& state)
 {
-	grtest::GLTestWindow window(SCREEN_WIDTH, SCREEN_HEIGHT);
+	testsupport::GLTestWindow window(SCREEN_WIDTH, SCREEN_HEIGHT);
 	if (!window.ok())
 	{
 		state.SkipWithError(window.error().c_str());

@@ -1,18 +1,18 @@
 // Sprites and strings drawn through the resources on the real OpenGL ES context, read back from the frame.
 #include "GameTestSupport.h"
-#include "HeadlessGL.h"
 
 #include "PngFile.h"
 #include "game/Anchor.h"
 #include "game/Resources.h"
 #include "gr/EGL_Context.h"
+#include "support/GLTestWindow.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 using game::Anchor;
-using gametest::HeadlessGL;
+using testsupport::GLTestWindow;
 using gametest::ScratchFolder;
 
 namespace
@@ -74,10 +74,10 @@ TEST(GLDrawTest, SpriteAndStringLandWhereTheirAnchorsPutThem)
 	folder.writeDescription("sheet.dat", "sheet squares.png\nsprite red 0 0 8 8\nsprite green 8 0 8 8 4 4\n");
 	folder.writeDescription("font.dat", "font glyphs.png tracking 2\nglyph \"I\" 0 0 4 6 6\n");
 
-	std::unique_ptr<HeadlessGL> gl(new HeadlessGL(WIDTH, HEIGHT));
+	std::unique_ptr<GLTestWindow> gl(new GLTestWindow(WIDTH, HEIGHT));
 	// Like the graphics pixel tests, a missing GL fails rather than passing unseen.
 	ASSERT_TRUE(gl->ok()) << "no GL: " << gl->error();
-	lang::Ptr<gr::Context> context = gr::EGL_Context::create(WIDTH, HEIGHT, 0, HeadlessGL::present);
+	lang::Ptr<gr::Context> context = gr::EGL_Context::create(WIDTH, HEIGHT, 0, GLTestWindow::present);
 	{
 		game::Resources resources(context);
 		resources.setPath(folder.path().c_str());
@@ -91,7 +91,7 @@ TEST(GLDrawTest, SpriteAndStringLandWhereTheirAnchorsPutThem)
 		resources.drawString("no set", "II", 40, 20, Anchor::TOP, Anchor::LEFT); // 40..43 and 46..49 x 20..25
 		context->present();
 	}
-	const std::vector<uint8_t>& frame = HeadlessGL::frame();
+	const std::vector<uint8_t>& frame = GLTestWindow::presentedFrame();
 	ASSERT_EQ(size_t(WIDTH * HEIGHT * 4), frame.size());
 	EXPECT_TRUE(pixelIs(frame, 17, 9, GREEN));
 	EXPECT_TRUE(pixelIs(frame, 22, 14, GREEN));

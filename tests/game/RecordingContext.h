@@ -5,6 +5,7 @@
 #include "gr/Image.h"
 #include "gr/Texture.h"
 #include "lang/Ptr.h"
+#include "support/FakeContext.h"
 
 #include <string>
 #include <vector>
@@ -79,7 +80,8 @@ private:
 	lang::Ptr<gr::Texture> m_texture;
 };
 
-class RecordingContext : public gr::Context
+/** The test drawing context that hands out recording images and keeps their draws. */
+class RecordingContext : public testsupport::FakeContext
 {
 public:
 	/** Size of the texture behind every loaded image; 0 gives images without a texture. */
@@ -95,73 +97,6 @@ public:
 		loadedImages.push_back(fileName.c_str());
 		return new RecordingImage(this, fileName.c_str(), textureWidth, textureHeight);
 	}
-
-	gr::Shader* createShader(const lang::String&) override { return nullptr; }
-	gr::Palette* createPalette(int) override { return nullptr; }
-	gr::Texture* loadTexture(const lang::String&) override { return nullptr; }
-	gr::Texture* createTexture(int, int, int, const gr::SurfaceFormat&, int, int) override { return nullptr; }
-	gr::CubeTexture* loadCubeTexture(const lang::String&) override { return nullptr; }
-	gr::Image* createImage(int, int, int, const gr::SurfaceFormat&, int) override { return nullptr; }
-	gr::Primitive* createPrimitive(int, const gr::VertexFormat&, int, int, int) override { return nullptr; }
-	gr::Primitive* getDynamicPrimitive(int, const gr::VertexFormat&, int, int) override { return nullptr; }
-	void reserved11() override {}
-	void reserved12() override {}
-	void drawLine(uint32_t, int, int, int, int, int) override {}
-	void reserved14() override {}
-	void reserved15() override {}
-	void reserved16() override {}
-	void fillRect(uint32_t, int, int, int, int) override {}
-	void fillCircle(uint32_t, int, int, int) override {}
-	void reserved19() override {}
-	void drawImage(gr::Image*, const float[4], int, int, int, int) override {}
-	void reserved21() override {}
-	DrawState* getDrawState() override { return &m_state; }
-	const gr::Rect& getViewport() override { return m_viewport; }
-	gr::SurfaceFormat getFormat() override { return gr::SurfaceFormat::R5G6B5; }
-	int getWidth() override { return 480; }
-	int getHeight() override { return 320; }
-	int getScreenWidth() override { return 480; }
-	int getScreenHeight() override { return 320; }
-	float getTime() override { return 0.f; }
-	const lang::Matrix3x4* getMatrix3x4() override { return &m_matrix; }
-	bool getFlags() override { return false; }
-	const lang::Matrix4x4& getProjectionTransform() override { return m_projection; }
-	const float* getDepthRange() override { return m_depthRange; }
-	PlatformType getPlatformType() override { return PLATFORM_DEFAULT; }
-	int getOrientation() override { return 0; }
-	bool isReady() override { return true; }
-	const lang::String& getShaderPath() override { return m_shaderPath; }
-	void setDrawState(const DrawState& s) override { m_state = s; }
-	void setViewport(const gr::Rect& r) override { m_viewport = r; }
-	void setScissor(const gr::Rect&) override {}
-	void setRenderTarget(gr::Texture*) override {}
-	void reserved42() override {}
-	void setOrientation(int) override {}
-	void setDepthRange(float, float) override {}
-	void setMatrix3x4(const lang::Matrix3x4& m) override { m_matrix = m; }
-	void setFlags(bool) override {}
-	void setPerspectiveProjection(float, float, float, float) override {}
-	void setIdentityProjection() override {}
-	void setProjectionTransform(const lang::Matrix4x4& m) override { m_projection = m; }
-	void setTime(float) override {}
-	void setShaderPath(const lang::String& p) override { m_shaderPath = p; }
-	void setResolution(int, int) override {}
-	void setScreenSize(int, int) override {}
-	void beginScene() override {}
-	void endScene() override {}
-	void reserved56() override {}
-	void present() override {}
-	void clear(uint32_t, bool, bool, bool) override {}
-	void reserved59() override {}
-	void flipFrontFace() override {}
-
-private:
-	DrawState m_state;
-	gr::Rect m_viewport;
-	lang::Matrix3x4 m_matrix;
-	lang::Matrix4x4 m_projection;
-	float m_depthRange[2] = {1.f, 0.f};
-	lang::String m_shaderPath;
 };
 
 inline RecordingImage::RecordingImage(RecordingContext* context, const std::string& name, int textureWidth,

@@ -1,8 +1,8 @@
 // Tests of the drawing interface's own behaviour: touch mapping, records, placement and the guards.
-#include "FakeContext.h"
 #include "gr/LockGuard.h"
 #include "gr/SceneGuard.h"
 #include "lang/Ptr.h"
+#include "support/FakeContext.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 using gr::Context;
 using gr::Rect;
-using grtest::FakeContext;
+using testsupport::FakeContext;
 
 namespace
 {

@@ -1,5 +1,4 @@
 // Drawing on the real GL, read back and compared with expected pictures.
-#include "GLTestWindow.h"
 #include "ImageFiles.h"
 
 #include "gr/EGL_Context.h"
@@ -10,13 +9,14 @@
 #include "gr/Shader.h"
 #include "gr/Texture.h"
 #include "lang/Ptr.h"
+#include "support/GLTestWindow.h"
 
 #include "gtest/gtest.h"
 
 #include <memory>
 
 using namespace gr;
-using grtest::GLTestWindow;
+using testsupport::GLTestWindow;
 using grtest::Pixels;
 
 namespace

@@ -1,5 +1,5 @@
 // A hidden window with a real OpenGL ES 1.1 context for pixel tests and benchmarks.
-#include "GLTestWindow.h"
+#include "support/GLTestWindow.h"
 
 #include "gr/GLFunctions.h"
 #include "lang/Throwable.h"
@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace grtest
+namespace testsupport
 {
 
 namespace
@@ -136,4 +136,4 @@ std::vector<uint8_t> GLTestWindow::readPixels() const
 	return topDown;
 }
 
-} // grtest
+} // testsupport

@@ -7,7 +7,7 @@
 
 struct SDL_Window;
 
-namespace grtest
+namespace testsupport
 {
 
 /**
@@ -50,4 +50,4 @@ private:
 	std::string m_error;
 };
 
-} // grtest
+} // testsupport

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace grtest
+namespace testsupport
 {
 
 class FakeContext : public gr::Context
@@ -93,4 +93,4 @@ private:
 	lang::String m_shaderPath;
 };
 
-} // grtest
+} // testsupport
