@@ -50,16 +50,8 @@ BitmapFont::BitmapFont(gr::Context* context, const lang::String& fileName) :
 		readPayload(context, file);
 		return;
 	}
-	int32_t id, size;
-	while (file.nextChunk(&id, &size))
-	{
-		if (id != Vx3dReader::TAG_FONT)
-			file.skip(size);
-		else if (file.data().readShort() != 1)
-			file.skipAfterVersion(size);
-		else
-			readPayload(context, file);
-	}
+	while (file.nextPayload(Vx3dReader::TAG_FONT))
+		readPayload(context, file);
 }
 
 BitmapFont::~BitmapFont()

@@ -16,16 +16,8 @@ SpriteSheet::SpriteSheet(gr::Context* context, const lang::String& fileName)
 		readPayload(context, file);
 		return;
 	}
-	int32_t id, size;
-	while (file.nextChunk(&id, &size))
-	{
-		if (id != Vx3dReader::TAG_SPRT)
-			file.skip(size);
-		else if (file.data().readShort() != 1)
-			file.skipAfterVersion(size);
-		else
-			readPayload(context, file);
-	}
+	while (file.nextPayload(Vx3dReader::TAG_SPRT))
+		readPayload(context, file);
 }
 
 SpriteSheet::SpriteSheet(gr::Image* image) : m_image(image) {}

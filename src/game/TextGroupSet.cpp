@@ -46,18 +46,8 @@ void TextGroupSet::readLanguages()
 		return;
 	}
 	int32_t id, size;
-	while (file.nextChunk(&id, &size))
+	while (file.nextPayload(Vx3dReader::TAG_TEXT))
 	{
-		if (id != Vx3dReader::TAG_TEXT)
-		{
-			file.skip(size);
-			continue;
-		}
-		if (file.data().readShort() != 1)
-		{
-			file.skipAfterVersion(size);
-			continue;
-		}
 		// The sub-chunks run to the end of the file, not of the "TEXT" chunk.
 		while (file.nextChunk(&id, &size))
 		{
@@ -118,18 +108,8 @@ TextGroup* TextGroupSet::loadAll()
 lang::Ptr<TextGroup> TextGroupSet::loadChunked(Vx3dReader& file, int position)
 {
 	int32_t id, size;
-	while (file.nextChunk(&id, &size))
+	while (file.nextPayload(Vx3dReader::TAG_TEXT))
 	{
-		if (id != Vx3dReader::TAG_TEXT)
-		{
-			file.skip(size);
-			continue;
-		}
-		if (file.data().readShort() != 1)
-		{
-			file.skipAfterVersion(size);
-			continue;
-		}
 		lang::Array<lang::String> ids;
 		int k = 0;
 		while (file.nextChunk(&id, &size))

@@ -44,6 +44,21 @@ bool Vx3dReader::nextChunk(int32_t* id, int32_t* size)
 	return true;
 }
 
+bool Vx3dReader::nextPayload(int32_t tag)
+{
+	int32_t id, size;
+	while (nextChunk(&id, &size))
+	{
+		if (id != tag)
+			skip(size);
+		else if (m_data.readShort() == FIRST_VERSION)
+			return true;
+		else
+			skipAfterVersion(size);
+	}
+	return false;
+}
+
 void Vx3dReader::skip(int32_t bytes)
 {
 	checkNotNegative(bytes);

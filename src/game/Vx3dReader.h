@@ -45,6 +45,8 @@ public:
 
 	/** Bytes of the version field that starts every known chunk's payload. */
 	static const int VERSION_BYTES = 2;
+	/** The chunk version the sprite, font and text readers read; they pass over any other. */
+	static const int FIRST_VERSION = 1;
 
 	/** Opens the file and reads all of it with one read; the file is closed again before this returns. */
 	explicit Vx3dReader(const lang::String& fileName);
@@ -62,6 +64,13 @@ public:
 
 	/** Reads the next chunk header; false once no bytes are left. */
 	bool nextChunk(int32_t* id, int32_t* size);
+
+	/**
+	 * Passes over chunks of other tags and of other versions up to the next
+	 * chunk of tag at FIRST_VERSION, and stops after its version field; false
+	 * once no bytes are left.
+	 */
+	bool nextPayload(int32_t tag);
 
 	/**
 	 * Passes over bytes of the data. A count past the end stops at the end; a
