@@ -4,7 +4,9 @@
 #include "gr/SurfaceFormat.h"
 #include "img/ImageReader.h"
 #include "io/ByteArrayInputStream.h"
+#include "lang/Exception.h"
 #include "lang/Format.h"
+#include "lang/Ptr.h"
 #include "lang/Throwable.h"
 #include "support/Messages.h"
 
@@ -46,6 +48,21 @@ inline io::ByteArrayInputStream* streamOf(const Bytes& b)
 }
 
 using testsupport::messageOf;
+
+/** The message of the lang::Exception that opening the file in format throws, or "opened". */
+inline std::string openFailure(const Bytes& file, int format)
+{
+	lang::Ptr<io::ByteArrayInputStream> in = streamOf(file);
+	try
+	{
+		img::ImageReader reader(in, format);
+	}
+	catch (const lang::Exception& e)
+	{
+		return messageOf(e);
+	}
+	return "opened";
+}
 
 /** Reads the next surface into a tightly packed buffer of the given format. */
 inline Bytes readAll(img::ImageReader& reader, gr::SurfaceFormat format)

@@ -55,20 +55,6 @@ Bytes tgaHeader(int imageType, int width, int height, int bits, int descriptor, 
 	return b;
 }
 
-std::string openFailure(const Bytes& file, int format)
-{
-	lang::Ptr<io::ByteArrayInputStream> in = streamOf(file);
-	try
-	{
-		ImageReader reader(in, format);
-	}
-	catch (const lang::Exception& e)
-	{
-		return messageOf(e);
-	}
-	return "opened";
-}
-
 TEST(ImageReaderTest, UnknownFileFormatsAndShortReads)
 {
 	EXPECT_EQ("Unsupported image file format while reading ByteArrayInputStream",

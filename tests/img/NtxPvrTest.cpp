@@ -43,20 +43,6 @@ Bytes pvrHeader(int width, int height, int mipCount, uint32_t flags, int faces =
 	return b;
 }
 
-std::string openFailure(const Bytes& file, int format)
-{
-	lang::Ptr<io::ByteArrayInputStream> in = streamOf(file);
-	try
-	{
-		ImageReader reader(in, format);
-	}
-	catch (const lang::Exception& e)
-	{
-		return messageOf(e);
-	}
-	return "opened";
-}
-
 // A 4 x 2 R5G6B5 NTX with a 16-entry palette: entry i is (i * 2) in red.
 Bytes paletteNtx(int flags)
 {

@@ -1,6 +1,7 @@
 // Property text: entries, comments, separators, typed queries and their messages.
 #include "io/IOException.h"
 #include "io/PropertyParser.h"
+#include "support/Messages.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ std::string failureOf(F f)
 	}
 	catch (const io::IOException& e)
 	{
-		return e.getMessage().format().c_str();
+		return testsupport::messageOf(e);
 	}
 	ADD_FAILURE() << "no io::IOException";
 	return "";
