@@ -75,6 +75,9 @@ public:
 	const std::string& name() const { return m_name; }
 
 private:
+	/** Logs a draw of the image with the pivot of the drawing state; the caller adds the rest. */
+	ImageDraw& record(gr::Context* context, float x, float y, float width, float height);
+
 	RecordingContext* m_context;
 	std::string m_name;
 	lang::Ptr<gr::Texture> m_texture;
@@ -113,8 +116,7 @@ inline RecordingImage::~RecordingImage()
 	--m_context->liveImages;
 }
 
-inline void RecordingImage::draw(gr::Context* context, float x, float y, int srcX, int srcY, int srcWidth,
-	int srcHeight, float width, float height)
+inline ImageDraw& RecordingImage::record(gr::Context* context, float x, float y, float width, float height)
 {
 	ImageDraw d;
 	d.image = m_name;
@@ -122,30 +124,29 @@ inline void RecordingImage::draw(gr::Context* context, float x, float y, int src
 	d.y = y;
 	d.width = width;
 	d.height = height;
+	d.originX = context->getDrawState()->originX;
+	d.originY = context->getDrawState()->originY;
+	m_context->draws.push_back(d);
+	return m_context->draws.back();
+}
+
+inline void RecordingImage::draw(gr::Context* context, float x, float y, int srcX, int srcY, int srcWidth,
+	int srcHeight, float width, float height)
+{
+	ImageDraw& d = record(context, x, y, width, height);
 	d.srcX = srcX;
 	d.srcY = srcY;
 	d.srcWidth = srcWidth;
 	d.srcHeight = srcHeight;
-	d.originX = context->getDrawState()->originX;
-	d.originY = context->getDrawState()->originY;
-	m_context->draws.push_back(d);
 }
 
 inline void RecordingImage::drawPrepared(gr::Context* context, float x, float y, float width, float height,
 	const float* texCoords)
 {
-	ImageDraw d;
-	d.image = m_name;
+	ImageDraw& d = record(context, x, y, width, height);
 	d.prepared = true;
-	d.x = x;
-	d.y = y;
-	d.width = width;
-	d.height = height;
 	for (int i = 0; i < 8; ++i)
 		d.texCoords[i] = texCoords[i];
-	d.originX = context->getDrawState()->originX;
-	d.originY = context->getDrawState()->originY;
-	m_context->draws.push_back(d);
 }
 
 } // gametest
