@@ -6,6 +6,7 @@
 #include "lang/Thread.h"
 #include "support/Messages.h"
 #include "support/ScratchDir.h"
+#include "support/WaveFile.h"
 
 #include <gtest/gtest.h>
 
@@ -26,56 +27,12 @@ using testsupport::removeTree;
 using testsupport::ScratchDir;
 using testsupport::writeFile;
 
-inline void putLE(std::string& out, uint32_t value, int bytes)
-{
-	for (int i = 0; i < bytes; ++i)
-		out.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
-}
-
-/** A chunk: four-character id, 32-bit little-endian length (given, or the body's), body. */
-inline std::string chunk(const std::string& id, const std::string& body, int64_t length = -1)
-{
-	std::string out = id;
-	putLE(out, static_cast<uint32_t>(length < 0 ? body.size() : length), 4);
-	return out + body;
-}
-
-/** The 16-byte body of a "fmt " chunk. */
-inline std::string fmtBody(int tag, int channels, int rate, int bits)
-{
-	std::string out;
-	const int blockAlign = channels * bits / 8;
-	putLE(out, tag, 2);
-	putLE(out, channels, 2);
-	putLE(out, rate, 4);
-	putLE(out, rate * blockAlign, 4);
-	putLE(out, blockAlign, 2);
-	putLE(out, bits, 2);
-	return out;
-}
-
-/** "RIFF", a length, "WAVE" and the chunks. */
-inline std::string riffWave(const std::string& chunks)
-{
-	std::string out = "RIFF";
-	putLE(out, static_cast<uint32_t>(4 + chunks.size()), 4);
-	return out + "WAVE" + chunks;
-}
-
-/** A plain PCM WAVE file of the given data bytes. */
-inline std::string pcmWave(int channels, int rate, int bits, const std::string& data)
-{
-	return riffWave(chunk("fmt ", fmtBody(1, channels, rate, bits)) + chunk("data", data));
-}
-
-/** Signed 16-bit little-endian samples as bytes. */
-inline std::string pcm16(const std::vector<int>& samples)
-{
-	std::string out;
-	for (int s : samples)
-		putLE(out, static_cast<uint16_t>(static_cast<int16_t>(s)), 2);
-	return out;
-}
+using testsupport::chunk;
+using testsupport::fmtBody;
+using testsupport::pcm16;
+using testsupport::pcmWave;
+using testsupport::putLE;
+using testsupport::riffWave;
 
 /** The signed 16-bit little-endian samples of bytes. */
 inline std::vector<int> samples16(const void* data, int bytes)
