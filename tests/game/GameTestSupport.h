@@ -17,22 +17,7 @@ namespace gametest
 {
 
 using testsupport::messageOf;
-
-/** Runs body and returns the message of the T it throws; fails the test when nothing is thrown. */
-template <class T, class Body>
-std::string thrownMessage(Body body)
-{
-	try
-	{
-		body();
-	}
-	catch (const T& e)
-	{
-		return messageOf(e);
-	}
-	ADD_FAILURE() << "nothing was thrown";
-	return std::string();
-}
+using testsupport::thrownMessage;
 
 /** A fresh folder for one test's files that also makes the folders on a file's way and writes fixtures. */
 class ScratchFolder : public testsupport::ScratchDir

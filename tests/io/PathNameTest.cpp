@@ -11,22 +11,11 @@
 namespace
 {
 
-using testsupport::messageOf;
-
 /** The message of the io::IOException that building a path from the given texts throws. */
-template <class Build>
-std::string failureOf(Build build)
+template <class Body>
+std::string failureOf(Body body)
 {
-	try
-	{
-		build();
-	}
-	catch (const io::IOException& e)
-	{
-		return messageOf(e);
-	}
-	ADD_FAILURE() << "no io::IOException";
-	return "";
+	return testsupport::thrownMessage<io::IOException>(body);
 }
 
 void expectParts(const io::PathName& p, const char* path, const char* drv, const char* dir, const char* base,

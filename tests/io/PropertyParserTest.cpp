@@ -13,19 +13,10 @@ namespace
 const char* const SET_NAME = "fx/smoke.prop";
 
 /** The message of the io::IOException that f throws. */
-template <class F>
-std::string failureOf(F f)
+template <class Body>
+std::string failureOf(Body body)
 {
-	try
-	{
-		f();
-	}
-	catch (const io::IOException& e)
-	{
-		return testsupport::messageOf(e);
-	}
-	ADD_FAILURE() << "no io::IOException";
-	return "";
+	return testsupport::thrownMessage<io::IOException>(body);
 }
 
 std::string valueOf(io::PropertyParser& p, const char* key)
