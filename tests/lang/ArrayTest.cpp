@@ -1,4 +1,5 @@
 // Growable arrays: capacities from element sizes, copying, resetting of given-up slots and allocation failure.
+#include "Tracked.h"
 #include "lang/Array.h"
 #include "lang/Object.h"
 #include "lang/OutOfMemoryException.h"
@@ -134,15 +135,7 @@ Array<Counted> make(std::initializer_list<int> items)
 	return a;
 }
 
-class Tracked : public lang::Object
-{
-public:
-	explicit Tracked(int* deaths) : m_deaths(deaths) {}
-	~Tracked() override { ++*m_deaths; }
-
-private:
-	int* m_deaths;
-};
+using langtest::Tracked;
 
 } // namespace
 

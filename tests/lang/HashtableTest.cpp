@@ -1,4 +1,5 @@
 // Hash tables: the bucket ladder, growth, chain order, free-entry reuse, copying and the read-only lookup.
+#include "Tracked.h"
 #include "lang/Hashtable.h"
 #include "lang/Object.h"
 #include "lang/Ptr.h"
@@ -64,15 +65,7 @@ String key(int i)
 	return String(text);
 }
 
-class Tracked : public lang::Object
-{
-public:
-	explicit Tracked(int* deaths) : m_deaths(deaths) {}
-	~Tracked() override { ++*m_deaths; }
-
-private:
-	int* m_deaths;
-};
+using langtest::Tracked;
 
 /** A value whose default construction fails once a countdown runs out, as an allocation would. */
 struct Fragile

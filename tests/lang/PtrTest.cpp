@@ -1,4 +1,5 @@
 // Reference counting of shared objects through Ptr.
+#include "Tracked.h"
 #include "lang/Object.h"
 #include "lang/Ptr.h"
 
@@ -12,16 +13,7 @@ using lang::Ptr;
 namespace
 {
 
-// Counts its deletions.
-class Tracked : public Object
-{
-public:
-	explicit Tracked(int* deletions) : m_deletions(deletions) {}
-	~Tracked() override { ++*m_deletions; }
-
-private:
-	int* m_deletions;
-};
+using langtest::Tracked;
 
 // Records, as it dies, the count another object has at that moment.
 class Watcher : public Tracked
