@@ -452,8 +452,9 @@ void PixelConverter::convertGeneral(uint8_t* dst, const uint8_t* src, int pixels
 			pixel = m_srcPalette + index * m_srcEntryBytes;
 		}
 
-		uint8_t channels[SurfaceFormat::CHANNEL_COUNT];
-		float values[SurfaceFormat::CHANNEL_COUNT];
+		// Both readers fill every channel; the zeros only spare the compiler a guess across branches.
+		uint8_t channels[SurfaceFormat::CHANNEL_COUNT] = {};
+		float values[SurfaceFormat::CHANNEL_COUNT] = {};
 		if (srcIsFloat)
 			readFloats(m_src, pixel, values);
 		else
