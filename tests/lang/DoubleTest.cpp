@@ -3,6 +3,7 @@
 #include "lang/FormatException.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include <cctype>
 #include <cmath>
@@ -22,6 +23,9 @@ struct ParseCase
 	int error;
 	int endOffset; // index of the character the end rests on
 };
+
+// Tests are listed by their case name, not by a dump of the case's bytes.
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.text; }
 
 std::string caseName(const char* text)
 {

@@ -3,6 +3,7 @@
 #include "lang/UTFConverter.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include <cstring>
 #include <string>
@@ -33,6 +34,9 @@ struct FromBytesCase
 	Bytes input;
 	std::string utf8;
 };
+
+// Tests are listed by their case name, not by a dump of the case's bytes.
+void PrintTo(const FromBytesCase& c, std::ostream* os) { *os << c.name; }
 
 class StringFromEncodedBytes : public ::testing::TestWithParam<FromBytesCase>
 {

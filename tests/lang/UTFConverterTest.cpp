@@ -2,6 +2,7 @@
 #include "lang/UTFConverter.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include <cstring>
 #include <vector>
@@ -24,6 +25,9 @@ struct DecodeCase
 	int bytes;
 	int code; // checked only when ok
 };
+
+// Tests are listed by their case name, not by a dump of the case's bytes.
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
 
 class UTFConverterDecode : public ::testing::TestWithParam<DecodeCase>
 {
@@ -82,6 +86,9 @@ struct EncodeCase
 	bool ok;
 	Bytes output; // empty when the call must fail
 };
+
+// Tests are listed by their case name, not by a dump of the case's bytes.
+void PrintTo(const EncodeCase& c, std::ostream* os) { *os << c.name; }
 
 class UTFConverterEncode : public ::testing::TestWithParam<EncodeCase>
 {
