@@ -38,20 +38,12 @@ void* allocTempBounded(ISzAllocPtr p, size_t size)
 		return nullptr;
 	return SzAllocTemp(p, size);
 }
-/**
- * Makes data exactly the size bytes at bytes. Growing the array through
- * resize would first fill it one byte at a time; a new block arrives zeroed
- * in one go and the bytes are copied over it whole.
- */
+/** Makes data exactly the size bytes at bytes. */
 void copyBytes(lang::Array<char>& data, const Byte* bytes, int size)
 {
-	data.resize(0);
-	if (size <= 0)
-		return;
-	if (data.m_cap < size)
-		data.setCapacity(size);
-	memcpy(data.m_a, bytes, size);
-	data.m_size = size;
+	data.resize(size > 0 ? size : 0);
+	if (size > 0)
+		memcpy(data.m_a, bytes, size);
 }
 } // namespace
 
