@@ -7,7 +7,9 @@ PACKAGES=(
   libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri
   libopenal-dev libmpg123-dev libminizip-dev libpng-dev zlib1g-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  7zip zip lame
+  7zip zip lame ffmpeg
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev
+  libwebkit2gtk-4.1-dev xvfb xauth
   clang libclang-rt-14-dev
 )
 
