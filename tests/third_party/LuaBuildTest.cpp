@@ -54,3 +54,29 @@ TEST(LuaBuild, ForeignExceptionInsideProtectedCallIsStatusMinusOne) {
     EXPECT_EQ(lua_pcall(L, 0, 0, 0), -1);
     lua_close(L);
 }
+
+// Numbers from scripts reach integer conversions in Lua's own libraries; out of range they must be
+// defined behaviour (the sanitizer build aborts on an overflowing cast) and give a usable result.
+TEST(LuaBuild, LibraryConversionsOfHugeNumbersAreDefined) {
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    const std::pair<const char*, const char*> cases[] = {
+        {"string.format('%d', 1e30)", "-9223372036854775808"},
+        {"string.format('%d', -1e30)", "-9223372036854775808"},
+        {"string.format('%d', 0/0)", "-9223372036854775808"},
+        {"string.format('%d', -2.5)", "-2"},
+        {"string.format('%x', -1)", "ffffffffffffffff"},
+        {"string.format('%x', 255.9)", "ff"},
+        {"#string.format('%c', 1e30)", "0"},
+        {"os.difftime(1e30, -1e30)", "0"},
+        {"os.date('!%Y', 1e30)", "nil"},
+        {"({[1e30] = 1})[1e30]", "1"},
+        {"({})[-1e30]", "nil"},
+        {"string.rep('x', 1e30)", ""},
+        {"('abc'):sub(-1e30)", "abc"},
+        {"pcall(unpack, {}, -2^31, 2^30)", "false"},
+        {"math.random(-2^31, 2^30) >= -2^31", "true"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(evalToString(L, c.first), c.second) << c.first;
+    lua_close(L);
+}
