@@ -1,0 +1,63 @@
+// A modal system alert with a title, a message and one of five button sets; answers which button was pressed.
+#pragma once
+
+#include "lang/Object.h"
+#include "lang/Ptr.h"
+#include "lang/String.h"
+
+namespace pf
+{
+
+class AlertBox;
+class AlertBoxImpl;
+
+/** Told the answer of a box after it has closed. */
+class AlertBoxListener
+{
+public:
+	virtual ~AlertBoxListener() {}
+	virtual void alertBoxClosed(AlertBox* box, int result) = 0;
+};
+
+class AlertBox : public lang::Object
+{
+public:
+	/** The button sets (the type argument of show). */
+	enum Type
+	{
+		TYPE_OK = 0,
+		TYPE_OK_CANCEL = 1,
+		TYPE_ABORT_RETRY_IGNORE = 2,
+		TYPE_YES_NO = 3,
+		TYPE_RETRY_CANCEL = 4
+	};
+
+	/** The answers of show. */
+	enum Result
+	{
+		RESULT_NO_SYSTEM_BOX = -1,  // callers draw their own popup
+		RESULT_OK = 1,
+		RESULT_CANCEL = 2,
+		RESULT_ABORT = 3,
+		RESULT_RETRY = 4,
+		RESULT_IGNORE = 5,
+		RESULT_YES = 6,
+		RESULT_NO = 7
+	};
+
+	AlertBox();
+	~AlertBox() override;
+
+	/**
+	 * Shows the box and waits until a button is pressed; returns the button's
+	 * code, or RESULT_NO_SYSTEM_BOX where no box can be shown (no display).
+	 * A type outside 0 to 4 shows one "Ok" button and answers RESULT_OK. The
+	 * listener, when given, hears the same code after the box has closed.
+	 */
+	int show(const lang::String& title, const lang::String& message, int type, AlertBoxListener* listener);
+
+private:
+	lang::Ptr<AlertBoxImpl> m_impl;
+};
+
+} // pf
