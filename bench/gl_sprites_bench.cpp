@@ -23,6 +23,7 @@ const int SHEET_CELLS = SHEET_SIDE / SPRITE_SIDE;
 const uint32_t CLEAR_COLOUR = 0xFF202040;
 const int FLOATS_PER_VERTEX = 5; // x, y, z, s, t
 const int VERTICES_PER_QUAD = 6;
+const int CORNERS_PER_QUAD = 4;
 
 struct Sprite
 {
@@ -111,6 +112,69 @@ void BM_ContextSprites(benchmark::State& state)
 	context = nullptr;
 }
 
+// The GL state and texture both plain loops draw with: the states the context's "sprite-alpha" shader sets.
+class PlainGLES1Setup
+{
+public:
+	PlainGLES1Setup()
+	{
+		const gr::GLFunctions& gl = gr::gl;
+		gl.glGenTextures(1, &m_texture);
+		gl.glBindTexture(GL_TEXTURE_2D, m_texture);
+		gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+		gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+		const std::vector<uint8_t> pixels = makeSheet();
+		gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, SHEET_SIDE, SHEET_SIDE, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+		gl.glViewport(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
+		gl.glEnable(GL_TEXTURE_2D);
+		gl.glEnable(GL_BLEND);
+		gl.glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+		gl.glDisable(GL_DEPTH_TEST);
+		gl.glDisable(GL_CULL_FACE);
+		gl.glColor4f(1.f, 1.f, 1.f, 1.f);
+		gl.glClearColor(0.125f, 0.125f, 0.25f, 1.f);
+		gl.glEnableClientState(GL_VERTEX_ARRAY);
+		gl.glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+	}
+	~PlainGLES1Setup() { gr::gl.glDeleteTextures(1, &m_texture); }
+	PlainGLES1Setup(const PlainGLES1Setup&) = delete;
+	PlainGLES1Setup& operator=(const PlainGLES1Setup&) = delete;
+
+private:
+	GLuint m_texture = 0;
+};
+
+// Writes the four corners of each sprite (x, y, z, s, t; top-left, top-right, bottom-left, bottom-right)
+// in the order `order` lists them, `perQuad` vertices a sprite.
+void writeQuads(const std::vector<Sprite>& sprites, const int* order, int perQuad, float* v)
+{
+	const float kx = 2.f / SCREEN_WIDTH;
+	const float ky = -2.f / SCREEN_HEIGHT;
+	const float cell = float(SPRITE_SIDE) / SHEET_SIDE;
+	for (const Sprite& s : sprites)
+	{
+		const float x0 = kx * s.x - 1.f;
+		const float x1 = kx * (s.x + SPRITE_SIDE) - 1.f;
+		const float y0 = ky * s.y + 1.f;
+		const float y1 = ky * (s.y + SPRITE_SIDE) + 1.f;
+		const float s0 = float(s.cell % SHEET_CELLS) * cell;
+		const float t0 = float(s.cell / SHEET_CELLS) * cell;
+		const float corners[4][FLOATS_PER_VERTEX] = {{x0, y0, 0.001f, s0, t0}, {x1, y0, 0.001f, s0 + cell, t0},
+			{x0, y1, 0.001f, s0, t0 + cell}, {x1, y1, 0.001f, s0 + cell, t0 + cell}};
+		for (int i = 0; i < perQuad; ++i)
+			for (int f = 0; f < FLOATS_PER_VERTEX; ++f)
+				*v++ = corners[order[i]][f];
+	}
+}
+
+void pointArrays(const float* vertices)
+{
+	const GLsizei stride = FLOATS_PER_VERTEX * sizeof(float);
+	gr::gl.glVertexPointer(3, GL_FLOAT, stride, vertices);
+	gr::gl.glTexCoordPointer(2, GL_FLOAT, stride, vertices + 3);
+}
+
+// Six vertices a sprite, two triangles each, drawn as arrays.
 void BM_PlainGLES1Sprites(benchmark::State& state)
 {
 	testsupport::GLTestWindow window(SCREEN_WIDTH, SCREEN_HEIGHT);
@@ -119,64 +183,55 @@ void BM_PlainGLES1Sprites(benchmark::State& state)
 		state.SkipWithError(window.error().c_str());
 		return;
 	}
-	const gr::GLFunctions& gl = gr::gl;
-	GLuint texture = 0;
-	gl.glGenTextures(1, &texture);
-	gl.glBindTexture(GL_TEXTURE_2D, texture);
-	gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-	gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-	const std::vector<uint8_t> pixels = makeSheet();
-	gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, SHEET_SIDE, SHEET_SIDE, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-
-	// The states the context's "sprite-alpha" shader sets, once.
-	gl.glViewport(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
-	gl.glEnable(GL_TEXTURE_2D);
-	gl.glEnable(GL_BLEND);
-	gl.glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-	gl.glDisable(GL_DEPTH_TEST);
-	gl.glDisable(GL_CULL_FACE);
-	gl.glColor4f(1.f, 1.f, 1.f, 1.f);
-	gl.glClearColor(0.125f, 0.125f, 0.25f, 1.f);
-	gl.glEnableClientState(GL_VERTEX_ARRAY);
-	gl.glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-
+	PlainGLES1Setup setup;
 	const std::vector<Sprite> sprites = makeSprites();
 	std::vector<float> vertices(size_t(SPRITES) * VERTICES_PER_QUAD * FLOATS_PER_VERTEX);
-	const float kx = 2.f / SCREEN_WIDTH;
-	const float ky = -2.f / SCREEN_HEIGHT;
-	const float cell = float(SPRITE_SIDE) / SHEET_SIDE;
+	static const int ORDER[VERTICES_PER_QUAD] = {0, 1, 2, 2, 1, 3};
 
 	for (auto _ : state)
 	{
-		gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-		float* v = vertices.data();
-		for (const Sprite& s : sprites)
-		{
-			const float x0 = kx * s.x - 1.f;
-			const float x1 = kx * (s.x + SPRITE_SIDE) - 1.f;
-			const float y0 = ky * s.y + 1.f;
-			const float y1 = ky * (s.y + SPRITE_SIDE) + 1.f;
-			const float s0 = float(s.cell % SHEET_CELLS) * cell;
-			const float t0 = float(s.cell / SHEET_CELLS) * cell;
-			const float corners[4][FLOATS_PER_VERTEX] = {{x0, y0, 0.001f, s0, t0}, {x1, y0, 0.001f, s0 + cell, t0},
-				{x0, y1, 0.001f, s0, t0 + cell}, {x1, y1, 0.001f, s0 + cell, t0 + cell}};
-			static const int ORDER[VERTICES_PER_QUAD] = {0, 1, 2, 2, 1, 3};
-			for (int corner : ORDER)
-				for (int i = 0; i < FLOATS_PER_VERTEX; ++i)
-					*v++ = corners[corner][i];
-		}
-		const GLsizei stride = FLOATS_PER_VERTEX * sizeof(float);
-		gl.glVertexPointer(3, GL_FLOAT, stride, vertices.data());
-		gl.glTexCoordPointer(2, GL_FLOAT, stride, vertices.data() + 3);
-		gl.glDrawArrays(GL_TRIANGLES, 0, SPRITES * VERTICES_PER_QUAD);
+		gr::gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+		writeQuads(sprites, ORDER, VERTICES_PER_QUAD, vertices.data());
+		pointArrays(vertices.data());
+		gr::gl.glDrawArrays(GL_TRIANGLES, 0, SPRITES * VERTICES_PER_QUAD);
 		finishFrame();
 	}
 	reportRate(state);
-	gl.glDeleteTextures(1, &texture);
+}
+
+// Four vertices a sprite and one 16-bit index list, made once, that every frame shares.
+void BM_PlainGLES1IndexedSprites(benchmark::State& state)
+{
+	testsupport::GLTestWindow window(SCREEN_WIDTH, SCREEN_HEIGHT);
+	if (!window.ok())
+	{
+		state.SkipWithError(window.error().c_str());
+		return;
+	}
+	PlainGLES1Setup setup;
+	const std::vector<Sprite> sprites = makeSprites();
+	std::vector<float> vertices(size_t(SPRITES) * CORNERS_PER_QUAD * FLOATS_PER_VERTEX);
+	std::vector<uint16_t> indices(size_t(SPRITES) * VERTICES_PER_QUAD);
+	static const int TRIANGLES[VERTICES_PER_QUAD] = {0, 1, 2, 2, 1, 3};
+	for (size_t q = 0; q < size_t(SPRITES); ++q)
+		for (int i = 0; i < VERTICES_PER_QUAD; ++i)
+			indices[q * VERTICES_PER_QUAD + i] = uint16_t(q * CORNERS_PER_QUAD + TRIANGLES[i]);
+	static const int ORDER[CORNERS_PER_QUAD] = {0, 1, 2, 3};
+
+	for (auto _ : state)
+	{
+		gr::gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+		writeQuads(sprites, ORDER, CORNERS_PER_QUAD, vertices.data());
+		pointArrays(vertices.data());
+		gr::gl.glDrawElements(GL_TRIANGLES, SPRITES * VERTICES_PER_QUAD, GL_UNSIGNED_SHORT, indices.data());
+		finishFrame();
+	}
+	reportRate(state);
 }
 
 BENCHMARK(BM_ContextSprites)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainGLES1Sprites)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainGLES1IndexedSprites)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -13,26 +13,21 @@ namespace gr
 namespace
 {
 // Corner order of the two triangles of a quad: c0, c1, c2, c2, c1, c3.
-const int QUAD_ORDER[EGL_SpriteBatch::QUAD_VERTICES] = {0, 1, 2, 2, 1, 3};
-const int LINE_ORDER[EGL_SpriteBatch::LINE_VERTICES] = {0, 1};
+const int QUAD_TRIANGLES[EGL_SpriteBatch::QUAD_INDICES] = {0, 1, 2, 2, 1, 3};
 
 const int PRIMITIVE_LINES = 1;
 const int PRIMITIVE_TRIANGLES = 3;
 const int LOCK_WRITE = 2;
 
-// Appends the values of the given corners, `width` floats each, growing the array once.
-void appendCorners(lang::Array<float>& array, const float* src, const int* order, int vertices, int width)
+// Appends `count` floats, growing the array once.
+void appendFloats(lang::Array<float>& array, const float* src, int count)
 {
-	const int needed = array.m_size + vertices * width;
+	const int needed = array.m_size + count;
 	if (needed > array.m_cap)
 		array.setCapacity(needed);
 	float* dst = array.m_a + array.m_size;
-	for (int v = 0; v < vertices; ++v)
-	{
-		const float* corner = src + order[v] * width;
-		for (int i = 0; i < width; ++i)
-			*dst++ = corner[i];
-	}
+	for (int i = 0; i < count; ++i)
+		dst[i] = src[i];
 	array.m_size = needed;
 }
 
@@ -66,7 +61,8 @@ void EGL_SpriteBatch::add(int mode, Shader* shader, const float* corners, const 
 	const Context::DrawState& state = *m_context->getDrawState();
 	if (!isEmpty() &&
 		(mode != m_mode || (mode == MODE_LINES && lineWidth != m_lineWidth) || image != m_image.ptr() ||
-			state.clipRect != m_drawState.clipRect || state.alpha != m_drawState.alpha))
+			state.clipRect != m_drawState.clipRect || state.alpha != m_drawState.alpha ||
+			(mode != MODE_LINES && getVertexCount() >= MAX_QUADS * QUAD_CORNERS)))
 		flush();
 
 	if (isEmpty())
@@ -78,13 +74,12 @@ void EGL_SpriteBatch::add(int mode, Shader* shader, const float* corners, const 
 		m_lineWidth = lineWidth;
 	}
 
-	const int* order = mode == MODE_LINES ? LINE_ORDER : QUAD_ORDER;
-	const int vertices = mode == MODE_LINES ? LINE_VERTICES : QUAD_VERTICES;
-	appendCorners(m_positions, corners, order, vertices, POSITION_FLOATS);
+	const int vertices = mode == MODE_LINES ? LINE_VERTICES : QUAD_CORNERS;
+	appendFloats(m_positions, corners, vertices * POSITION_FLOATS);
 	if (texCoords)
-		appendCorners(m_texCoords, texCoords, order, vertices, TEXCOORD_FLOATS);
+		appendFloats(m_texCoords, texCoords, vertices * TEXCOORD_FLOATS);
 	if (colours)
-		appendCorners(m_colours, colours, order, vertices, COLOUR_FLOATS);
+		appendFloats(m_colours, colours, vertices * COLOUR_FLOATS);
 }
 
 void EGL_SpriteBatch::flush()
@@ -112,10 +107,19 @@ void EGL_SpriteBatch::draw()
 	if (hasColours)
 		format.setDiffuse(VertexFormat::DF_V4_8);
 
+	const int indices = getIndexCount();
+	if (indices > m_quadIndices.size())
+		growQuadIndices(indices);
 	Primitive* primitive = m_context->getDynamicPrimitive(
-		m_mode == MODE_LINES ? PRIMITIVE_LINES : PRIMITIVE_TRIANGLES, format, n, 0);
+		m_mode == MODE_LINES ? PRIMITIVE_LINES : PRIMITIVE_TRIANGLES, format, n, indices);
 	{
 		LockGuard lock(primitive, LOCK_WRITE);
+		if (indices > 0)
+		{
+			primitive->setIndices(0, m_quadIndices.m_a, sizeof(uint16_t), indices);
+			primitive->setIndexRangeBegin(0);
+			primitive->setIndexRangeEnd(indices);
+		}
 		primitive->setVertexData(VertexFormat::COMPONENT_POSITION, 0, m_positions.m_a, VertexFormat::DF_V3_32, n);
 		if (hasTexCoords)
 			primitive->setVertexData(VertexFormat::COMPONENT_TEXCOORD0, 0, m_texCoords.m_a, VertexFormat::DF_V2_32, n);
@@ -149,6 +153,16 @@ void EGL_SpriteBatch::draw()
 		shader->endPass();
 	}
 	shader->end();
+}
+
+void EGL_SpriteBatch::growQuadIndices(int count)
+{
+	const int quads = (count + QUAD_INDICES - 1) / QUAD_INDICES;
+	const int first = m_quadIndices.size() / QUAD_INDICES;
+	m_quadIndices.resize(quads * QUAD_INDICES);
+	for (int q = first; q < quads; ++q)
+		for (int i = 0; i < QUAD_INDICES; ++i)
+			m_quadIndices[q * QUAD_INDICES + i] = uint16_t(q * QUAD_CORNERS + QUAD_TRIANGLES[i]);
 }
 
 void EGL_SpriteBatch::reset()

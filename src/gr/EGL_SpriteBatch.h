@@ -5,6 +5,8 @@
 #include "lang/Array.h"
 #include "lang/Ptr.h"
 
+#include <cstdint>
+
 namespace gr
 {
 
@@ -33,10 +35,12 @@ public:
 	static const int POSITION_FLOATS = 3;
 	static const int TEXCOORD_FLOATS = 2;
 	static const int COLOUR_FLOATS = 4;
-	/** A quad's four corners become two triangles of six vertices. */
+	/** A quad keeps its four corners as vertices; six shared 16-bit indices make its two triangles. */
 	static const int QUAD_CORNERS = 4;
-	static const int QUAD_VERTICES = 6;
+	static const int QUAD_INDICES = 6;
 	static const int LINE_VERTICES = 2;
+	/** Quads one flush draws at most, so that the indices stay within a 16-bit primitive. */
+	static const int MAX_QUADS = 10900;
 
 	explicit EGL_SpriteBatch(EGL_Context* context);
 	~EGL_SpriteBatch();
@@ -52,7 +56,10 @@ public:
 	void add(int mode, Shader* shader, const float* corners, const float* texCoords, const float* colours,
 		Image* image, int lineWidth);
 
-	/** Draws and empties the batch. Whatever happens while drawing, the batch is left empty and usable. */
+	/**
+	 * Draws and empties the batch: lines as vertex pairs, quads as their corners
+	 * with the index list. Whatever happens while drawing, the batch is left empty and usable.
+	 */
 	void flush();
 
 	/** Empties the batch without drawing. */
@@ -63,6 +70,8 @@ public:
 	int getMode() const { return m_mode; }
 	int getLineWidth() const { return m_lineWidth; }
 	int getVertexCount() const { return m_positions.size() / POSITION_FLOATS; }
+	/** Indices the next flush draws: six per quad, none for lines. */
+	int getIndexCount() const { return m_mode == MODE_LINES ? 0 : getVertexCount() / QUAD_CORNERS * QUAD_INDICES; }
 	bool isEmpty() const { return m_positions.size() == 0; }
 	const lang::Array<float>& getPositions() const { return m_positions; }
 	const lang::Array<float>& getTexCoords() const { return m_texCoords; }
@@ -78,10 +87,14 @@ private:
 	lang::Array<float> m_positions;
 	lang::Array<float> m_texCoords;
 	lang::Array<float> m_colours;
+	/** 0, 1, 2, 2, 1, 3, then the same four corners later for every quad: grown once, shared by every flush. */
+	lang::Array<uint16_t> m_quadIndices;
 	/** False while a flush runs, so that what the flush itself triggers does not flush again. */
 	bool m_enabled;
 
 	void draw();
+	/** Extends the index list to cover `count` indices. */
+	void growQuadIndices(int count);
 };
 
 } // gr

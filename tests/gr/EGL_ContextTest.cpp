@@ -216,7 +216,7 @@ TEST_F(EGL_ContextTest, PresentDrawsWhatIsQueuedThenCallsTheCallback)
 
 	m_context->fillRect(0xFFFFFFFF, 0, 0, 10, 10);
 	m_context->present();
-	EXPECT_EQ(m_gl.count("glDrawArrays(GL_TRIANGLES, 0, 6)"), 1);
+	EXPECT_EQ(m_gl.count("glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, mem)"), 1);
 	EXPECT_TRUE(m_context->getSpriteBatch()->isEmpty());
 	EXPECT_EQ(presents, 2);
 }

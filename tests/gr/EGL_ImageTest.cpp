@@ -27,9 +27,8 @@ protected:
 	// Corner i of the last quad added (0 top-left, 1 top-right, 2 bottom-left, 3 bottom-right).
 	void corner(int i, float& x, float& y)
 	{
-		static const int VERTEX_OF_CORNER[4] = {0, 1, 2, 5};
 		const lang::Array<float>& p = batch().getPositions();
-		const int base = p.size() - EGL_SpriteBatch::QUAD_VERTICES * 3 + VERTEX_OF_CORNER[i] * 3;
+		const int base = p.size() - (EGL_SpriteBatch::QUAD_CORNERS - i) * 3;
 		x = p[base];
 		y = p[base + 1];
 	}
@@ -46,11 +45,11 @@ TEST_F(EGL_ImageTest, PictureLivesInAPowerOfTwoTexture)
 
 	img->draw(m_context, 0.f, 0.f, 0, 0, 100, 50, 100.f, 50.f);
 	const lang::Array<float>& t = batch().getTexCoords();
-	ASSERT_EQ(t.size(), 12);
+	ASSERT_EQ(t.size(), 8);
 	EXPECT_EQ(t[0], 0.f);
 	EXPECT_EQ(t[1], 0.f);
-	EXPECT_EQ(t[10], 0.78125f); // bottom-right s
-	EXPECT_EQ(t[11], 0.78125f); // bottom-right t
+	EXPECT_EQ(t[6], 0.78125f); // bottom-right s
+	EXPECT_EQ(t[7], 0.78125f); // bottom-right t
 
 	EXPECT_EQ(EGL_Image::nextPowerOfTwo(0), 0);
 	EXPECT_EQ(EGL_Image::nextPowerOfTwo(1), 1);
@@ -85,9 +84,9 @@ TEST_F(EGL_ImageTest, QuadsOffTheEdgeAreSkippedExactlyAtTheBorder)
 	img->draw(m_context, 0.f, 320.f, 0, 0, 16, 16, 16.f, 16.f); // top edge at Y = -1
 	EXPECT_TRUE(batch().isEmpty());
 	img->draw(m_context, -16.f, 0.f, 0, 0, 16, 16, 16.f, 16.f); // right edge at X = -1
-	EXPECT_EQ(batch().getVertexCount(), 6);
+	EXPECT_EQ(batch().getVertexCount(), 4);
 	img->draw(m_context, 0.f, -16.f, 0, 0, 16, 16, 16.f, 16.f); // bottom edge at Y = 1
-	EXPECT_EQ(batch().getVertexCount(), 12);
+	EXPECT_EQ(batch().getVertexCount(), 8);
 }
 
 TEST_F(EGL_ImageTest, MirroredScaleSwapsTheEdgesThatAreTested)
@@ -95,9 +94,9 @@ TEST_F(EGL_ImageTest, MirroredScaleSwapsTheEdgesThatAreTested)
 	lang::Ptr<Image> img = image(16, 16);
 	state().scaleX = -1.f; // the picture is mirrored about the left screen edge
 	img->draw(m_context, -100.f, 0.f, 0, 0, 16, 16, 16.f, 16.f);
-	EXPECT_EQ(batch().getVertexCount(), 6);
+	EXPECT_EQ(batch().getVertexCount(), 4);
 	img->draw(m_context, 100.f, 0.f, 0, 0, 16, 16, 16.f, 16.f);
-	EXPECT_EQ(batch().getVertexCount(), 6);
+	EXPECT_EQ(batch().getVertexCount(), 4);
 }
 
 TEST_F(EGL_ImageTest, MatrixAndPivotApplyOnlyWithARotation)
@@ -147,8 +146,8 @@ TEST_F(EGL_ImageTest, PreparedCoordinatesArePassedUnchanged)
 	const lang::Array<float>& t = batch().getTexCoords();
 	EXPECT_EQ(t[0], 0.1f);
 	EXPECT_EQ(t[3], 0.2f);
-	EXPECT_EQ(t[10], 0.3f);
-	EXPECT_EQ(t[11], 0.4f);
+	EXPECT_EQ(t[6], 0.3f);
+	EXPECT_EQ(t[7], 0.4f);
 }
 
 TEST_F(EGL_ImageTest, QueuedQuadsOfAnImageLetGoAreStillDrawn)
@@ -161,7 +160,7 @@ TEST_F(EGL_ImageTest, QueuedQuadsOfAnImageLetGoAreStillDrawn)
 	EXPECT_EQ(texture->references(), 2);
 	m_gl.clear();
 	batch().flush();
-	EXPECT_EQ(m_gl.count("glDrawArrays"), 1);
+	EXPECT_EQ(m_gl.count("glDrawElements"), 1);
 	EXPECT_EQ(texture->references(), 1); // the image went with the flush
 }
 

@@ -43,25 +43,47 @@ TEST_F(EGL_SpriteBatchTest, OpaqueAndTranslucentRectanglesShareOneBatchWithTheFi
 {
 	m_context->fillRect(OPAQUE_RED, 0, 0, 10, 10);
 	m_context->fillRect(HALF_RED, 20, 0, 10, 10);
-	EXPECT_EQ(batch().getVertexCount(), 12);
+	EXPECT_EQ(batch().getVertexCount(), 8);
+	EXPECT_EQ(batch().getIndexCount(), 12);
 	EXPECT_EQ(shaderName(), "sprite-plain");
 	EXPECT_EQ(m_gl.text(), "");
 
 	batch().flush();
-	EXPECT_EQ(m_gl.callsOf("glDraw"), std::vector<std::string>{"glDrawArrays(GL_TRIANGLES, 0, 12)"});
+	EXPECT_EQ(m_gl.callsOf("glDraw"),
+		std::vector<std::string>{"glDrawElements(GL_TRIANGLES, 12, GL_UNSIGNED_SHORT, mem)"});
 	EXPECT_TRUE(batch().isEmpty());
 }
 
-TEST_F(EGL_SpriteBatchTest, QuadCornersBecomeTwoTrianglesInClipSpace)
+TEST_F(EGL_SpriteBatchTest, QuadCornersAreKeptInClipSpace)
 {
 	m_context->fillRect(OPAQUE_RED, 0, 0, 480, 320);
 	const lang::Array<float>& p = batch().getPositions();
-	ASSERT_EQ(p.size(), 18);
-	// c0 c1 c2 c2 c1 c3 with c0 top-left (-1, 1) and c3 bottom-right (1, -1).
-	const float expected[18] = {-1, 1, 0.001f, 1, 1, 0.001f, -1, -1, 0.001f, -1, -1, 0.001f, 1, 1, 0.001f, 1, -1,
-		0.001f};
-	for (int i = 0; i < 18; ++i)
+	ASSERT_EQ(p.size(), 12);
+	// c0 top-left (-1, 1), c1 top-right, c2 bottom-left, c3 bottom-right (1, -1).
+	const float expected[12] = {-1, 1, 0.001f, 1, 1, 0.001f, -1, -1, 0.001f, 1, -1, 0.001f};
+	for (int i = 0; i < 12; ++i)
 		EXPECT_FLOAT_EQ(p[i], expected[i]) << i;
+}
+
+TEST_F(EGL_SpriteBatchTest, EveryQuadGetsTwoTrianglesOfItsOwnCornersFromTheSharedIndexList)
+{
+	for (int i = 0; i < 3; ++i)
+		m_context->fillRect(OPAQUE_RED, 10 * i, 0, 10, 10);
+	m_gl.clear();
+	batch().flush();
+	const std::vector<uint16_t> expected = {0, 1, 2, 2, 1, 3, 4, 5, 6, 6, 5, 7, 8, 9, 10, 10, 9, 11};
+	EXPECT_EQ(grtest::RecordingGL::lastIndices(), expected);
+}
+
+TEST_F(EGL_SpriteBatchTest, AFullBatchDrawsBeforeTheNextQuad)
+{
+	for (int i = 0; i < EGL_SpriteBatch::MAX_QUADS; ++i)
+		m_context->fillRect(OPAQUE_RED, 0, 0, 10, 10);
+	EXPECT_EQ(m_gl.count("glDraw"), 0);
+	m_context->fillRect(OPAQUE_RED, 0, 0, 10, 10);
+	EXPECT_EQ(m_gl.callsOf("glDraw"), std::vector<std::string>{lang::Format(
+		"glDrawElements(GL_TRIANGLES, {0}, GL_UNSIGNED_SHORT, mem)", EGL_SpriteBatch::MAX_QUADS * 6).format().c_str()});
+	EXPECT_EQ(batch().getVertexCount(), 4);
 }
 
 TEST_F(EGL_SpriteBatchTest, TranslucentColourIsStoredFrom0To255AndUsesTheBlendingShader)
@@ -69,7 +91,7 @@ TEST_F(EGL_SpriteBatchTest, TranslucentColourIsStoredFrom0To255AndUsesTheBlendin
 	m_context->fillRect(HALF_RED, 0, 0, 10, 10);
 	EXPECT_EQ(shaderName(), "sprite-alphaplain");
 	const lang::Array<float>& c = batch().getColours();
-	ASSERT_EQ(c.size(), 24);
+	ASSERT_EQ(c.size(), 16);
 	EXPECT_FLOAT_EQ(c[0], 255.f);
 	EXPECT_FLOAT_EQ(c[1], 0.f);
 	EXPECT_FLOAT_EQ(c[2], 0.f);
@@ -93,7 +115,7 @@ TEST_F(EGL_SpriteBatchTest, ElementsWhollyOffScreenAreDropped)
 	EXPECT_EQ(batch().getShader(), nullptr);
 
 	m_context->fillRect(OPAQUE_RED, 470, 0, 10, 10);
-	EXPECT_EQ(batch().getVertexCount(), 6);
+	EXPECT_EQ(batch().getVertexCount(), 4);
 }
 
 TEST_F(EGL_SpriteBatchTest, LineOfNoLengthAddsNothing)
@@ -157,13 +179,13 @@ TEST_F(EGL_SpriteBatchTest, TranslationAloneDoesNotFlushButClipOrAlphaDoes)
 	m_context->fillRect(OPAQUE_RED, 0, 0, 10, 10);
 	state().tx = 30.f;
 	m_context->fillRect(OPAQUE_RED, 0, 0, 10, 10);
-	EXPECT_EQ(batch().getVertexCount(), 12);
+	EXPECT_EQ(batch().getVertexCount(), 8);
 	EXPECT_EQ(m_gl.count("glDraw"), 0);
 
 	state().clipRect = Rect(0, 0, 100, 100);
 	m_context->fillRect(OPAQUE_RED, 0, 0, 10, 10);
 	EXPECT_EQ(m_gl.count("glDraw"), 1);
-	EXPECT_EQ(batch().getVertexCount(), 6);
+	EXPECT_EQ(batch().getVertexCount(), 4);
 
 	state().alpha = 0.75f;
 	m_context->fillRect(OPAQUE_RED, 0, 0, 10, 10);
@@ -215,12 +237,12 @@ TEST_F(EGL_SpriteBatchTest, ScreenMappedImageKeepsThePictureFixedToTheScreen)
 	m_context->drawImage(image, mapping, 45, 50, 100, 50);
 	EXPECT_EQ(shaderName(), "sprite-alpha");
 	const lang::Array<float>& t = batch().getTexCoords();
-	ASSERT_EQ(t.size(), 12);
+	ASSERT_EQ(t.size(), 8);
 	// s = (X' + 5) / (100 / 128 * 128): one copy of the picture per 100 logical pixels.
 	EXPECT_FLOAT_EQ(t[0], 0.5f);
 	EXPECT_FLOAT_EQ(t[1], 50.f / 50.f);
 	EXPECT_FLOAT_EQ(t[2], 1.5f);
-	EXPECT_FLOAT_EQ(t[11], 100.f / 50.f);
+	EXPECT_FLOAT_EQ(t[7], 100.f / 50.f);
 }
 
 TEST_F(EGL_SpriteBatchTest, FailedFlushLeavesTheBatchEmptyAndUsable)
@@ -235,7 +257,7 @@ TEST_F(EGL_SpriteBatchTest, FailedFlushLeavesTheBatchEmptyAndUsable)
 	m_gl.clear();
 	m_context->fillRect(OPAQUE_RED, 0, 0, 10, 10);
 	batch().flush();
-	EXPECT_EQ(m_gl.count("glDrawArrays"), 1);
+	EXPECT_EQ(m_gl.count("glDrawElements"), 1);
 }
 
 TEST_F(EGL_SpriteBatchTest, StartingAnotherShaderDrawsTheQueuedSpritesFirst)
@@ -243,7 +265,7 @@ TEST_F(EGL_SpriteBatchTest, StartingAnotherShaderDrawsTheQueuedSpritesFirst)
 	m_context->fillRect(OPAQUE_RED, 0, 0, 10, 10);
 	lang::Ptr<Shader> shader = m_context->createShader("unlit-plain");
 	shader->begin();
-	EXPECT_EQ(m_gl.count("glDrawArrays"), 1);
+	EXPECT_EQ(m_gl.count("glDrawElements"), 1);
 	shader->end();
 }
 

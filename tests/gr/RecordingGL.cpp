@@ -17,6 +17,7 @@ std::string RecordingGL::extensions;
 namespace
 {
 std::vector<std::string> g_calls;
+std::vector<uint16_t> g_lastIndices;
 GLuint g_nextName = 1;
 // Offsets into buffer objects are small; anything above is an address in client memory.
 const uintptr_t MAX_OFFSET = 0x10000;
@@ -129,6 +130,12 @@ void install()
 	};
 	gl.glDrawElements = [](GLenum m, GLsizei count, GLenum type, const void* indices) {
 		record("glDrawElements(%s, %d, %s, %s)", mode(m).c_str(), count, e(type).c_str(), p(indices).c_str());
+		g_lastIndices.clear();
+		if (type == GL_UNSIGNED_SHORT && reinterpret_cast<uintptr_t>(indices) > MAX_OFFSET)
+		{
+			const uint16_t* read = static_cast<const uint16_t*>(indices);
+			g_lastIndices.assign(read, read + count);
+		}
 	};
 	gl.glEnable = [](GLenum c) { record("glEnable(%s)", e(c).c_str()); };
 	gl.glEnableClientState = [](GLenum a) { record("glEnableClientState(%s)", e(a).c_str()); };
@@ -269,6 +276,7 @@ const std::vector<std::string>& RecordingGL::calls() const
 void RecordingGL::clear()
 {
 	g_calls.clear();
+	g_lastIndices.clear();
 }
 
 std::vector<std::string> RecordingGL::callsOf(const std::string& prefix) const
@@ -290,6 +298,11 @@ bool RecordingGL::has(const std::string& call) const
 			return true;
 	}
 	return false;
+}
+
+const std::vector<uint16_t>& RecordingGL::lastIndices()
+{
+	return g_lastIndices;
 }
 
 std::string RecordingGL::text() const

@@ -3,6 +3,7 @@
 
 #include "gr/GLFunctions.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,9 @@ public:
 	bool has(const std::string& call) const;
 	/** All calls joined by "; ", for readable failure output. */
 	std::string text() const;
+
+	/** The 16-bit indices the last glDrawElements read from client memory (empty when none did). */
+	static const std::vector<uint16_t>& lastIndices();
 
 	/** The text of an enum as the recorder writes it. */
 	static std::string enumName(unsigned value);
