@@ -221,11 +221,10 @@ void writeFont(const std::string& dir)
 	canvas.writePng(dir + "/font.png");
 }
 
-void writeTexture(const std::string& path, const Painter& paint)
+/** A surface texture is a sheet of one picture-sized sprite, so objects can take it by sheet name. */
+void writeTexture(const std::string& dir, const std::string& name, const std::string& spriteName, const Painter& paint)
 {
-	Canvas canvas(64, 64);
-	paint(canvas, 0, 0, 64, 64);
-	canvas.writePng(path);
+	writeSheet(dir, name, 128, {{spriteName, 64, 64, paint}});
 }
 } // namespace
 
@@ -280,8 +279,8 @@ void drawArt(const std::string& outDir)
 	};
 	writeSheet(images, "theme", 512, theme);
 
-	writeTexture(images + "/texture_wood.png", paintWood);
-	writeTexture(images + "/texture_rock.png", paintRock);
+	writeTexture(images, "texture_wood", "TEX_WOOD", paintWood);
+	writeTexture(images, "texture_rock", "TEX_ROCK", paintRock);
 	writeFont(fonts);
 }
 

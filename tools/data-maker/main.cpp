@@ -42,7 +42,7 @@ Bytes randomBytes(int n)
 	return bytes;
 }
 
-/** The keys file: "name = value" lines; the content and save keys are 64 hex digits. */
+/** The keys file: one "name = key" line each for content, save and analytics, 64 hex digits a key. */
 void makeKeys(const std::string& path)
 {
 	if (FILE* existing = fopen(path.c_str(), "rb"))
@@ -50,12 +50,9 @@ void makeKeys(const std::string& path)
 		fclose(existing); // packed files and saves made with the old keys stay readable
 		return;
 	}
-	std::string analytics;
-	for (uint8_t b : randomBytes(20))
-		analytics += "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"[b % 36];
 	const std::string text = "# Keys of this data set: made at random by data-maker, never committed.\n"
 	                         "content = " + hex(randomBytes(32)) + "\nsave = " + hex(randomBytes(32)) +
-	                         "\nanalytics = " + analytics + "\n";
+	                         "\nanalytics = " + hex(randomBytes(32)) + "\n";
 	writeWholeFile(path, Bytes(text.begin(), text.end()));
 }
 
