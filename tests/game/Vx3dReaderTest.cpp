@@ -213,7 +213,7 @@ TEST_F(Vx3dReaderTest, MissingFileFailsWithTheFileStreamsError)
 	const std::string message = thrownMessage<io::IOException>([&] {
 		lang::Ptr<game::SpriteSheet> s = new game::SpriteSheet(&context, name.c_str());
 	});
-	EXPECT_EQ(0u, message.find("Failed to open " + name)) << message;
+	EXPECT_EQ(0u, message.find("Failed to open " + testsupport::shownFileName(name))) << message;
 }
 
 TEST_F(Vx3dReaderTest, FilesWithoutMagicAreOlderPayloadsExceptForCompositeSets)

@@ -13,6 +13,7 @@
 
 using io::AppDataInputStream;
 using testsupport::messageOf;
+using testsupport::shownFileName;
 
 namespace
 {
@@ -84,8 +85,11 @@ TEST_F(AppDataInputStreamTest, NamesAreJoinedToTheFolderAndCleaned)
 
 TEST_F(AppDataInputStreamTest, MissingFileNamesTheFullPathWithoutErrno)
 {
-	EXPECT_EQ(openFailure("settings.lua"), "Failed to open " + m_docs + "/settings.lua");
-	const std::string longName(150, 'n');
+	EXPECT_EQ(openFailure("settings.lua"), "Failed to open " + shownFileName(m_docs + "/settings.lua"));
+	// A name that makes the full path 200 bytes, well past the cut and short of the path limit,
+	// wherever the scratch folder lives: the message keeps the path's tail.
+	ASSERT_LT(m_docs.size(), 190u);
+	const std::string longName(200 - m_docs.size() - 1, 'n');
 	const std::string full = m_docs + "/" + longName;
 	EXPECT_EQ(openFailure(longName), "Failed to open ... " + full.substr(full.size() - 124));
 }
@@ -93,8 +97,9 @@ TEST_F(AppDataInputStreamTest, MissingFileNamesTheFullPathWithoutErrno)
 TEST_F(AppDataInputStreamTest, NamesLeavingTheFolderAreRefusedEvenWhenTheFileExists)
 {
 	testsupport::writeFile(m_dir.file("outside.lua"), "secret");
-	EXPECT_EQ(openFailure("../outside.lua"), "Failed to open " + m_dir.file("outside.lua"));
-	EXPECT_EQ(openFailure("sub/../../outside.lua"), "Failed to open " + m_dir.file("outside.lua"));
+	const std::string refused = "Failed to open " + shownFileName(m_dir.file("outside.lua"));
+	EXPECT_EQ(openFailure("../outside.lua"), refused);
+	EXPECT_EQ(openFailure("sub/../../outside.lua"), refused);
 }
 
 TEST_F(AppDataInputStreamTest, SkipReadsAndStopsAtTheEnd)

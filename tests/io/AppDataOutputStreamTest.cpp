@@ -216,13 +216,14 @@ TEST_F(AppDataOutputStreamTest, FullDiskFailsWriteOrCloseAndKeepsTheOldFile)
 
 TEST_F(AppDataOutputStreamTest, MissingFolderReportsErrno)
 {
-	const std::string path = m_docs + "/no-such-folder/settings.lua";
-	EXPECT_EQ(openFailure("no-such-folder/settings.lua"),
-			  "Failed to open " + path + " for writing, with errno " + std::to_string(ENOENT));
-	const std::string longName(150, 'n');
-	EXPECT_EQ(openFailure("no-such-folder/" + longName),
-			  "Failed to open " + m_docs + "/no-such-folder/" + longName + " for writing, with errno " +
-				  std::to_string(ENOENT));
+	const std::string missing = "no-such-folder/";
+	// A long name makes the full path 200 bytes wherever the scratch folder lives (the path limit is near 250).
+	ASSERT_LT(m_docs.size() + missing.size(), 190u);
+	for (const std::string name : {std::string("settings.lua"), std::string(200 - m_docs.size() - 1 - missing.size(), 'n')})
+	{
+		EXPECT_EQ(openFailure(missing + name), "Failed to open " + m_docs + "/" + missing + name +
+													   " for writing, with errno " + std::to_string(ENOENT));
+	}
 }
 
 TEST_F(AppDataOutputStreamTest, NamesLeavingTheFolderAreRefusedAndNothingIsWritten)

@@ -220,7 +220,8 @@ TEST_F(FileInputStreamTest, NamesOutsideTheBundleAndUnpublishedBundlesOpenPlainF
 TEST_F(FileInputStreamTest, OpenFailuresNameTheCallersFile)
 {
 	const std::string missing = m_dir.file("nope.bin");
-	EXPECT_EQ(openFailure(missing), "Failed to open " + missing + " with errno " + std::to_string(ENOENT));
+	EXPECT_EQ(openFailure(missing),
+			  "Failed to open " + testsupport::shownFileName(missing) + " with errno " + std::to_string(ENOENT));
 	// A packed name whose data file is missing shows the packed name, never the data file.
 	EXPECT_EQ(openFailure("gone.bin"), "Failed to open gone.bin with errno " + std::to_string(ENOENT));
 

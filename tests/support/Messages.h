@@ -12,6 +12,15 @@
 namespace testsupport
 {
 
+/**
+ * A file name as open-failure messages show it: whole up to 128 bytes, else "... " and its last
+ * 124 bytes. Scratch paths grow with the checkout's path, so a message naming one is built with this.
+ */
+inline std::string shownFileName(const std::string& path)
+{
+	return path.size() <= 128 ? path : "... " + path.substr(path.size() - 124);
+}
+
 inline std::string messageOf(const lang::Throwable& t)
 {
 	const lang::String text = t.getMessage().format();
