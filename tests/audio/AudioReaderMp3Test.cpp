@@ -10,6 +10,7 @@
 #include "io/IOException.h"
 
 #include "AudioTestSupport.h"
+#include "support/Tools.h"
 
 #include <gtest/gtest.h>
 
@@ -44,8 +45,7 @@ protected:
 
 	void SetUp() override
 	{
-		if (!haveLame())
-			GTEST_SKIP() << "the lame encoder is not installed";
+		REQUIRE_TOOL("lame");
 		const std::string wavPath = folder.file("tone.wav");
 		writeFile(wavPath, pcmWave(2, RATE, 16, pcm16(tone(PITCH, PEAK, FRAMES, RATE, 2))));
 		mp3Path = folder.file("tone.mp3");

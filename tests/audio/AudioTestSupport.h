@@ -78,11 +78,6 @@ inline double pitchOf(const std::vector<int>& mono, int rate)
 	return static_cast<double>(rate) / periods[periods.size() / 2];
 }
 
-inline bool haveLame()
-{
-	return system("command -v lame >/dev/null 2>&1") == 0;
-}
-
 /** Encodes a WAVE file to MP3 with Debian's lame encoder; extra holds its options. */
 inline bool encodeMp3(const std::string& wavPath, const std::string& mp3Path, const std::string& extra = "")
 {

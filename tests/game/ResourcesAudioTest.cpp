@@ -2,6 +2,7 @@
 #include "GameTestSupport.h"
 #include "RecordingContext.h"
 #include "WaveFile.h"
+#include "support/Tools.h"
 
 #include "audio/AudioClipCursor.h"
 #include "game/Resources.h"
@@ -70,8 +71,7 @@ std::vector<char> readWhole(audio::AudioClip* clip)
 // An MP3 does not tell its decoded size, so the whole sound is decoded block by block into one buffer.
 TEST_F(ResourcesAudioTest, Mp3DecodedIntoMemoryHoldsTheWholeSound)
 {
-	if (std::system("command -v lame >/dev/null 2>&1") != 0)
-		GTEST_SKIP() << "the lame encoder is not installed";
+	REQUIRE_TOOL("lame");
 	const int frames = 44100;
 	const std::string wav = folder.writeBytes("tone.wav", gametest::monoWave(44100, frames));
 	const std::string mp3 = folder.file("tone.mp3");
