@@ -1,0 +1,16 @@
+// The byte-array cipher of the data set's packaged files and the player's save files.
+#pragma once
+
+#include "lang/Array.h"
+
+/**
+ * AES-256 in CBC mode with a zero initialisation vector and PKCS#7 padding.
+ * A key shorter than 32 bytes is padded with zeros, a longer one is cut.
+ * Encrypting n bytes gives 16 * (n / 16 + 1) bytes. Both functions touch
+ * only their arguments, so any thread may call them; they report failure by
+ * their result and throw only lang::OutOfMemoryException. On failure output
+ * holds input size + 16 bytes of no meaning.
+ */
+bool encryptData(const lang::Array<char>& key, const lang::Array<char>& input, lang::Array<char>& output);
+
+bool decryptData(const lang::Array<char>& key, const lang::Array<char>& input, lang::Array<char>& output);

@@ -1,0 +1,149 @@
+// The game host's core: construction with everything it creates and publishes, and destruction.
+#include "gameapp/GameLua.h"
+
+#include "gameapp/GameKeys.h"
+#include "gr/Context.h"
+#include "lang/Debug.h"
+#include "lang/Throwable.h"
+#include "lua/LuaState.h"
+
+#include "box2d/b2_body.h"
+#include "box2d/b2_world.h"
+
+#include <exception>
+
+namespace
+{
+
+/** Gravity of the game world: y grows downwards, as on the screen. */
+const float GRAVITY_Y = 20.f;
+
+/** The player files loaded at construction and the script globals that receive them, in load order. */
+const char* const PLAYER_FILES[][2] = {
+	{"highscores.lua", "highscores"},
+	{"settings.lua", "settings"},
+	{"levelStarLimits.lua", "levelStarTable"},
+};
+
+/** Prints an exception that a destructor step cannot let pass. */
+void printCaught(const char* step)
+{
+	try
+	{
+		throw;
+	}
+	catch (const lang::Throwable& t)
+	{
+		lang::printDebug("GameLua: %s failed\n", step);
+		t.print();
+	}
+	catch (...)
+	{
+		lang::printDebug("GameLua: %s failed\n", step);
+	}
+}
+
+} // namespace
+
+GameLua::GameLua(GameApp* app, game::Resources* resources, lua::LuaState* lua, gr::Context* context) :
+	lua::LuaObject(lua),
+	m_context(context),
+	m_app(app),
+	m_resources(resources),
+	m_objectsTable(lua),
+	m_keyPressed(lua),
+	m_keyReleased(lua),
+	m_keyHold(lua),
+	m_cursor(lua),
+	m_multitouchSweep(lua),
+	m_multitouchZoom(lua),
+	m_clippedText(lua)
+{
+	// The keys belong to the data set; a missing or malformed keys file stops the start.
+	const GameKeys keys = GameKeys::load();
+	m_contentKey = keys.content;
+	m_saveKey = keys.save;
+
+	// The Lua functions, one registration per concern file. A concern joins here with one line
+	// when its file lands:
+	//   registerObjectFunctions();      GameLuaObjects.cpp
+	//   registerPhysicsFunctions();     GameLuaPhysics.cpp
+	//   registerJointFunctions();       GameLuaJoints.cpp
+	//   registerThemeFunctions();       GameLuaThemes.cpp
+	//   registerDrawingFunctions();     GameLuaDrawing.cpp
+	//   registerParticleFunctions();    GameLuaDrawing.cpp
+	//   registerLevelFunctions();       GameLuaLevels.cpp
+	//   registerGameCenterFunctions();  GameLuaGameCenter.cpp
+	//   registerPlatformFunctions();    GameLuaPlatform.cpp
+	registerTrajectoryFunctions();
+	registerSaveFunctions();
+
+	publishGlobals();
+
+	m_world = new b2World(b2Vec2(0.f, GRAVITY_Y));
+	try
+	{
+		m_world->SetAllowSleeping(true);
+		// Forces stay until the physics step clears them itself.
+		m_world->SetAutoClearForces(false);
+		m_world->SetContactListener(this);
+		m_world->SetContactFilter(this);
+
+		loadPlayerFiles();
+	}
+	catch (...)
+	{
+		delete m_world;
+		m_world = nullptr;
+		throw;
+	}
+}
+
+GameLua::~GameLua()
+{
+	// The scripts' playtime bookkeeping must not keep the settings from being saved.
+	try
+	{
+		callMethod("calculatePlaytime");
+	}
+	catch (...)
+	{
+		printCaught("calculatePlaytime");
+	}
+	try
+	{
+		saveLuaFile("settings.lua", "settings", true);
+	}
+	catch (...)
+	{
+		printCaught("saving settings.lua");
+	}
+
+	// The records go one by one; their bodies go with the world.
+	for (decltype(m_objects)::Iterator it(m_objects); it.hasMore(); it.next())
+		delete it.value();
+	m_objects.clear();
+	delete m_world;
+	m_world = nullptr;
+}
+
+void GameLua::publishGlobals()
+{
+	setNumber("screenWidth", static_cast<float>(m_context->getWidth()));
+	setNumber("screenHeight", static_cast<float>(m_context->getHeight()));
+	setTable("keyPressed", m_keyPressed);
+	setTable("keyReleased", m_keyReleased);
+	setTable("keyHold", m_keyHold);
+	setTable("cursor", m_cursor);
+	setTable("multitouchSweep", m_multitouchSweep);
+	setTable("multitouchZoom", m_multitouchZoom);
+	m_multitouchZoom.setNumber("zoomCoolingTime", -1.f);
+	setTable("clippedText", m_clippedText);
+	setTable("objects", m_objectsTable);
+}
+
+void GameLua::loadPlayerFiles()
+{
+	for (const auto& file : PLAYER_FILES)
+		setTable(file[1], loadSavedLuaFile(file[0]));
+}

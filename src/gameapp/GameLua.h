@@ -1,0 +1,438 @@
+// The game host: owns the physics world and the game objects, and is the Lua table the game scripts run in.
+#pragma once
+
+#include "io/ByteArrayInputStream.h"
+#include "lang/Array.h"
+#include "lang/Hash.h"
+#include "lang/Hashtable.h"
+#include "lang/Mutex.h"
+#include "lang/String.h"
+#include "lua/LuaObject.h"
+#include "lua/LuaTable.h"
+
+#include "box2d/b2_world_callbacks.h"
+
+#include <cstdint>
+
+class b2Body;
+class b2Joint;
+class b2World;
+
+namespace game
+{
+class Resources;
+class Sprite;
+}
+
+namespace gr
+{
+class Context;
+class Image;
+}
+
+namespace lua
+{
+class LuaState;
+class WebViewLuaInterface;
+}
+
+namespace pf
+{
+class AppSettings;
+class LocalNotifications;
+class VideoPlayer;
+}
+
+class GameApp;
+class MaskedImage;
+class Particles;
+struct GameCenter;
+
+/**
+ * One host per game application. Its Lua table holds the interpreter's
+ * globals under "_G", itself under "this", the host's functions and the
+ * script globals; the game-logic script runs with it as its environment, so
+ * the scripts' own global functions land here and the host calls them by name.
+ *
+ * The class is large; each concern lives in a file of its own:
+ *   GameLua.cpp              construction, destruction, the script globals
+ *   GameLuaObjects.cpp       game objects and bodies
+ *   GameLuaPhysics.cpp       the physics step and publication to the scripts
+ *   GameLuaContacts.cpp      contact filter, block damage and scoring
+ *   GameLuaJoints.cpp        joints
+ *   GameLuaThemes.cpp        themes and parallax layers
+ *   GameLuaDrawing.cpp       scene drawing, camera, 2D primitives, script particles
+ *   GameLuaTrajectories.cpp  flight trails and the vertex list
+ *   GameLuaPackagedFiles.cpp encrypted, packed Lua files of the data set
+ *   GameLuaSaves.cpp         the player's save files
+ *   GameLuaLevels.cpp        level loading, download, saving and editing
+ *   GameLuaGameCenter.cpp    the game-service bridge
+ *   GameLuaPlatform.cpp      start-up helpers and the platform services bridge
+ * Each file registers its own Lua functions in its registerXxxFunctions().
+ */
+class GameLua : public lua::LuaObject, public b2ContactListener, public b2ContactFilter
+{
+public:
+	/** One game object: a named body, mirrored into the scripts as objects.world[name]. */
+	struct RenderObjectData
+	{
+		/** A physics state: position and angle. */
+		struct State
+		{
+			float x = 0.f;
+			float y = 0.f;
+			float angle = 0.f;
+		};
+
+		State m_state[2];
+		int32_t m_material = 0;
+		lua::LuaTable m_table;
+		float m_pendingVelocityX = 0.f;
+		float m_pendingVelocityY = 0.f;
+		lang::String m_name;
+		lang::String m_spriteName;
+		b2Body* m_body = nullptr;
+		game::Sprite* m_sprite = nullptr;
+		gr::Image* m_image = nullptr;
+		float m_radius = -1.f;
+		float m_drawX = 0.f;
+		float m_drawY = 0.f;
+		bool m_scaled = false;
+		float m_scaleX = 1.f;
+		float m_scaleY = 1.f;
+		float m_drawAngle = 0.f;
+		float m_zOrder = 0.f;
+		bool m_velocityPending = false;
+		bool m_wasAwake = false;
+		bool m_collides = false;
+		bool m_glider = false;
+		bool m_circle = false;
+		bool m_drawWithGliders = false;
+		bool m_front = false;
+		bool m_timerRunning = false;
+		float m_destroyTimer = 0.f;
+	};
+
+	/** One joint, or one destroy link (no Box2D joint). */
+	struct JointData
+	{
+		lang::String m_name;
+		lang::String m_end1;
+		lang::String m_end2;
+		b2Joint* m_joint = nullptr;
+		int m_coordType = 0;
+	};
+
+	/** One decoration sprite of a theme layer. */
+	struct ThemeSprite
+	{
+		game::Sprite* m_sprite = nullptr;
+		float m_x = 0.f;
+		float m_y = 0.f;
+		float m_scaleX = 1.f;
+		float m_scaleY = 1.f;
+		float m_angle = 0.f;
+		float m_speed = 0.f;
+		lang::String m_name;
+	};
+
+	/** One parallax layer of the theme. */
+	struct ThemeLayer
+	{
+		lang::String m_name;
+		lang::String m_spriteName;
+		float m_height = 0.f;
+		float m_width = 0.f;
+		float m_pivotX = 0.f;
+		float m_pivotY = 0.f;
+		float m_parallax = 1.f;
+		float m_speed = 0.f;
+		float m_scale = 1.f;
+		float m_offset = 0.f;
+		bool m_tiled = true;
+		float m_x = 4.f;
+		lang::Array<ThemeSprite> m_sprites;
+	};
+
+	/** A 2D point of the vertex list and of the trails. */
+	struct Point
+	{
+		float x = 0.f;
+		float y = 0.f;
+	};
+
+	/** The six flight trails: two groups of three slots that take turns. */
+	struct Trajectories
+	{
+		static const int SLOTS = 6;
+		lang::Array<Point> points[SLOTS];
+		lang::Array<Point> puffs[SLOTS];
+		int groupStart = 0;
+	};
+
+	/** The online level download's state, shared with its worker thread. */
+	struct LoadStatus
+	{
+		lang::String url;
+		lang::String today;
+		lang::String errorMsg;
+		lang::String uid;
+		lang::String upgrade;
+		int status = 0;
+		int error = 0;
+		int timeToNext = -1;
+	};
+
+	/** Size of the content key and of the save key in bytes. */
+	static const int KEY_SIZE = 32;
+
+	/** Builds the host; the pointers are not owned. */
+	GameLua(GameApp* app, game::Resources* resources, lua::LuaState* lua, gr::Context* context);
+
+	/** Calls "calculatePlaytime", saves "settings" and frees every object, the world and the services. */
+	~GameLua() override;
+
+	GameLua(const GameLua&) = delete;
+	GameLua& operator=(const GameLua&) = delete;
+
+	// --- game objects and bodies (GameLuaObjects.cpp) -------------------------------------------
+	void createBox(const lang::String& name, const lang::String& sprite, float x, float y, float width, float height,
+		float density, float friction, float restitution, bool collides, bool glider, float zOrder);
+	void createPolygon(const lang::String& name, const lang::String& sprite, float x, float y, float width,
+		float height, float density, float friction, float restitution, bool collides, bool glider, float zOrder);
+	void createCircle(const lang::String& name, const lang::String& sprite, float x, float y, float radius,
+		float density, float friction, float restitution, bool glider, float zOrder);
+	void removeObject(const lang::String& name);
+	void applyImpulse(const lang::String& name, float ix, float iy, float px, float py);
+	void applyForce(const lang::String& name, float fx, float fy, float px, float py);
+	void setPosition(const lang::String& name, float x, float y);
+	void setRotation(const lang::String& name, float angle);
+	void setVelocity(const lang::String& name, float vx, float vy);
+	void setAngularVelocity(const lang::String& name, float w);
+	void setSleeping(const lang::String& name, bool sleeping);
+	void setMaterial(const lang::String& name, const lang::String& material);
+	void setSprite(const lang::String& name, const lang::String& sprite);
+	void setTexture(const lang::String& name, const lang::String& sheet);
+	void setObjectParameter(const lang::String& name, float id, float value);
+	float getAngle(const lang::String& name);
+	int getWorldPoint(lua::LuaState* lua);
+	int getLocalPoint(lua::LuaState* lua);
+
+	/** The object's body, or null when no object has that name. */
+	b2Body* getBody(const lang::String& name);
+
+	// --- physics step and flags (GameLuaPhysics.cpp) ---------------------------------------------
+	void setWorldGravity(float x, float y);
+	void setPhysicsSimulationScale(float scale);
+	void setPhysicsEnabled(bool enabled);
+	bool isPhysicsEnabled();
+	void setMaxTranslation(float d);
+	void setEditing(bool editing);
+
+	// --- joints (GameLuaJoints.cpp) ---------------------------------------------------------------
+	int createJoint(lua::LuaState* lua);
+	int setJointParameters(lua::LuaState* lua);
+	void checkJointLimits(const lang::String& name);
+	void destroyJoint(const lang::String& name);
+
+	// --- themes and parallax layers (GameLuaThemes.cpp) ----------------------------------------
+	void setTheme(const lang::String& name);
+	void createThemeSprite(const lang::String& name, const lang::String& sprite, float x, float y, float scaleX,
+		float scaleY, float angle, float speed, float layer);
+	void removeThemeSprite(const lang::String& name, float layer);
+	void modifyThemeSprite(const lang::String& name, float x, float y, float scaleX, float scaleY, float angle,
+		float layer);
+	void updateThemeSprite(float dt);
+	void drawLayer(float layer);
+	void drawBackgroundNative();
+	void drawForegroundNative();
+
+	// --- scene drawing, camera and 2D primitives (GameLuaDrawing.cpp) ---------------------------
+	void drawGameNative();
+	void setTopLeft(float x, float y);
+	void setLevelLimits(float x1, float y1, float x2, float y2);
+	void setWorldScale(float scale);
+	void setMaxWorldScale(float scale);
+	void setBGColor(float r, float g, float b);
+	void drawRect(float r, float g, float b, float a, float x1, float y1, float x2, float y2, bool keepState);
+	void drawRectLines(float x1, float y1, float x2, float y2, float ignored, float r, float g, float b, float a);
+	void drawLine2D(float x0, float y0, float x1, float y1, float width, float r, float g, float b, float a);
+	void drawTexturedRect(const lang::String& sprite, float x1, float y1, float x2, float y2, bool ignored);
+	int setRenderState(lua::LuaState* lua);
+	void clipText(const lang::String& set, const lang::String& id, float width);
+
+	/** The packed background colour for the screen clear. */
+	uint32_t getBGColor() const { return m_bgColor; }
+
+	// --- script particles (GameLuaDrawing.cpp) --------------------------------------------------
+	void drawParticlesNative();
+	void clearParticlesNative();
+
+	// --- trajectories and the vertex list (GameLuaTrajectories.cpp) -----------------------------
+	void clearVertices();
+	void addVertex(float x, float y);
+	void startNewTrajectory();
+	void addToTrajectory(float member, float x, float y);
+	void addPuffToTrajectory(float member, float x, float y);
+
+	// --- packaged Lua files of the data set (GameLuaPackagedFiles.cpp) --------------------------
+	/**
+	 * Runs the packaged file at path (below the data folder) into a new table
+	 * stored as the script global tableName, or into the host's table when
+	 * tableName is empty. Failures are reported and swallowed.
+	 */
+	void loadPackagedLuaFile(const lang::String& path, const lang::String& tableName);
+
+	/** The full path of a file below the data folder. */
+	lang::String resourcePath(const lang::String& name) const;
+
+	// --- player save files (GameLuaSaves.cpp) ---------------------------------------------------
+	void saveLuaFile(const lang::String& fileName, const lang::String& tableName, bool encrypted);
+	/** A new table filled from the save file, or an empty one when it cannot be read. */
+	lua::LuaTable loadSavedLuaFile(const lang::String& fileName);
+
+	// --- levels: loading, download, saving and editing (GameLuaLevels.cpp) ----------------------
+	void loadLevel();
+	void loadLevelFile(const lang::String& name, const lang::String& key);
+	int getLoadStatus(lua::LuaState* lua);
+	void saveLevel(const lang::String& name);
+	void loadLevelEditor(const lang::String& name);
+	int loadLuaFileToObject(lua::LuaState* lua);
+	bool checkForLuaFile(const lang::String& name);
+	void createDirectory(const lang::String& name);
+	bool checkDirectory(const lang::String& name);
+	bool checkLanternAvailability();
+
+	// --- game-service bridge (GameLuaGameCenter.cpp) -------------------------------------------
+	void initGameCenter();
+	void showAchievements();
+	void showLeaderboards();
+	void unlockAchievement(const lang::String& identifier, const lang::String& ignored);
+	void postHighscore(const lang::String& category, float score, bool skip);
+	void getLeaderboardScoresForRange(const lang::String& category, float first, float count);
+	void getLeaderboardScoresForPlayers();
+
+	// --- start-up helpers and the platform services bridge (GameLuaPlatform.cpp) ----------------
+	void initLocales();
+	void requestExit();
+	void print(const lang::String& text);
+	void printGlobals();
+	void captureMouse(bool capture);
+	bool isMouseCaptured();
+	void setFullScreenMode(bool fullScreen);
+	void setResolution(float width, float height);
+	bool isInFullScreenMode();
+	void setIsMultitouchMouseWheelSimulationEnabled(bool enabled);
+	bool doesMouseClickSetsTouchCount();
+	void enableSmoothZooming(bool enabled);
+	void setGameOn(bool on);
+	void goToTaskSwitcherLua();
+	lang::String getDeviceID();
+	lang::String getHardwareModel();
+	lang::String getOSVersion();
+	bool addNotificationAfter(const lang::String& eventName, float seconds, const lang::String& text);
+	bool removeNotification(const lang::String& eventName);
+	void removeAllNotifications();
+	void setNotificationCallback(const lang::String& functionName);
+	void logFlurryEvent(const lang::String& eventName);
+	void logFlurryEventWithParam(const lang::String& eventName, const lang::String& name, const lang::String& value);
+	void logFlurryEventWithParams(const lang::String& eventName, const lang::String& tableName);
+	void playVideo(const lang::String& path);
+	void showAlertBox(const lang::String& title, const lang::String& text);
+	void showAdvertisement();
+	void hideAdvertisement();
+	void showVideoAdvertisement();
+	void requestVideoAd(const lang::String& ignored);
+	void requestAndShowVideo(const lang::String& ignored);
+	void requestAd(const lang::String& ignored);
+	bool isBannerAdReady();
+	void showBannerAd();
+	void hideBannerAd();
+	bool isInterstitialAdReady();
+	void showInterstitialAd();
+	bool isExpandableAdReady();
+	void showExpandableAd();
+	void enableiAds();
+	void disableiAds();
+	void requestInterstitial();
+	void showInterstitial();
+
+	// --- read access for the application and the tests -----------------------------------------
+	b2World* getWorld() const { return m_world; }
+	const lang::Array<Point>& getVertices() const { return m_vertices; }
+	const Trajectories& getTrajectories() const { return m_trajectories; }
+
+private:
+	gr::Context* m_context;
+	GameApp* m_app;
+	game::Resources* m_resources;
+	b2World* m_world = nullptr;
+	lang::Hashtable<lang::String, RenderObjectData*, lang::Hash<lang::String>> m_objects;
+	lang::Array<JointData> m_joints;
+	lang::Array<JointData> m_timedJoints;
+	lua::LuaTable m_objectsTable;
+	int m_stateIndex = 0;
+	float m_stepAccumulator = 0.f;
+	bool m_physicsEnabled = false;
+	bool m_ignoreContacts = false;
+	bool m_editing = false;
+	float m_simulationScale = 1.f;
+	/** Channels of the rolling loops of rock, wood, light and snowball objects; -1 while none plays. */
+	int m_rollingChannels[4] = {-1, -1, -1, -1};
+	lua::LuaTable m_keyPressed;
+	lua::LuaTable m_keyReleased;
+	lua::LuaTable m_keyHold;
+	lua::LuaTable m_cursor;
+	lua::LuaTable m_multitouchSweep;
+	lua::LuaTable m_multitouchZoom;
+	lua::LuaTable m_clippedText;
+	uint32_t m_bgColor = 0xFFFFFFFFu;
+	float m_cameraX = 0.f;
+	float m_cameraY = 0.f;
+	float m_worldScale = 1.f;
+	float m_minWorldScale = 0.f;
+	int m_levelLimits[2] = {0, 0};
+	/** Owned; created on m_context. */
+	MaskedImage* m_maskedImage = nullptr;
+	float m_themeColor[3] = {0.f, 0.f, 0.f};
+	float m_groundColor[3] = {0.f, 0.f, 0.f};
+	lang::Array<ThemeLayer> m_bgLayers;
+	lang::Array<ThemeLayer> m_fgLayers;
+	lang::Array<Point> m_vertices;
+	Trajectories m_trajectories;
+	io::ByteArrayInputStream m_levelData;
+	LoadStatus m_loadStatus;
+	lang::Mutex m_loadStatusMutex;
+	lang::Array<char> m_contentKey;
+	lang::Array<char> m_saveKey;
+	bool m_gameLogicLoaded = false;
+	/** Owned. */
+	Particles* m_particles = nullptr;
+	/** Owned; publishes "WebView". */
+	lua::WebViewLuaInterface* m_webView = nullptr;
+	/** The platform services; each holds one reference. */
+	pf::VideoPlayer* m_videoPlayer = nullptr;
+	pf::LocalNotifications* m_notifications = nullptr;
+	lang::String m_notificationCallback;
+	pf::AppSettings* m_appSettings = nullptr;
+	/** Not owned; set when the player signs in to the game service. */
+	GameCenter* m_gameCenter = nullptr;
+
+	// One registration per concern file, called by the constructor.
+	void registerObjectFunctions();
+	void registerPhysicsFunctions();
+	void registerJointFunctions();
+	void registerThemeFunctions();
+	void registerDrawingFunctions();
+	void registerParticleFunctions();
+	void registerTrajectoryFunctions();
+	void registerSaveFunctions();
+	void registerLevelFunctions();
+	void registerGameCenterFunctions();
+	void registerPlatformFunctions();
+
+	/** Sets the script globals of construction: device id, screen size, input tables, "objects". */
+	void publishGlobals();
+	/** Loads the three player files into "highscores", "settings" and "levelStarTable". */
+	void loadPlayerFiles();
+};

@@ -1,0 +1,39 @@
+// Decrypting and unpacking packaged Lua files.
+#include "gameapp/PackagedFile.h"
+
+#include "gameapp/DataCipher.h"
+#include "io/ByteArrayInputStream.h"
+#include "io/InputStream.h"
+#include "io/ZipEntryInputStream.h"
+#include "io/ZipFileInputStream.h"
+#include "lang/Exception.h"
+#include "lang/Format.h"
+#include "lang/Ptr.h"
+#include "lang/throwError.h"
+
+lang::Array<char> readAvailable(io::InputStream* in)
+{
+	const int n = in->available();
+	lang::Array<char> bytes;
+	bytes.resize(n > 0 ? n : 0);
+	int got = 0;
+	while (got < bytes.size())
+	{
+		const int read = in->read(bytes.m_a + got, bytes.size() - got);
+		if (read <= 0)
+			lang::throwError(lang::Exception(lang::Format("Read {0} of {1} bytes of {2}", got, n, in->toString())));
+		got += read;
+	}
+	return bytes;
+}
+
+lang::Array<char> unpackPackagedFile(const lang::Array<char>& key, const lang::Array<char>& fileBytes)
+{
+	lang::Array<char> archiveBytes;
+	if (!decryptData(key, fileBytes, archiveBytes))
+		lang::throwError(lang::Exception(lang::Format("")));
+	io::ByteArrayInputStream archiveStream(archiveBytes.m_a, archiveBytes.size());
+	io::ZipFileInputStream archive(&archiveStream, false);
+	const lang::Ptr<io::ZipEntryInputStream> entry(archive.openEntry(0));
+	return readAvailable(entry.ptr());
+}
