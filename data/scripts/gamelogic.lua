@@ -1,0 +1,478 @@
+-- The demo game's logic: screens, levels, launching gliders, scoring and saved progress.
+--
+-- This file runs with the host's table as its environment: the host's functions (createBox, drawRect,
+-- loadLevel ...) and the values it publishes every frame (touches, objects, hasMovingObjects ...) are
+-- plain globals here, and the functions defined below (update, removeBlocks, gliderCollision ...) are
+-- the ones the host calls. The interpreter's own globals (res, particles, WebView, math, pairs ...)
+-- live in _G; the metatable makes them visible as well.
+_G.setmetatable(this, { __index = _G })
+
+-- World units to drawing units: the host draws a body at 20 times its physics position.
+local SCALE = 20
+-- The view: drawing units at the screen's top-left corner for a 320-pixel-high screen.
+local CAMERA_X, CAMERA_Y = -40, -260
+-- Launching: world units a second per pixel of drag, and the fastest launch.
+local LAUNCH_PER_PIXEL, LAUNCH_MAX = 0.32, 30
+local GLIDER_RADIUS, GLIDER_DENSITY = 0.7, 5
+local BREAK_BONUS = 100
+
+local FONT = "font"
+local WHITE = { 1, 1, 1, 1 }
+
+-- Game state ---------------------------------------------------------------------------------------
+
+local screen = "title"        -- title, levels, loading, play, paused, result
+local buttons = {}            -- the buttons of the current screen
+local level = nil             -- the entry of levelList being played
+local levelIndex = 1
+local blocks = {}             -- name -> definition of every breakable block still standing
+local blocksLeft = 0
+local glidersLeft = 0
+local gliderNumber = 0
+local flying = nil            -- name of the glider in the air
+local flightTime = 0
+local trailTime = 0
+local settleTime = 0
+local aim = nil               -- { x, y } of the finger while aiming
+local bonusScore = 0          -- glider damage and broken-block bonuses; block-on-block damage is the host's
+local resultStars = 0
+local lastTouchCount = 0
+local lastTouch = { x = 0, y = 0 }
+local soundCooldown = 0
+local helpView = nil
+
+-- Statistics the host prints at the end of a headless run.
+demoStats = { level = "", score = 0, blocksBroken = 0, gliders = 0 }
+
+-- Start-up -----------------------------------------------------------------------------------------
+
+-- Called once by the application after this file has run: loads what every screen needs.
+function createStartUpAssets()
+	res.createAudioOutput(2, 16, 22050)
+	res.createSpriteSheet(imagePath .. "/game.sheet")
+	res.createSpriteSheet(imagePath .. "/ui.sheet")
+	res.createSpriteSheet(imagePath .. "/theme.sheet")
+	res.createSpriteSheet(imagePath .. "/texture_wood.sheet")
+	res.createSpriteSheet(imagePath .. "/texture_rock.sheet")
+	res.createBitmapFont(fontPath .. "/font.fnt")
+	res.useFont(FONT)
+	res.createTextGroupSet(localizationPath .. "/TEXTS_BASIC.lang")
+	initLocales()
+	for _, clip in ipairs({ "hit_wood", "hit_rock", "hit_light", "hit_snow", "break_wood", "break_rock",
+	                        "launch", "click", "star", "wood_rolling", "rock_rolling", "light_rolling",
+	                        "snowball_rolling" }) do
+		local file = clip
+		if clip:find("_rolling") then file = "roll_loop" end
+		res.createAudio(audioPath .. "/" .. file .. ".wav", clip, false)
+	end
+	res.createAudio(audioPath .. "/music.mp3", "music", true)
+	if settings.audioEnabled == nil then settings.audioEnabled = true end
+	if settings.audioEnabled then
+		res.startAudioOutput()
+		res.playAudio("music", 0.4, true, 1)
+	end
+end
+
+-- Called by the host after this file has run, before the first frame.
+function updateValues()
+	settings.progress = settings.progress or {}
+	settings.playTime = settings.playTime or 0
+	scoreTable = { blocks = { score = 0 } }
+	objects.world = {}
+	objects.joints = {}
+	setTopLeft(CAMERA_X, CAMERA_Y)
+	showTitle()
+	if not settings.introSeen then
+		settings.introSeen = true
+		playVideo("movies/intro.mp4")
+	end
+end
+
+-- Called by the host when it ends: keep the total play time with the settings it saves.
+function calculatePlaytime()
+	settings.playTime = (settings.playTime or 0) + (gameTimer or 0)
+end
+
+function gamePaused()
+	if screen == "play" then pauseGame() end
+end
+
+function gameResumed() end
+
+-- Screens ------------------------------------------------------------------------------------------
+
+local function button(label, x, y, action, sprite)
+	buttons[#buttons + 1] = { label = label, x = x, y = y, w = sprite and 40 or 160, h = 40,
+	                          sprite = sprite or "BUTTON", action = action }
+end
+
+function showTitle()
+	screen = "title"
+	buttons = {}
+	setPhysicsEnabled(false)
+	setTheme("meadow")
+	button("PLAY", screenWidth / 2, screenHeight * 0.55, showLevels)
+	button("HELP", screenWidth / 2 - 90, screenHeight * 0.78, openHelp)
+	button("SCORES", screenWidth / 2 + 90, screenHeight * 0.78, function() showLeaderboards() end)
+end
+
+function showLevels()
+	screen = "levels"
+	buttons = {}
+	for i, entry in ipairs(levelList) do
+		button(entry.title, screenWidth / 2, 90 + (i - 1) * 60, function() startLevel(i) end)
+	end
+	button("<", 40, 40, showTitle, "BUTTON_SMALL")
+end
+
+function pauseGame()
+	screen = "paused"
+	setPhysicsEnabled(false)
+	buttons = {}
+	button("RESUME", screenWidth / 2, screenHeight * 0.45, function()
+		screen = "play"
+		buttons = { pauseButton() }
+		setPhysicsEnabled(true)
+	end)
+	button("MENU", screenWidth / 2, screenHeight * 0.65, showLevels)
+end
+
+function pauseButton()
+	return { label = "II", x = screenWidth - 30, y = 30, w = 40, h = 40, sprite = "BUTTON_SMALL", action = pauseGame }
+end
+
+-- The help page opens in a web view over the game; the page closes itself through the bridge.
+function openHelp()
+	if helpView or not WebView then return end
+	helpView = WebView.new(40, 20, screenWidth - 80, screenHeight - 40)
+	_G.helpBridge = { close = closeHelp }
+	helpView:allowCallsFromJavaScript("helpBridge")
+	helpView:loadLocalPage("help/help.html")
+	helpView:show()
+end
+
+function closeHelp()
+	if helpView then
+		helpView:delete()
+		helpView = nil
+	end
+end
+
+-- Levels -------------------------------------------------------------------------------------------
+
+function startLevel(index)
+	levelIndex = index
+	level = levelList[index]
+	screen = "loading"
+	buttons = {}
+	loadLevelFile(levelPath .. "/" .. level.file, level.key)
+end
+
+-- Makes one object of the level from its definition in blockTable.
+local function createObject(name, entry)
+	local def = blockTable.definitions[entry.definition]
+	if not def then return end
+	local friction, restitution = blockTable.friction, blockTable.restitution
+	if def.shape == "circle" then
+		createCircle(name, def.sprite, entry.x, entry.y, def.radius, def.density, friction, restitution, false, 2)
+	elseif def.shape == "polygon" then
+		clearVertices()
+		for _, p in ipairs(def.points) do addVertex(p[1], p[2]) end
+		createPolygon(name, def.sprite, entry.x, entry.y, 0, 0, def.density, friction, restitution, true, false, 2)
+	else
+		createBox(name, def.sprite, entry.x, entry.y, def.width, def.height, def.density, friction, restitution,
+		          true, false, 2)
+	end
+	if entry.angle and entry.angle ~= 0 then setRotation(name, entry.angle) end
+	local object = objects.world[name]
+	object.material = def.material
+	object.definition = entry.definition
+	if def.material ~= "immovable" then setMaterial(name, def.material) end
+	-- Rock and wood surfaces show their texture through the block's shape.
+	if def.material == "wood" then setTexture(name, "texture_wood") end
+	if def.material == "rock" or def.material == "immovable" then setTexture(name, "texture_rock") end
+	if def.strength then
+		object.strength = def.strength
+		object.defence = def.defence or 0
+		blocks[name] = def
+		blocksLeft = blocksLeft + 1
+	end
+end
+
+-- Builds the loaded level: ground, blocks and joints, then starts the physics.
+local function buildLevel()
+	loadLevel()
+	objects.world = {}
+	objects.joints = {}
+	scoreTable = { blocks = { score = 0 } }
+	blocks, blocksLeft, bonusScore = {}, 0, 0
+	flying, aim, settleTime, gliderNumber = nil, nil, 0, 0
+	setTheme(loadedObjects.theme or "meadow")
+	setLevelLimits(-20, 60, 0, 0)
+	-- The ground: a wide static box whose top is y = 0; the theme draws it.
+	createBox("ground", "", 20, 0.6, 200, 1, 0, 0.8, 0, true, false, 0)
+	objects.world.ground.material = "immovable"
+	for name, entry in pairs(loadedObjects.world) do createObject(name, entry) end
+	for _, joint in pairs(loadedObjects.joints or {}) do createJoint(joint) end
+	glidersLeft = (loadedObjects.counts and loadedObjects.counts.gliders) or 3
+	launcher = loadedObjects.gliderCameraData or { x = 2, y = -3 }
+	screen = "play"
+	buttons = { pauseButton() }
+	demoStats.level = level.title
+	setPhysicsEnabled(true)
+end
+
+local function totalScore()
+	return scoreTable.blocks.score + bonusScore
+end
+
+local function finishLevel()
+	setPhysicsEnabled(false)
+	screen = "result"
+	local score = totalScore()
+	local limits = starTable and starTable[level.key] or { 1, 2, 3 }
+	resultStars = 0
+	for _, limit in ipairs(limits) do
+		if score >= limit then resultStars = resultStars + 1 end
+	end
+	local best = settings.progress[level.key] or { score = 0, stars = 0 }
+	if score > best.score then best.score = score end
+	if resultStars > best.stars then best.stars = resultStars end
+	settings.progress[level.key] = best
+	saveLuaFile("settings.lua", "settings", true)
+	postHighscore(level.key, score, false)
+	if resultStars == 3 then unlockAchievement("three_stars", "") end
+	if resultStars > 0 then res.playAudio("star", 1, false, 0) end
+	demoStats.score = score
+	buttons = {}
+	if resultStars > 0 and levelList[levelIndex + 1] then
+		button("NEXT", screenWidth / 2, screenHeight * 0.62, function() startLevel(levelIndex + 1) end)
+	else
+		button("AGAIN", screenWidth / 2, screenHeight * 0.62, function() startLevel(levelIndex) end)
+	end
+	button("MENU", screenWidth / 2, screenHeight * 0.8, showLevels)
+end
+
+-- Gliders ------------------------------------------------------------------------------------------
+
+local function toScreen(x, y)
+	return (x * SCALE - CAMERA_X), (y * SCALE - CAMERA_Y)
+end
+
+local function launch(dx, dy)
+	local vx, vy = dx * LAUNCH_PER_PIXEL, dy * LAUNCH_PER_PIXEL
+	local speed = math.sqrt(vx * vx + vy * vy)
+	if speed < 3 then return end
+	if speed > LAUNCH_MAX then vx, vy = vx * LAUNCH_MAX / speed, vy * LAUNCH_MAX / speed end
+	gliderNumber = gliderNumber + 1
+	glidersLeft = glidersLeft - 1
+	local name = "glider" .. gliderNumber
+	createCircle(name, "GLIDER", launcher.x, launcher.y, GLIDER_RADIUS, GLIDER_DENSITY, 0.5, 0.2, true, 5)
+	objects.world[name].material = "glider"
+	objects.world[name].damageFactors = "glider"
+	setVelocity(name, vx, vy)
+	flying, flightTime, trailTime, settleTime = name, 0, 0, 0
+	startNewTrajectory()
+	res.playAudio("launch", 1, false, 0)
+	demoStats.gliders = gliderNumber
+end
+
+-- Aiming: press near the waiting glider, pull back, let go.
+local function handleAiming(touch, pressed, released)
+	if glidersLeft <= 0 or flying then return end
+	local gx, gy = toScreen(launcher.x, launcher.y)
+	if pressed and (touch.x - gx) ^ 2 + (touch.y - gy) ^ 2 < 60 * 60 then
+		aim = { x = touch.x, y = touch.y }
+	elseif aim and released then
+		launch(gx - lastTouch.x, gy - lastTouch.y)
+		aim = nil
+	elseif aim then
+		aim.x, aim.y = touch.x, touch.y
+	end
+end
+
+local function followFlight(dt)
+	if not flying then return end
+	local glider = objects.world[flying]
+	flightTime = flightTime + dt
+	trailTime = trailTime + dt
+	if trailTime > 0.04 then
+		trailTime = 0
+		addToTrajectory(1, glider.x * SCALE, glider.y * SCALE)
+	end
+	local vx, vy = glider.xVel or 0, glider.yVel or 0
+	if glider.frozen or flightTime > 6 or (flightTime > 0.5 and vx * vx + vy * vy < 0.5) then
+		flying = nil
+	end
+end
+
+-- Called by the host after every physics step: blocks whose strength ran out break here, outside
+-- the contact callbacks, where objects may be removed.
+function removeBlocks()
+	for name, def in pairs(blocks) do
+		local object = objects.world[name]
+		if object.strength and object.strength <= 0 then
+			blocks[name] = nil
+			blocksLeft = blocksLeft - 1
+			bonusScore = bonusScore + BREAK_BONUS
+			demoStats.blocksBroken = demoStats.blocksBroken + 1
+			local kind = def.material == "rock" and "chips_rock" or def.material == "snow" and "snow_burst" or "chips_wood"
+			local w, h = (def.width or def.radius * 2) * SCALE, (def.height or def.radius * 2) * SCALE
+			particles.addParticles(kind, 14, object.x * SCALE, object.y * SCALE, w, h, object.angle or 0, false, true)
+			res.playAudio(def.material == "rock" and "break_rock" or "break_wood", 1, false, 0)
+			removeObject(name)
+			if demoStats.blocksBroken == 1 then unlockAchievement("first_break", "") end
+		end
+	end
+end
+
+local function playHit(material, impact)
+	if soundCooldown > 0 or impact < 2 then return end
+	soundCooldown = 0.08
+	local clip = ({ wood = "hit_wood", rock = "hit_rock", light = "hit_light", snow = "hit_snow" })[material]
+	if clip then res.playAudio(clip, math.min(1, impact / 20), false, 0) end
+end
+
+-- A glider hit something: the host already took the damage off the block; the player scores it.
+function gliderCollision(glider, other, impact, damage)
+	local target = objects.world[other]
+	if damage > 0 then bonusScore = bonusScore + damage * 10 end
+	if target then
+		playHit(target.material, impact)
+		if impact > 4 and target.x then
+			particles.addParticles("sparks", 6, target.x * SCALE, target.y * SCALE, 10, 10, 0, false, true)
+			addPuffToTrajectory(1, objects.world[glider].x * SCALE, objects.world[glider].y * SCALE)
+		end
+	end
+end
+
+function blockCollision(first, second, impact, hit)
+	local a = objects.world[first]
+	if hit and a then playHit(a.material, impact) end
+end
+
+-- Drawing ------------------------------------------------------------------------------------------
+
+local function drawText(text, x, y, vertical, horizontal)
+	setRenderState(0, 0, 1, 1, 0)
+	res.drawString("", text, x, y, vertical or "VCENTER", horizontal or "HCENTER")
+end
+
+local function drawButtons()
+	for _, b in ipairs(buttons) do
+		setRenderState(0, 0, 1, 1, 0)
+		res.drawSprite(b.sprite, b.x, b.y)
+		drawText(b.label, b.x, b.y)
+	end
+end
+
+local function drawScene()
+	drawBackgroundNative()
+	drawGameNative()
+	drawForegroundNative()
+	drawParticlesNative()
+end
+
+local function drawHud()
+	drawText("SCORE " .. math.floor(totalScore()), 12, 14, "TOP", "LEFT")
+	drawText("GLIDERS " .. glidersLeft, 12, 34, "TOP", "LEFT")
+	if glidersLeft > 0 and not flying then
+		local gx, gy = toScreen(launcher.x, launcher.y)
+		if aim then
+			drawLine2D(gx, gy, aim.x, aim.y, 3, 255, 240, 200, 220)
+			gx, gy = aim.x, aim.y
+		end
+		setRenderState(0, 0, 1, 1, 0)
+		res.drawSprite("GLIDER", gx, gy)
+	end
+end
+
+local function drawPanel(title)
+	setRenderState(0, 0, 1, 1, 0)
+	res.drawSprite("PANEL", screenWidth / 2, screenHeight / 2)
+	drawText(title, screenWidth / 2, screenHeight / 2 - 70)
+end
+
+-- The frame ----------------------------------------------------------------------------------------
+
+-- Touches arrive as a table keyed by touch identity; the game follows the first finger.
+local function firstTouch()
+	for _, t in pairs(touches) do return t end
+end
+
+local function handleInput()
+	local touch = firstTouch()
+	local pressed = touchcount > 0 and lastTouchCount == 0
+	local released = touchcount == 0 and lastTouchCount > 0
+	lastTouchCount = touchcount
+	if pressed then
+		for _, b in ipairs(buttons) do
+			if math.abs(touch.x - b.x) <= b.w / 2 and math.abs(touch.y - b.y) <= b.h / 2 then
+				res.playAudio("click", 1, false, 0)
+				b.action()
+				return
+			end
+		end
+	end
+	if screen == "play" then handleAiming(touch or lastTouch, pressed, released) end
+	if touch then lastTouch = { x = touch.x, y = touch.y } end
+end
+
+function update(dt)
+	gameTimer = (gameTimer or 0) + dt
+	soundCooldown = math.max(0, soundCooldown - dt)
+	setWorldScale(screenHeight / 320)
+	handleInput()
+	updateThemeSprite(dt)
+
+	if screen == "loading" then
+		local status = getLoadStatus()
+		if status.status == 1 or status.status == 2 or status.status == 3 then
+			buildLevel()
+		elseif status.status == -1 then
+			showLevels()
+		end
+	elseif screen == "play" then
+		followFlight(dt)
+		if blocksLeft == 0 then
+			finishLevel()
+		elseif glidersLeft == 0 and not flying then
+			settleTime = hasMovingObjects and 0 or settleTime + dt
+			if settleTime > 1.0 then finishLevel() end
+		end
+	end
+
+	drawScene()
+	if screen == "title" then
+		drawText("BLOCK GLIDER", screenWidth / 2, screenHeight * 0.25)
+		drawText("PULL THE GLIDER BACK AND LET GO", screenWidth / 2, screenHeight * 0.36)
+	elseif screen == "levels" then
+		drawText("CHOOSE A LEVEL", screenWidth / 2, 40)
+		for i, entry in ipairs(levelList) do
+			local best = settings.progress[entry.key]
+			for s = 1, 3 do
+				setRenderState(0, 0, 1, 1, 0)
+				if best and best.stars >= s then
+					res.drawSprite("STAR_SMALL", screenWidth / 2 + 90 + s * 18, 90 + (i - 1) * 60)
+				end
+			end
+		end
+	elseif screen == "loading" then
+		drawText("LOADING", screenWidth / 2, screenHeight / 2)
+	elseif screen == "play" then
+		drawHud()
+	elseif screen == "paused" then
+		drawHud()
+		drawPanel("PAUSED")
+	elseif screen == "result" then
+		drawPanel(resultStars > 0 and "LEVEL CLEAR!" or "TRY AGAIN")
+		drawText("SCORE " .. math.floor(totalScore()), screenWidth / 2, screenHeight / 2 - 40)
+		for s = 1, 3 do
+			if s <= resultStars then
+				setRenderState(0, 0, 1, 1, 0)
+				res.drawSprite("STAR", screenWidth / 2 + (s - 2) * 46, screenHeight / 2 - 5)
+			end
+		end
+	end
+	drawButtons()
+end
