@@ -1,3 +1,14 @@
 # Platform services on Linux desktops go through SDL2 (the URL launcher's desktop opener).
 find_package(SDL2 REQUIRED)
 target_link_libraries(engine_${ns} PUBLIC SDL2::SDL2)
+
+# The device identifier's digest and random bytes come from OpenSSL's libcrypto.
+find_package(OpenSSL REQUIRED)
+target_link_libraries(engine_${ns} PUBLIC OpenSSL::Crypto)
+
+# The video player decodes movies with FFmpeg's libraries, draws with OpenGL ES 1.1 and plays the sound through OpenAL.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(PF_FFMPEG REQUIRED IMPORTED_TARGET GLOBAL libavformat libavcodec libswscale libswresample libavutil)
+pkg_check_modules(PF_GLESV1_CM REQUIRED IMPORTED_TARGET GLOBAL glesv1_cm)
+pkg_check_modules(PF_OPENAL REQUIRED IMPORTED_TARGET GLOBAL openal)
+target_link_libraries(engine_${ns} PUBLIC PkgConfig::PF_FFMPEG PkgConfig::PF_GLESV1_CM PkgConfig::PF_OPENAL)
