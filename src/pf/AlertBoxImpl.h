@@ -17,7 +17,7 @@ public:
 	 */
 	typedef int (*MessageBox)(const char* title, const char* message, const char* const* buttons, int count);
 
-	static const int NO_BOX = -1000;
+	static constexpr int NO_BOX = -1000;
 
 	/** Shows the box of the type and returns the code of the pressed button (pf::AlertBox::Result). */
 	int show(const lang::String& title, const lang::String& message, int type);

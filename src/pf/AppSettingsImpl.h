@@ -13,7 +13,7 @@ public:
 	/** The store's file in the documents folder: "key = value" lines, '#' lines are comments. */
 	static const char* const FILE_NAME;
 	/** A larger store is not read: it holds nothing then. */
-	static const int MAX_FILE_BYTES = 64 * 1024;
+	static constexpr int MAX_FILE_BYTES = 64 * 1024;
 
 	/** The value text under the key, read from the file now; false when the key is missing. */
 	bool value(const lang::String& key, lang::String* value);

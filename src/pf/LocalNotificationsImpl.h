@@ -23,7 +23,7 @@ public:
 	/** The schedule's file in the documents folder. */
 	static const char* const FILE_NAME;
 	/** Schedules larger than this are not read, and no notification is added that would make one. */
-	static const int MAX_FILE_BYTES = 256 * 1024;
+	static constexpr int MAX_FILE_BYTES = 256 * 1024;
 
 	/** Seconds since 1970; the wall clock unless a test injects another. */
 	typedef double (*Clock)();
