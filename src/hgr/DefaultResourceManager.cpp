@@ -1,12 +1,13 @@
-// Textures and cube textures loaded through the context once per name, with the base-name fallback.
+// Textures and cube textures loaded through the context once per name, with the base-name fallback; particle systems by base name.
 #include "hgr/DefaultResourceManager.h"
 
 #include "gr/Context.h"
 #include "gr/CubeTexture.h"
+#include "gr/GraphicsException.h"
 #include "gr/Shader.h"
 #include "gr/Texture.h"
 #include "io/PathName.h"
-#include "lang/Exception.h"
+#include "lang/throwError.h"
 
 namespace hgr
 {
@@ -76,15 +77,20 @@ gr::CubeTexture* DefaultResourceManager::getCubeTexture(const lang::String& name
 	lang::Ptr<gr::CubeTexture>& entry = m_cubeTextures[name];
 	if (!entry)
 		entry = m_context->loadCubeTexture(name);
+	// A context without cube textures answers as the OpenGL ES one does, never with a null texture.
+	if (!entry)
+		lang::throwError(gr::GraphicsException(lang::Format("Cube textures not supported")));
 	return entry;
 }
 
-ParticleSystem* DefaultResourceManager::getParticleSystem(const lang::String& name, const lang::String&,
-	const lang::String&)
+ParticleSystem* DefaultResourceManager::getParticleSystem(const lang::String& name, const lang::String& texturePath,
+	const lang::String& shaderPath)
 {
-	// Particle-system descriptions join this manager with the particle systems themselves.
-	throw lang::Exception(lang::Format("Particle system {0} cannot be loaded: particle systems are not built in",
-		name));
+	lang::Ptr<ParticleSystem>& entry = m_particleSystems[lang::String(io::PathName(name).m_basename)];
+	if (entry)
+		return new ParticleSystem(*entry);
+	entry = new ParticleSystem(m_context, name, this, texturePath, shaderPath);
+	return entry;
 }
 
 } // hgr

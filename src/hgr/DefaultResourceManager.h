@@ -1,6 +1,7 @@
-// The engine's resource manager over one graphics context: textures and cube textures loaded once per name.
+// The engine's resource manager over one graphics context: textures, cube textures and particle systems cached.
 #pragma once
 
+#include "hgr/ParticleSystem.h"
 #include "hgr/ResourceManager.h"
 #include "lang/Hashtable.h"
 #include "lang/Ptr.h"
@@ -18,7 +19,8 @@ namespace hgr
  * and kept. A texture that fails to load under one path is served from the
  * one cached under the same base name, when there is one. A failed load
  * leaves its key in the table with an empty value, so the next request loads
- * again. Main thread only.
+ * again. A particle system is read once per base name; the first caller
+ * gets the cached system, later callers copies of it. Main thread only.
  */
 class DefaultResourceManager : public ResourceManager
 {
@@ -49,6 +51,7 @@ protected:
 	lang::Ptr<gr::Context> m_context;
 	lang::Hashtable<lang::String, TextureResource> m_textures;
 	lang::Hashtable<lang::String, lang::Ptr<gr::CubeTexture>> m_cubeTextures;
+	lang::Hashtable<lang::String, lang::Ptr<ParticleSystem>> m_particleSystems;
 
 	/** The name a texture is loaded under: the extension override applied. */
 	lang::String loadName(const lang::String& name) const;
