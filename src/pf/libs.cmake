@@ -12,3 +12,13 @@ pkg_check_modules(PF_FFMPEG REQUIRED IMPORTED_TARGET GLOBAL libavformat libavcod
 pkg_check_modules(PF_GLESV1_CM REQUIRED IMPORTED_TARGET GLOBAL glesv1_cm)
 pkg_check_modules(PF_OPENAL REQUIRED IMPORTED_TARGET GLOBAL openal)
 target_link_libraries(engine_${ns} PUBLIC PkgConfig::PF_FFMPEG PkgConfig::PF_GLESV1_CM PkgConfig::PF_OPENAL)
+
+# The web view's WebKitGTK backend is a library of its own, so only the programs that show pages link GTK.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(PF_WEBKITGTK REQUIRED IMPORTED_TARGET GLOBAL webkit2gtk-4.1)
+get_target_property(pf_sources engine_${ns} SOURCES)
+list(FILTER pf_sources EXCLUDE REGEX "WebKitGtk\\.cpp$")
+set_property(TARGET engine_${ns} PROPERTY SOURCES ${pf_sources})
+add_library(engine_pf_webkitgtk STATIC "${CMAKE_CURRENT_SOURCE_DIR}/pf/WebViewWebKitGtk.cpp")
+target_compile_options(engine_pf_webkitgtk PRIVATE -Wall -Wextra)
+target_link_libraries(engine_pf_webkitgtk PUBLIC engine_${ns} PkgConfig::PF_WEBKITGTK)
