@@ -155,6 +155,17 @@ Bytes pvr(int width, int height, int mips, uint32_t pixelType, int bits, int fac
 	return b;
 }
 
+/** The file with its header claiming 16384 x 16384 pixels (16-bit little-endian sides at the offsets). */
+Bytes claimingLargestSize(Bytes file, size_t widthAt, size_t heightAt)
+{
+	for (size_t at : {widthAt, heightAt})
+	{
+		file[at] = 0x00;
+		file[at + 1] = 0x40;
+	}
+	return file;
+}
+
 void appendToBytes(png_structp png, png_bytep data, size_t length)
 {
 	Bytes* out = static_cast<Bytes*>(png_get_io_ptr(png));
@@ -220,6 +231,7 @@ FUZZ_SEEDS(image_bmp_fuzz)
 	sink.add("p4", bmp(7, 3, 4, 16, 0, false));
 	sink.add("p1", bmp(9, 2, 1, 2, 0, false));
 	sink.add("core8", bmp(3, 3, 8, 256, 0, true));
+	sink.add("huge-header", claimingLargestSize(bmp(5, 3, 24, 0, 0, false), 18, 22));
 }
 
 FUZZ_SEEDS(image_tga_fuzz)
@@ -231,6 +243,8 @@ FUZZ_SEEDS(image_tga_fuzz)
 	sink.add("rle24", tga(10, 6, 3, 24, 0x20, 0, 0));
 	sink.add("rle16", tga(10, 5, 2, 16, 0, 0, 0));
 	sink.add("rlemapped", tga(9, 4, 2, 8, 0, 8, 32));
+	sink.add("huge-header", claimingLargestSize(tga(2, 5, 3, 24, 0x20, 0, 0), 12, 14));
+	sink.add("huge-header-rle", claimingLargestSize(tga(10, 6, 3, 24, 0x20, 0, 0), 12, 14));
 }
 
 FUZZ_SEEDS(image_ntx_fuzz)
@@ -250,6 +264,8 @@ FUZZ_SEEDS(image_ntx_fuzz)
 	putPattern(grey, 8, 31);
 	sink.add("grey", grey);
 	sink.add("compressed", ntxCompressed(4, 4));
+	sink.add("huge-header", claimingLargestSize(plain, 2, 4));
+	sink.add("huge-header-palette", claimingLargestSize(paletted, 2, 4));
 }
 
 FUZZ_SEEDS(image_pvr_fuzz)

@@ -4,6 +4,7 @@
 #include "gr/SurfaceFormat.h"
 #include "img/ImageReader.h"
 #include "io/ByteArrayInputStream.h"
+#include "io/FileFormat.h"
 #include "lang/Ptr.h"
 #include "lang/Throwable.h"
 
@@ -16,6 +17,11 @@ namespace fuzz
 
 /** The harness's own buffers stay below this; larger levels are opened but not read. */
 const int64_t MAX_HARNESS_PIXELS = 4 << 20;
+/**
+ * BMP, TGA and NTX files stream their rows, so a header must not claim more pixels than the file
+ * can hold (a caller sizes its surface from it): at most one run-length packet of 128 per byte.
+ */
+const int64_t MAX_STREAMED_PIXELS_PER_BYTE = 128;
 
 /**
  * Reads each level the way a texture loader does: into the file's own format, into its palette
@@ -31,6 +37,10 @@ inline void readImage(const uint8_t* data, size_t size, int fileFormat)
 		{
 			const int w = reader.getWidth();
 			const int h = reader.getHeight();
+			const bool streamed = fileFormat == io::FILEFORMAT_BMP || fileFormat == io::FILEFORMAT_TGA ||
+				fileFormat == io::FILEFORMAT_NTX;
+			if (streamed && int64_t(w) * h > MAX_STREAMED_PIXELS_PER_BYTE * int64_t(size))
+				__builtin_trap();
 			if (int64_t(w) * h > MAX_HARNESS_PIXELS)
 				return;
 			gr::SurfaceFormat format(gr::SurfaceFormat::A8R8G8B8);

@@ -20,7 +20,6 @@ const int NTX_ROWS_PER_READ = 16;
 const int64_t DIRECT_READ_CHUNK = 1 << 20;
 const int RLE_PACKET_FLAG = 0x80;
 const int RLE_COUNT_MASK = 0x7F;
-const int RLE_MAX_PIXELS = 128;
 // Pixels of up to 255 bits: the widest a TGA header can name.
 const int RLE_MAX_PIXEL_BYTES = 32;
 } // namespace
@@ -80,6 +79,14 @@ void ImageReader::checkSize(int width, int height) const
 	if (width < 1 || width > MAX_SIDE || height < 1 || height > MAX_SIDE)
 		lang::throwError(io::IOException(
 			lang::Format("Invalid image size ({1} x {2}) in {0}", m_in->toString(), width, height)));
+}
+
+void ImageReader::checkPixelBytes(int64_t bytes) const
+{
+	const int left = m_in->available();
+	if (left >= 0 && bytes > left)
+		lang::throwError(io::IOException(lang::Format("Image {0} has {1} bytes left, too few for {2} x {3} pixels",
+			m_in->toString(), left, m_width, m_height)));
 }
 
 void ImageReader::readFully(io::InputStream* in, void* buffer, int bytes)

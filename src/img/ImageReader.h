@@ -40,6 +40,8 @@ public:
 	static const int MAX_MIP_LEVELS = 15;
 	/** Faces of a cube map. */
 	static const int MAX_FACES = 6;
+	/** Pixels one run-length packet of a TGA file covers at most. */
+	static const int RLE_MAX_PIXELS = 128;
 
 	/** Opens the stream (not owned) as the given io::FileFormat code; throws when it cannot be read. */
 	ImageReader(io::InputStream* in, int fileFormat);
@@ -118,6 +120,11 @@ private:
 
 	/** Throws unless both sides lie from 1 to MAX_SIDE. */
 	void checkSize(int width, int height) const;
+	/**
+	 * Throws when the stream knows its length and fewer than bytes are left: a header may claim
+	 * 16384 x 16384 pixels in a file of a few bytes, and callers size surfaces from the header.
+	 */
+	void checkPixelBytes(int64_t bytes) const;
 	[[noreturn]] void throwIO(const char* pattern) const;
 	[[noreturn]] void throwIO(const char* pattern, double arg) const;
 };

@@ -102,6 +102,7 @@ void ImageReader::readBMP()
 	m_surfaces = 1;
 	m_bottomUp = true;
 	m_rowSize = ((width * bits + 7) / 8 + ROW_ALIGNMENT - 1) & ~(ROW_ALIGNMENT - 1);
+	checkPixelBytes(int64_t(m_rowSize) * height);
 
 	switch (bits)
 	{

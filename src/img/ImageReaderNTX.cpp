@@ -74,6 +74,8 @@ void ImageReader::readNTX()
 	if (flags & FLAG_COMPRESSED)
 		decompressNTX(int(std::min<int64_t>(int64_t(paletteBytes) + int64_t(m_rowSize) * height, INT_MAX)));
 
+	// The body follows, straight from the file or from the decoded buffer.
+	checkPixelBytes(int64_t(paletteBytes) + int64_t(m_rowSize) * height);
 	if (entries > 0)
 		readFully(m_in, m_palette, paletteBytes);
 }

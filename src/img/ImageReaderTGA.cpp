@@ -61,6 +61,10 @@ void ImageReader::readTGA()
 	m_rowSize = width * ((bits + 7) / 8);
 	m_bottomUp = !(descriptor & TOP_DOWN_FLAG);
 	m_rle = imageType > LAST_RAW_IMAGE_TYPE;
+	// A coded row is at least one packet per 128 pixels, each a header byte and one pixel value.
+	const int pixelBytes = bits / 8;
+	const int64_t packetsPerRow = (width + RLE_MAX_PIXELS - 1) / RLE_MAX_PIXELS;
+	checkPixelBytes(m_rle ? packetsPerRow * (1 + pixelBytes) * height : int64_t(m_rowSize) * height);
 
 	switch (bits)
 	{

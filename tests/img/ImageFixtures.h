@@ -4,6 +4,7 @@
 #include "gr/SurfaceFormat.h"
 #include "img/ImageReader.h"
 #include "io/ByteArrayInputStream.h"
+#include "io/FilterInputStream.h"
 #include "lang/Exception.h"
 #include "lang/Format.h"
 #include "lang/Ptr.h"
@@ -64,6 +65,14 @@ inline std::string openFailure(const Bytes& file, int format)
 	return "opened";
 }
 
+/** A stream over another that does not know how many bytes are left. */
+class UnknownLengthStream : public io::FilterInputStream
+{
+public:
+	explicit UnknownLengthStream(io::InputStream* in) : io::FilterInputStream(in) {}
+	int available() override { return -1; }
+};
+
 /** Reads the next surface into a tightly packed buffer of the given format. */
 inline Bytes readAll(img::ImageReader& reader, gr::SurfaceFormat format)
 {
@@ -78,6 +87,63 @@ inline uint32_t pixel32(const Bytes& b, int index)
 {
 	return uint32_t(b[size_t(4 * index)]) | uint32_t(b[size_t(4 * index + 1)]) << 8 |
 		uint32_t(b[size_t(4 * index + 2)]) << 16 | uint32_t(b[size_t(4 * index + 3)]) << 24;
+}
+
+// A BMP with a 40-byte info header; palette entries and rows are appended by the caller.
+inline Bytes bmpHeader(int width, int height, int bits, uint32_t coloursUsed = 0, int paletteEntries = 0,
+	uint32_t compression = 0, int planes = 1)
+{
+	Bytes b;
+	put16(b, 0x4D42);
+	put32(b, 0);
+	put32(b, 0);
+	put32(b, uint32_t(14 + 40 + 4 * paletteEntries));
+	put32(b, 40);
+	put32(b, uint32_t(width));
+	put32(b, uint32_t(height));
+	put16(b, uint32_t(planes));
+	put16(b, uint32_t(bits));
+	put32(b, compression);
+	put32(b, 0);
+	put32(b, 0);
+	put32(b, 0);
+	put32(b, coloursUsed);
+	put32(b, 0);
+	return b;
+}
+
+/** A TGA header; colour map and pixels are appended by the caller. */
+inline Bytes tgaHeader(int imageType, int width, int height, int bits, int descriptor, int mapType = 0, int mapLength = 0,
+	int entryBits = 0, int firstEntry = 0, int idLength = 0)
+{
+	Bytes b;
+	put8(b, uint32_t(idLength));
+	put8(b, uint32_t(mapType));
+	put8(b, uint32_t(imageType));
+	put16(b, uint32_t(firstEntry));
+	put16(b, uint32_t(mapLength));
+	put8(b, uint32_t(entryBits));
+	put16(b, 0);
+	put16(b, 0);
+	put16(b, uint32_t(width));
+	put16(b, uint32_t(height));
+	put8(b, uint32_t(bits));
+	put8(b, uint32_t(descriptor));
+	return b;
+}
+
+/** An NTX header; palette and body are appended by the caller. */
+inline Bytes ntxHeader(int version, int width, int height, int format, int entries, int flags)
+{
+	Bytes b;
+	put16(b, uint32_t(version));
+	put16(b, uint32_t(width));
+	put16(b, uint32_t(height));
+	put16(b, uint32_t(format));
+	put16(b, uint32_t(entries));
+	put16(b, uint32_t(flags));
+	put16(b, 0);
+	return b;
 }
 
 /** What a PNG file holds; rows are the raw samples (big-endian for 16 bits, packed for small depths). */

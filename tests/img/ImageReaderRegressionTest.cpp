@@ -94,3 +94,58 @@ TEST(ImageReaderRegressionTest, TgaOfNoBitsPerPixelIsRefused)
 		EXPECT_EQ("Invalid bits per pixel in ByteArrayInputStream", messageOf(e));
 	}
 }
+
+// Headers of BMP, TGA and NTX files may claim up to 16384 x 16384 pixels; a caller sizes its
+// surface from them, so a file of a few bytes once cost a gigabyte before its first row failed.
+// A file must hold its pixel data (a run-length coded one at least a packet of a header byte and
+// one pixel per 128 pixels of a row) when it is opened: exactly enough opens and reads, one byte
+// less is refused.
+TEST(ImageReaderRegressionTest, PixelDataBeyondTheFileIsRefusedWhenOpening)
+{
+	const int side = img::ImageReader::MAX_SIDE;
+	Bytes bmp = bmpHeader(3, 2, 24);
+	append(bmp, Bytes(24, 7)); // two rows of 9 bytes padded to 12
+	Bytes tga = tgaHeader(2, 3, 2, 24, 0);
+	append(tga, Bytes(18, 7));
+	Bytes rle = tgaHeader(10, 200, 2, 24, 0); // rows of 200 pixels: two runs each
+	for (int row = 0; row < 2; ++row)
+		append(rle, {0xFF, 1, 2, 3, 0x80 + 71, 4, 5, 6});
+	Bytes ntx = ntxHeader(260, 4, 2, gr::SurfaceFormat::R5G6B5, 16, 0);
+	append(ntx, Bytes(32 + 8, 1)); // palette and indices
+	const struct
+	{
+		const char* name;
+		int format;
+		Bytes file;
+		int width;
+		int height;
+	} cases[] = {
+		{"BMP", io::FILEFORMAT_BMP, bmp, 3, 2},
+		{"TGA", io::FILEFORMAT_TGA, tga, 3, 2},
+		{"run-length TGA", io::FILEFORMAT_TGA, rle, 200, 2},
+		{"NTX", io::FILEFORMAT_NTX, ntx, 4, 2},
+		{"huge BMP", io::FILEFORMAT_BMP, bmpHeader(side, side, 32), side, side},
+		{"huge TGA", io::FILEFORMAT_TGA, tgaHeader(2, side, side, 32, 0), side, side},
+		{"huge run-length TGA", io::FILEFORMAT_TGA, tgaHeader(10, side, side, 32, 0), side, side},
+		{"huge NTX", io::FILEFORMAT_NTX, ntxHeader(260, side, side, gr::SurfaceFormat::A8R8G8B8, 0, 0), side, side},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		const bool huge = c.width == side;
+		if (!huge)
+		{
+			lang::Ptr<io::ByteArrayInputStream> in = streamOf(c.file);
+			img::ImageReader reader(in, c.format);
+			EXPECT_NO_THROW(readAll(reader, gr::SurfaceFormat::A8R8G8B8));
+		}
+		Bytes shorter = c.file;
+		if (!huge)
+			shorter.pop_back();
+		const size_t headers = c.format == io::FILEFORMAT_BMP ? 54 : c.format == io::FILEFORMAT_TGA ? 18 : 14;
+		const std::string left = std::to_string(shorter.size() - headers);
+		EXPECT_EQ("Image ByteArrayInputStream has " + left + " bytes left, too few for " + std::to_string(c.width) +
+				" x " + std::to_string(c.height) + " pixels",
+			openFailure(shorter, c.format));
+	}
+}

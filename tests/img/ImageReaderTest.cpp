@@ -13,48 +13,6 @@ using namespace imgtest;
 namespace
 {
 
-// A BMP with a 40-byte info header; palette entries and rows are appended by the caller.
-Bytes bmpHeader(int width, int height, int bits, uint32_t coloursUsed = 0, int paletteEntries = 0,
-	uint32_t compression = 0, int planes = 1)
-{
-	Bytes b;
-	put16(b, 0x4D42);
-	put32(b, 0);
-	put32(b, 0);
-	put32(b, uint32_t(14 + 40 + 4 * paletteEntries));
-	put32(b, 40);
-	put32(b, uint32_t(width));
-	put32(b, uint32_t(height));
-	put16(b, uint32_t(planes));
-	put16(b, uint32_t(bits));
-	put32(b, compression);
-	put32(b, 0);
-	put32(b, 0);
-	put32(b, 0);
-	put32(b, coloursUsed);
-	put32(b, 0);
-	return b;
-}
-
-Bytes tgaHeader(int imageType, int width, int height, int bits, int descriptor, int mapType = 0, int mapLength = 0,
-	int entryBits = 0, int firstEntry = 0, int idLength = 0)
-{
-	Bytes b;
-	put8(b, uint32_t(idLength));
-	put8(b, uint32_t(mapType));
-	put8(b, uint32_t(imageType));
-	put16(b, uint32_t(firstEntry));
-	put16(b, uint32_t(mapLength));
-	put8(b, uint32_t(entryBits));
-	put16(b, 0);
-	put16(b, 0);
-	put16(b, uint32_t(width));
-	put16(b, uint32_t(height));
-	put8(b, uint32_t(bits));
-	put8(b, uint32_t(descriptor));
-	return b;
-}
-
 TEST(ImageReaderTest, UnknownFileFormatsAndShortReads)
 {
 	EXPECT_EQ("Unsupported image file format while reading ByteArrayInputStream",
@@ -181,12 +139,15 @@ TEST(ImageReaderTest, BMPCoreHeaderAnd32BitFormat)
 	EXPECT_EQ(SurfaceFormat::X8R8G8B8, reader32.getFormat().type());
 }
 
-TEST(ImageReaderTest, TruncatedRowsFailOnRead)
+// A stream that cannot tell its length (as a download without one) opens a short file; the missing
+// row fails when it is read.
+TEST(ImageReaderTest, TruncatedRowsOfAStreamOfUnknownLengthFailOnRead)
 {
 	Bytes file = bmpHeader(3, 2, 24);
 	append(file, Bytes(12, 0)); // only one of the two rows
-	lang::Ptr<io::ByteArrayInputStream> in = streamOf(file);
-	ImageReader reader(in, io::FILEFORMAT_BMP);
+	lang::Ptr<io::ByteArrayInputStream> bytes = streamOf(file);
+	UnknownLengthStream in(bytes);
+	ImageReader reader(&in, io::FILEFORMAT_BMP);
 	try
 	{
 		readAll(reader, SurfaceFormat::R8G8B8);

@@ -13,19 +13,6 @@ using namespace imgtest;
 namespace
 {
 
-Bytes ntxHeader(int version, int width, int height, int format, int entries, int flags)
-{
-	Bytes b;
-	put16(b, uint32_t(version));
-	put16(b, uint32_t(width));
-	put16(b, uint32_t(height));
-	put16(b, uint32_t(format));
-	put16(b, uint32_t(entries));
-	put16(b, uint32_t(flags));
-	put16(b, 0);
-	return b;
-}
-
 Bytes pvrHeader(int width, int height, int mipCount, uint32_t flags, int faces = 1, int headerSize = 52)
 {
 	Bytes b;
