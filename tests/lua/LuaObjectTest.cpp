@@ -302,6 +302,41 @@ TEST_F(LuaObjectTest, NestedEngineCallsKeepTheInnermostException)
 	}
 }
 
+// What only a protected call gives: a failed call leaves the caller's values below it in place and
+// the stack at its height, and the interpreter works on after an engine exception crossed Lua frames.
+TEST_F(LuaObjectTest, FailedCallsKeepTheCallersStackAndTheInterpreterSound)
+{
+	run(state, "function scriptError() error('bad') end\n"
+			   "function engineError(n) failIO('deep.lua') return n end\n"
+			   "function throughLua(n) local r = engineError(n + 1) return r end\n"
+			   "function nested() callBack('throughLua') end\n"
+			   "function sum(a, b) return add(a, b) end\n",
+		&host);
+	state.pushString("below");
+	state.pushNumber(7);
+	for (const char* name : {"scriptError", "engineError", "throughLua", "nested", "missing"})
+	{
+		SCOPED_TRACE(name);
+		for (int round = 0; round < 300; ++round)
+		{
+			host.pushValue(name);
+			state.pushNumber(1);
+			EXPECT_THROW(state.call(1, 0), lang::Throwable);
+			ASSERT_EQ(state.getTop(), 2);
+		}
+		EXPECT_STREQ(lua_tostring(state.getLua(), 1), "below");
+		EXPECT_FLOAT_EQ(state.toNumber(2), 7);
+	}
+	host.pushValue("sum");
+	state.pushNumber(2);
+	state.pushNumber(3);
+	state.call(2, 1);
+	EXPECT_FLOAT_EQ(state.toNumber(-1), 5);
+	state.pop(3);
+	run(state, "local ok, e = _G.pcall(throughLua, 1)\ncaught = e", &host);
+	EXPECT_EQ(hostString("caught"), "Failed to open deep.lua with errno 2");
+}
+
 TEST_F(LuaObjectTest, ManyCaughtBoundMethodFailuresLeaveTheInterpreterSound)
 {
 	for (int i = 0; i < 1000; ++i)
