@@ -20,6 +20,9 @@ struct SDL_Window;
 class MyEAGLView
 {
 public:
+	/** Asks SDL for an OpenGL ES 1.1 window; call before the window is made. */
+	static void prepareWindowAttributes();
+
 	/**
 	 * Makes the GL context in window (SDL's OpenGL ES 1 profile) and loads the
 	 * engine's GL functions from it. Throws lang::Exception with SDL's reason
@@ -52,7 +55,10 @@ public:
 	/** The framebuffer as RGBA bytes, portrait, top row first. */
 	std::vector<uint8_t> readPixels() const;
 
-	/** The window's portrait size in pixels at the machine's screen scale (the window's own size, unturned). */
+	/** Whether swapping waits for the display (then the shell needs no frame-rate sleep). */
+	bool hasVsync() const { return m_vsync; }
+
+	/** The window's size in pixels: the portrait bounds at the machine's screen scale, turned. */
 	static void windowSize(int boundsWidth, int boundsHeight, int screenScale, int orientation, int& width,
 		int& height);
 
@@ -72,6 +78,7 @@ private:
 	unsigned m_depthRenderbuffer;
 	bool m_useDepth;
 	bool m_rgba8;
+	bool m_vsync;
 
 	MyEAGLView(const MyEAGLView&) = delete;
 	MyEAGLView& operator=(const MyEAGLView&) = delete;

@@ -1,0 +1,263 @@
+// The GL view: an OpenGL ES 1.1 context in the shell's window and the framebuffer the engine draws into.
+#include "framework/MyEAGLView.h"
+
+#include "framework/DisplayOrientation.h"
+#include "gr/EGL_Context.h"
+#include "gr/EGL_StateCache.h"
+#include "gr/GLFunctions.h"
+#include "lang/Debug.h"
+#include "lang/Exception.h"
+#include "lang/Matrix4x4.h"
+#include "pf/PlatformInfo.h"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+using gr::gl;
+using gr::glStateCache;
+
+namespace
+{
+int powerOfTwoAtLeast(int n)
+{
+	int p = 1;
+	while (p < n)
+		p *= 2;
+	return p;
+}
+
+void* procAddress(const char* name)
+{
+	return SDL_GL_GetProcAddress(name);
+}
+} // namespace
+
+void MyEAGLView::prepareWindowAttributes()
+{
+	// The window's own framebuffer only shows the frame: the engine's depth buffer is the view's.
+	SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+	SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 1);
+	SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+	SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+	SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+}
+
+MyEAGLView::MyEAGLView(SDL_Window* window, int boundsWidth, int boundsHeight, int bits, bool depth) :
+	m_window(window),
+	m_context(nullptr),
+	m_boundsWidth(boundsWidth),
+	m_boundsHeight(boundsHeight),
+	m_contentScaleFactor(1.0f),
+	m_displayOrientation(0),
+	m_backingWidth(0),
+	m_backingHeight(0),
+	m_textureWidth(0),
+	m_textureHeight(0),
+	m_viewFramebuffer(0),
+	m_viewTexture(0),
+	m_depthRenderbuffer(0),
+	m_useDepth(depth),
+	m_rgba8(bits == 32),
+	m_vsync(false)
+{
+	m_context = SDL_GL_CreateContext(window);
+	if (!m_context)
+		throw lang::Exception(lang::Format("Cannot make the OpenGL ES 1.1 context: {0}", SDL_GetError()));
+	if (SDL_GL_MakeCurrent(window, m_context) != 0)
+	{
+		const lang::String reason = SDL_GetError();
+		SDL_GL_DeleteContext(m_context);
+		throw lang::Exception(lang::Format("Cannot make the OpenGL ES 1.1 context current: {0}", reason));
+	}
+	try
+	{
+		gl.load(procAddress);
+	}
+	catch (...)
+	{
+		SDL_GL_DeleteContext(m_context);
+		throw;
+	}
+	// A new GL context starts from GL's defaults, whatever an earlier one was left in.
+	glStateCache.reset();
+	m_vsync = SDL_GL_SetSwapInterval(1) == 0;
+}
+
+MyEAGLView::~MyEAGLView()
+{
+	if (SDL_GL_GetCurrentContext() == m_context)
+	{
+		destroyFramebuffer();
+		SDL_GL_MakeCurrent(m_window, nullptr);
+	}
+	gl.clear();
+	SDL_GL_DeleteContext(m_context);
+}
+
+void MyEAGLView::layoutSubviews()
+{
+	SDL_GL_MakeCurrent(m_window, m_context);
+	destroyFramebuffer();
+	createFramebuffer();
+}
+
+bool MyEAGLView::createFramebuffer()
+{
+	m_backingWidth = static_cast<int>(std::lround(m_boundsWidth * m_contentScaleFactor));
+	m_backingHeight = static_cast<int>(std::lround(m_boundsHeight * m_contentScaleFactor));
+	// GL ES 1.1 textures are powers of two; the frame fills the bottom-left part of one.
+	m_textureWidth = powerOfTwoAtLeast(m_backingWidth);
+	m_textureHeight = powerOfTwoAtLeast(m_backingHeight);
+
+	gl.glGenFramebuffersOES(1, &m_viewFramebuffer);
+	gl.glGenTextures(1, &m_viewTexture);
+	gr::EGL_Context::screenFramebuffer = m_viewFramebuffer;
+	gl.glBindFramebufferOES(GL_FRAMEBUFFER_OES, m_viewFramebuffer);
+	glStateCache.setActiveTexture(GL_TEXTURE0);
+	glStateCache.bindTexture(m_viewTexture);
+	gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+	gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+	gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+	gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+	if (m_rgba8)
+		gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_textureWidth, m_textureHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+			nullptr);
+	else
+		gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, m_textureWidth, m_textureHeight, 0, GL_RGB,
+			GL_UNSIGNED_SHORT_5_6_5, nullptr);
+	gl.glFramebufferTexture2DOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_TEXTURE_2D, m_viewTexture, 0);
+	if (m_useDepth)
+	{
+		gl.glGenRenderbuffersOES(1, &m_depthRenderbuffer);
+		gl.glBindRenderbufferOES(GL_RENDERBUFFER_OES, m_depthRenderbuffer);
+		gl.glRenderbufferStorageOES(GL_RENDERBUFFER_OES, GL_DEPTH_COMPONENT16_OES, m_textureWidth, m_textureHeight);
+		gl.glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_DEPTH_ATTACHMENT_OES, GL_RENDERBUFFER_OES,
+			m_depthRenderbuffer);
+	}
+	if (gl.glCheckFramebufferStatusOES(GL_FRAMEBUFFER_OES) != GL_FRAMEBUFFER_COMPLETE_OES)
+	{
+		lang::printDebug("failed to make complete framebuffer object!\n");
+		return false;
+	}
+	return true;
+}
+
+void MyEAGLView::destroyFramebuffer()
+{
+	if (m_viewFramebuffer)
+		gl.glDeleteFramebuffersOES(1, &m_viewFramebuffer);
+	if (m_viewTexture)
+	{
+		gl.glDeleteTextures(1, &m_viewTexture);
+		// GL unbinds a deleted texture from every unit; the state cache must not think it still bound.
+		for (GLuint& bound : glStateCache.m_boundTextures)
+		{
+			if (bound == m_viewTexture)
+				bound = 0;
+		}
+	}
+	m_viewFramebuffer = 0;
+	m_viewTexture = 0;
+	if (m_depthRenderbuffer)
+	{
+		gl.glDeleteRenderbuffersOES(1, &m_depthRenderbuffer);
+		m_depthRenderbuffer = 0;
+	}
+}
+
+void MyEAGLView::present()
+{
+	if (!m_viewTexture)
+		return;
+	int windowWidth, windowHeight;
+	SDL_GL_GetDrawableSize(m_window, &windowWidth, &windowHeight);
+
+	// Window corners, and where each falls in the portrait frame (fractions of the frame).
+	const float corners[4][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
+	float positions[4][2];
+	float coords[4][2];
+	const float fillU = float(m_backingWidth) / float(m_textureWidth);
+	const float fillV = float(m_backingHeight) / float(m_textureHeight);
+	for (int i = 0; i < 4; ++i)
+	{
+		float px, py;
+		framework::portraitFromWindow(m_displayOrientation, 1.0f, 1.0f, corners[i][0], corners[i][1], px, py);
+		positions[i][0] = corners[i][0] * 2.0f - 1.0f;
+		positions[i][1] = 1.0f - corners[i][1] * 2.0f;
+		// Row 0 of the texture is the bottom of the frame.
+		coords[i][0] = px * fillU;
+		coords[i][1] = (1.0f - py) * fillV;
+	}
+
+	const gr::Rect viewport = glStateCache.m_viewport;
+	const bool scissor = glStateCache.isEnabled(GL_SCISSOR_TEST);
+	gl.glBindFramebufferOES(GL_FRAMEBUFFER_OES, 0);
+	glStateCache.setViewport(0, 0, windowWidth, windowHeight);
+	for (GLenum cap : {GL_SCISSOR_TEST, GL_BLEND, GL_DEPTH_TEST, GL_CULL_FACE, GL_LIGHTING})
+		glStateCache.setEnabled(cap, false);
+	for (int unit = gr::EGL_StateCache::TEXTURE_UNITS - 1; unit >= 1; --unit)
+	{
+		glStateCache.setActiveTexture(GL_TEXTURE0 + unit);
+		glStateCache.setEnabled(GL_TEXTURE_2D, false);
+		glStateCache.setClientState(GL_TEXTURE_COORD_ARRAY, false, unit);
+	}
+	glStateCache.setActiveTexture(GL_TEXTURE0);
+	glStateCache.setEnabled(GL_TEXTURE_2D, true);
+	glStateCache.bindTexture(m_viewTexture);
+	const lang::Matrix4x4 identity(1.0f);
+	glStateCache.loadMatrix(GL_MODELVIEW, identity);
+	glStateCache.loadMatrix(GL_PROJECTION, identity);
+	glStateCache.loadMatrix(GL_TEXTURE, identity);
+	glStateCache.bindArrayBuffer(0);
+	glStateCache.setClientState(GL_COLOR_ARRAY, false);
+	glStateCache.setClientState(GL_NORMAL_ARRAY, false);
+	glStateCache.setClientState(GL_VERTEX_ARRAY, true);
+	glStateCache.setClientState(GL_TEXTURE_COORD_ARRAY, true, 0);
+	gl.glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+	gl.glVertexPointer(2, GL_FLOAT, 0, positions);
+	gl.glTexCoordPointer(2, GL_FLOAT, 0, coords);
+	gl.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+	SDL_GL_SwapWindow(m_window);
+
+	// Back to the engine's framebuffer and the viewport and scissor it set, which it does not set again.
+	gl.glBindFramebufferOES(GL_FRAMEBUFFER_OES, m_viewFramebuffer);
+	if (viewport.right - viewport.left < gr::EGL_StateCache::UNKNOWN_BOX_EXTENT)
+		glStateCache.setViewport(viewport.left, viewport.top, viewport.right - viewport.left,
+			viewport.bottom - viewport.top);
+	glStateCache.setEnabled(GL_SCISSOR_TEST, scissor);
+}
+
+std::vector<uint8_t> MyEAGLView::readPixels() const
+{
+	const size_t row = size_t(m_backingWidth) * 4;
+	std::vector<uint8_t> bottomUp(row * size_t(m_backingHeight));
+	gl.glBindFramebufferOES(GL_FRAMEBUFFER_OES, m_viewFramebuffer);
+	gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+	gl.glReadPixels(0, 0, m_backingWidth, m_backingHeight, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+	std::vector<uint8_t> topDown(bottomUp.size());
+	for (int y = 0; y < m_backingHeight; ++y)
+		std::memcpy(&topDown[size_t(y) * row], &bottomUp[size_t(m_backingHeight - 1 - y) * row], row);
+	return topDown;
+}
+
+void MyEAGLView::setDisplayOrientation(int orientation)
+{
+	if (orientation < 0 || orientation > 3)
+		return;
+	m_displayOrientation = orientation;
+	int width, height;
+	windowSize(m_boundsWidth, m_boundsHeight, pf::PlatformInfo::get().screenScale, orientation, width, height);
+	SDL_SetWindowSize(m_window, width, height);
+}
+
+void MyEAGLView::windowSize(int boundsWidth, int boundsHeight, int screenScale, int orientation, int& width,
+	int& height)
+{
+	width = boundsWidth * screenScale;
+	height = boundsHeight * screenScale;
+	if (framework::isTurned(orientation))
+		std::swap(width, height);
+}

@@ -1,0 +1,193 @@
+// The desktop's input as the handset's: mouse and fingers become touches, keys become engine key codes.
+#include "framework/ShellInput.h"
+
+#include "framework/App.h"
+#include "framework/AppController.h"
+#include "framework/DisplayOrientation.h"
+#include "framework/MyEAGLView.h"
+
+#include <SDL.h>
+
+namespace framework
+{
+
+namespace
+{
+struct KeyRange
+{
+	SDL_Keycode first;
+	SDL_Keycode last;
+	int code;
+};
+
+/** Runs of SDL keys that map onto runs of engine codes. */
+const KeyRange KEY_RANGES[] = {
+	{SDLK_a, SDLK_z, App::KEY_A},
+	{SDLK_0, SDLK_9, App::KEY_0},
+	{SDLK_F1, SDLK_F12, App::KEY_F1},
+};
+
+struct KeyPair
+{
+	SDL_Keycode key;
+	int code;
+};
+
+const KeyPair KEY_PAIRS[] = {
+	{SDLK_PAGEDOWN, App::KEY_PAGEDOWN}, {SDLK_PAGEUP, App::KEY_PAGEUP}, {SDLK_HOME, App::KEY_HOME},
+	{SDLK_END, App::KEY_END}, {SDLK_INSERT, App::KEY_INSERT}, {SDLK_DELETE, App::KEY_DELETE},
+	{SDLK_RETURN, App::KEY_RETURN}, {SDLK_KP_ENTER, App::KEY_RETURN}, {SDLK_LSHIFT, App::KEY_SHIFT},
+	{SDLK_RSHIFT, App::KEY_SHIFT}, {SDLK_LCTRL, App::KEY_CONTROL}, {SDLK_RCTRL, App::KEY_CONTROL},
+	{SDLK_TAB, App::KEY_TAB}, {SDLK_SPACE, App::KEY_SPACE}, {SDLK_BACKSPACE, App::KEY_BACKSPACE},
+	{SDLK_PAUSE, App::KEY_PAUSE}, {SDLK_ESCAPE, App::KEY_ESCAPE},
+	{SDLK_LEFT, App::KEY_LEFT}, {SDLK_RIGHT, App::KEY_RIGHT}, {SDLK_UP, App::KEY_UP}, {SDLK_DOWN, App::KEY_DOWN},
+	{SDLK_KP_MULTIPLY, App::KEY_MULTIPLY}, {SDLK_KP_DIVIDE, App::KEY_DIVIDE}, {SDLK_ASTERISK, App::KEY_ASTERISK},
+	{SDLK_HASH, App::KEY_HASH}, {SDLK_CLEAR, App::KEY_CLEAR},
+	// The handset's volume buttons sit on + and - (and the keyboard's own volume keys).
+	{SDLK_PLUS, App::KEY_VOLUME_UP}, {SDLK_EQUALS, App::KEY_VOLUME_UP}, {SDLK_KP_PLUS, App::KEY_VOLUME_UP},
+	{SDLK_VOLUMEUP, App::KEY_VOLUME_UP}, {SDLK_MINUS, App::KEY_VOLUME_DOWN}, {SDLK_KP_MINUS, App::KEY_VOLUME_DOWN},
+	{SDLK_VOLUMEDOWN, App::KEY_VOLUME_DOWN},
+	{SDLK_AC_BACK, App::KEY_BACK}, {SDLK_MENU, App::KEY_MENU}, {SDLK_APPLICATION, App::KEY_MENU},
+	{SDLK_LALT, App::KEY_ALT}, {SDLK_RALT, App::KEY_ALT},
+};
+} // namespace
+
+int keyCodeForSdlKey(SDL_Keycode key)
+{
+	for (const KeyRange& range : KEY_RANGES)
+	{
+		if (key >= range.first && key <= range.last)
+			return range.code + (key - range.first);
+	}
+	for (const KeyPair& pair : KEY_PAIRS)
+	{
+		if (pair.key == key)
+			return pair.code;
+	}
+	return -1;
+}
+
+ShellInput::ShellInput(AppController& controller) : m_controller(controller)
+{
+}
+
+MyEAGLViewController::Touch ShellInput::touchAt(intptr_t identity, float windowX, float windowY) const
+{
+	MyEAGLViewController::Touch touch = {identity, windowX, windowY};
+	MyEAGLView* view = m_controller.getView();
+	SDL_Window* window = m_controller.getWindow();
+	if (!view || !window)
+		return touch;
+	int width, height;
+	SDL_GetWindowSize(window, &width, &height);
+	const int orientation = view->getDisplayOrientation();
+	float px, py;
+	portraitFromWindow(orientation, float(width), float(height), windowX, windowY, px, py);
+	// The window may show the screen at any size: scale its portrait extent to the screen's points.
+	const float portraitWidth = float(isTurned(orientation) ? height : width);
+	const float portraitHeight = float(isTurned(orientation) ? width : height);
+	touch.x = portraitWidth > 0 ? px * float(view->getBoundsWidth()) / portraitWidth : 0.0f;
+	touch.y = portraitHeight > 0 ? py * float(view->getBoundsHeight()) / portraitHeight : 0.0f;
+	return touch;
+}
+
+void ShellInput::deliver(Phase phase, const MyEAGLViewController::Touch& touch)
+{
+	MyEAGLViewController* controller = m_controller.getViewController();
+	switch (phase)
+	{
+	case BEGAN:
+		m_down[touch.identity] = touch;
+		if (controller)
+			controller->touchesBegan(&touch, 1);
+		break;
+	case MOVED:
+		m_down[touch.identity] = touch;
+		if (controller)
+			controller->touchesMoved(&touch, 1);
+		break;
+	case ENDED:
+		m_down.erase(touch.identity);
+		if (controller)
+			controller->touchesEnded(&touch, 1);
+		break;
+	}
+}
+
+void ShellInput::cancelAllTouches()
+{
+	MyEAGLViewController* controller = m_controller.getViewController();
+	std::map<intptr_t, MyEAGLViewController::Touch> down;
+	down.swap(m_down);
+	for (const auto& entry : down)
+	{
+		if (controller)
+			controller->touchesCancelled(&entry.second, 1);
+	}
+}
+
+void ShellInput::key(SDL_Keycode sdlKey, bool down)
+{
+	const int code = keyCodeForSdlKey(sdlKey);
+	App* app = App::getInstance();
+	if (code < 0 || code >= App::KEY_COUNT || !app)
+		return;
+	app->setKeyState(code, down);
+	if (down)
+		app->keyDown(code);
+	else
+		app->keyUp(code);
+}
+
+bool ShellInput::handle(const SDL_Event& event)
+{
+	switch (event.type)
+	{
+	case SDL_MOUSEBUTTONDOWN:
+		if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID &&
+			!m_down.count(MOUSE_IDENTITY))
+			deliver(BEGAN, touchAt(MOUSE_IDENTITY, float(event.button.x), float(event.button.y)));
+		return true;
+	case SDL_MOUSEMOTION:
+		if (event.motion.which != SDL_TOUCH_MOUSEID && m_down.count(MOUSE_IDENTITY))
+			deliver(MOVED, touchAt(MOUSE_IDENTITY, float(event.motion.x), float(event.motion.y)));
+		return true;
+	case SDL_MOUSEBUTTONUP:
+		if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID &&
+			m_down.count(MOUSE_IDENTITY))
+			deliver(ENDED, touchAt(MOUSE_IDENTITY, float(event.button.x), float(event.button.y)));
+		return true;
+	case SDL_FINGERDOWN:
+	case SDL_FINGERMOTION:
+	case SDL_FINGERUP:
+	{
+		// Finger positions are fractions of the window.
+		int width = 0, height = 0;
+		if (SDL_Window* window = m_controller.getWindow())
+			SDL_GetWindowSize(window, &width, &height);
+		const intptr_t identity = static_cast<intptr_t>(event.tfinger.fingerId);
+		const MyEAGLViewController::Touch touch =
+			touchAt(identity, event.tfinger.x * float(width), event.tfinger.y * float(height));
+		const bool isDown = m_down.count(identity) != 0;
+		if (event.type == SDL_FINGERUP)
+		{
+			if (isDown)
+				deliver(ENDED, touch);
+		}
+		else
+			deliver(isDown ? MOVED : BEGAN, touch);
+		return true;
+	}
+	case SDL_KEYDOWN:
+		if (!event.key.repeat)
+			key(event.key.keysym.sym, true);
+		return true;
+	case SDL_KEYUP:
+		key(event.key.keysym.sym, false);
+		return true;
+	default:
+		return false;
+	}
+}
+
+} // framework

@@ -1,0 +1,282 @@
+// The shell's one event loop on the main thread: platform events, queued callbacks, then one frame.
+#include "framework/ShellLoop.h"
+
+#include "framework/DisplayOrientation.h"
+#include "framework/MyEAGLView.h"
+#include "framework/PngFile.h"
+#include "framework/ShellInput.h"
+#include "lang/Throwable.h"
+#include "pf/MainThreadQueue.h"
+#include "pf/PlatformInfo.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <thread>
+
+namespace framework
+{
+
+namespace
+{
+/** Frames a second when the setting "frame-rate" is not given. */
+const float DEFAULT_FRAME_RATE = 60.0f;
+/** How long the loop sleeps in SDL while the pump is off and nothing ticks; a posted callback wakes it. */
+const int IDLE_WAIT_MS = 250;
+/** The same while tickers (movie playback, web view) need regular passes. */
+const int TICKING_WAIT_MS = 10;
+
+Uint32 s_wakeEvent = 0;
+
+void wakeUpLoop()
+{
+	SDL_Event event;
+	std::memset(&event, 0, sizeof(event));
+	event.type = s_wakeEvent;
+	SDL_PushEvent(&event);
+}
+
+/** Sleeps after each frame so that frames follow at most `rate` times a second. */
+class FrameCap
+{
+public:
+	FrameCap(float rate, bool vsync) :
+		m_period(rate > 0 && !vsync ? std::chrono::microseconds(static_cast<int64_t>(1e6 / rate))
+									: std::chrono::microseconds(0)),
+		m_next(std::chrono::steady_clock::now())
+	{
+	}
+
+	void wait()
+	{
+		if (m_period.count() == 0)
+			return;
+		const auto now = std::chrono::steady_clock::now();
+		m_next += m_period;
+		// After a stall, count from now rather than rushing to catch up.
+		if (m_next < now - m_period)
+			m_next = now;
+		if (m_next > now)
+			std::this_thread::sleep_until(m_next);
+	}
+
+private:
+	std::chrono::microseconds m_period;
+	std::chrono::steady_clock::time_point m_next;
+};
+
+/** Whether the application should be active: not minimised, and focused when focus counts. */
+struct Lifecycle
+{
+	bool minimised = false;
+	bool unfocused = false;
+	bool focusActivates = false;
+
+	bool wantsActive() const { return !minimised && !(focusActivates && unfocused); }
+};
+
+void writeScreenshot(AppController& controller, const lang::String& path)
+{
+	MyEAGLView* view = controller.getView();
+	if (!view)
+		return;
+	int width, height;
+	const std::vector<uint8_t> picture = turnToWindow(view->readPixels(), view->getBackingWidth(),
+		view->getBackingHeight(), view->getDisplayOrientation(), width, height);
+	writePngFile(path, width, height, picture);
+	printf("Last frame written to %s\n", path.c_str());
+	fflush(stdout);
+}
+} // namespace
+
+void printCurrentException()
+{
+	try
+	{
+		throw;
+	}
+	catch (const lang::Throwable& e)
+	{
+		e.print();
+	}
+	catch (const std::exception& e)
+	{
+		fprintf(stderr, "EXCEPTION: %s\n", e.what());
+	}
+	catch (...)
+	{
+		fprintf(stderr, "EXCEPTION: unknown exception\n");
+	}
+	fflush(stdout);
+}
+
+bool isHeadlessDesktop()
+{
+	const char* driver = getenv("SDL_VIDEODRIVER");
+	if (driver && std::strcmp(driver, "offscreen") == 0)
+		return true;
+	const char* x11 = getenv("DISPLAY");
+	const char* wayland = getenv("WAYLAND_DISPLAY");
+	return !(x11 && *x11) && !(wayland && *wayland);
+}
+
+bool startShellVideo(lang::String& error)
+{
+	// SDL's video and the GL library stay for the whole process once started: windows come and go.
+	static bool started = false;
+	static lang::String startError;
+	if (!started)
+	{
+		started = true;
+		if (isHeadlessDesktop())
+			setenv("SDL_VIDEODRIVER", "offscreen", 0);
+		SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+		SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+		if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+			startError = lang::String("Cannot start SDL's video: ") + SDL_GetError();
+		else
+		{
+			MyEAGLView::prepareWindowAttributes();
+			if (SDL_GL_LoadLibrary(nullptr) != 0)
+				startError = lang::String("Cannot load the OpenGL ES library: ") + SDL_GetError();
+			s_wakeEvent = SDL_RegisterEvents(1);
+		}
+	}
+	error = startError;
+	return startError.length() == 0;
+}
+
+int runApplication(const AppController::Hooks& hooks, const ShellOptions& options)
+{
+	lang::String videoError;
+	if (!startShellVideo(videoError))
+	{
+		fprintf(stderr, "%s\n", videoError.c_str());
+		return 1;
+	}
+	// Events of an earlier run in this process (tests run several) are not this run's.
+	SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+	pf::MainThreadQueue::setWakeUp(wakeUpLoop);
+
+	int status = 0;
+	AppController controller(hooks);
+	try
+	{
+		controller.applicationDidFinishLaunching();
+	}
+	catch (...)
+	{
+		printCurrentException();
+		status = 1;
+	}
+
+	if (status == 0)
+	{
+		ShellInput input(controller);
+		Lifecycle lifecycle;
+		lifecycle.focusActivates = pf::PlatformInfo::get().settingBool("focus-activates", false);
+		MyEAGLView* view = controller.getView();
+		FrameCap cap(pf::PlatformInfo::get().settingFloat("frame-rate", DEFAULT_FRAME_RATE),
+			view && view->hasVsync());
+		controller.applicationDidBecomeActive();
+
+		bool quit = false;
+		while (!quit)
+		{
+			controller.requestFrame();
+			SDL_Event event;
+			const int waitMs = pf::MainThreadQueue::tickers() > 0 ? TICKING_WAIT_MS : IDLE_WAIT_MS;
+			bool have = controller.isPumpRunning() ? SDL_PollEvent(&event) != 0
+													: SDL_WaitEventTimeout(&event, waitMs) != 0;
+			while (have)
+			{
+				if (event.type == SDL_QUIT)
+					quit = true;
+				else if (event.type == SDL_WINDOWEVENT && !options.headless)
+				{
+					switch (event.window.event)
+					{
+					case SDL_WINDOWEVENT_MINIMIZED:
+						lifecycle.minimised = true;
+						break;
+					case SDL_WINDOWEVENT_RESTORED:
+						lifecycle.minimised = false;
+						break;
+					case SDL_WINDOWEVENT_FOCUS_LOST:
+						lifecycle.unfocused = true;
+						input.cancelAllTouches();
+						break;
+					case SDL_WINDOWEVENT_FOCUS_GAINED:
+						lifecycle.unfocused = false;
+						break;
+					default:
+						break;
+					}
+					if (lifecycle.wantsActive() && !controller.isActive())
+						controller.applicationDidBecomeActive();
+					else if (!lifecycle.wantsActive() && controller.isActive())
+						controller.applicationWillResignActive();
+				}
+				else
+					input.handle(event);
+				have = SDL_PollEvent(&event) != 0;
+			}
+			if (quit)
+				break;
+			pf::MainThreadQueue::runPending();
+			pf::MainThreadQueue::tick();
+
+			const int64_t before = controller.getFrameCount();
+			try
+			{
+				controller.runFrameRequest();
+			}
+			catch (...)
+			{
+				printCurrentException();
+				status = 1;
+				break;
+			}
+			if (controller.getFrameCount() != before)
+			{
+				if (options.frames > 0 && controller.getFrameCount() >= options.frames)
+					quit = true;
+				else
+					cap.wait();
+			}
+		}
+
+		if (status == 0 && options.screenshotPath.length() > 0)
+		{
+			try
+			{
+				writeScreenshot(controller, options.screenshotPath);
+			}
+			catch (...)
+			{
+				printCurrentException();
+				status = 1;
+			}
+		}
+	}
+
+	try
+	{
+		controller.applicationWillTerminate();
+	}
+	catch (...)
+	{
+		printCurrentException();
+		status = 1;
+	}
+	pf::MainThreadQueue::setWakeUp(nullptr);
+	// Callbacks still waiting would reach objects that are gone.
+	pf::MainThreadQueue::clear();
+	return status;
+}
+
+} // framework

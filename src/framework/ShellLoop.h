@@ -1,0 +1,47 @@
+// The shell's one event loop on the main thread: platform events, queued callbacks, then one frame.
+#pragma once
+
+#include "framework/AppController.h"
+#include "lang/String.h"
+
+namespace framework
+{
+
+/** How the shell runs. */
+struct ShellOptions
+{
+	/** Stop after this many frames; 0 runs until the window closes. */
+	int frames = 0;
+	/** Headless: no lifecycle events, active from launch to quit. */
+	bool headless = false;
+	/** Where the last frame goes as a PNG at the end; empty writes none. */
+	lang::String screenshotPath;
+};
+
+/** No display (neither DISPLAY nor WAYLAND_DISPLAY), or SDL's offscreen video driver asked for. */
+bool isHeadlessDesktop();
+
+/**
+ * Starts SDL's video once for the process (the offscreen driver when
+ * headless), with SDL's own touch-to-mouse and mouse-to-touch events off,
+ * and loads the GL library. False with SDL's reason when it cannot.
+ */
+bool startShellVideo(lang::String& error);
+
+/**
+ * Launches the application through a controller made with hooks, runs the
+ * loop and terminates. Each pass handles SDL's events (input, minimise and
+ * restore as resign and become active, focus likewise behind the setting
+ * "focus-activates", quit), runs the main-thread queue's callbacks and
+ * tickers, then the frame the pump asked for, then waits out the frame cap
+ * (vsync, else a sleep to the setting "frame-rate", 60 by default; 0 runs
+ * uncapped). Returns 0 after a quit; non-zero when the video, window or
+ * context cannot be made, launch fails or an exception escapes a frame
+ * (each printed first).
+ */
+int runApplication(const AppController::Hooks& hooks, const ShellOptions& options);
+
+/** Prints the exception being handled: engine exceptions with their own print, others with what(). */
+void printCurrentException();
+
+} // framework

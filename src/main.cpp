@@ -1,0 +1,106 @@
+// The game's entry point: parses the command line and runs the shell with the game's launch hooks.
+//
+// How the game replaces the shell's demo: main calls configureApp and createApp
+// (framework/AppHooks.h). DemoAppHooks.cpp defines both weakly for the shell's
+// own demo application; the game host defines them (strongly) in src/gameapp,
+// whose library src/CMakeLists.txt links whole into the executable, so its
+// definitions win as soon as they exist. Nothing in the shell changes.
+#include "framework/AppHooks.h"
+#include "framework/ShellLoop.h"
+#include "hgr/DefaultResourceManager.h"
+#include "pf/PlatformInfo.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+/** Frames a headless run draws before it writes the last one out. */
+const int HEADLESS_FRAMES = 300;
+
+void installResourceManager(gr::Context* context)
+{
+	hgr::ResourceManager::setDefault(new hgr::DefaultResourceManager(context));
+}
+
+void usage(const char* program)
+{
+	fprintf(stderr,
+		"usage: %s [--frames N] [--screenshot FILE.png] [BUNDLE_FOLDER]\n"
+		"  BUNDLE_FOLDER  the folder that holds the game's data folder\n"
+		"  --frames N     stop after N frames (headless default %d; with a window: run until closed)\n"
+		"  --screenshot F write the last frame to F (headless default: last-frame.png in the documents folder)\n",
+		program, HEADLESS_FRAMES);
+}
+
+bool parseCount(const char* text, int& value)
+{
+	char* end = nullptr;
+	errno = 0;
+	const long n = strtol(text, &end, 10);
+	if (errno != 0 || !end || *end != 0 || n <= 0 || n > INT_MAX)
+		return false;
+	value = static_cast<int>(n);
+	return true;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+	framework::ShellOptions options;
+	options.headless = framework::isHeadlessDesktop();
+	bool framesGiven = false;
+	const char* bundle = nullptr;
+	for (int i = 1; i < argc; ++i)
+	{
+		if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc)
+		{
+			if (!parseCount(argv[++i], options.frames))
+			{
+				fprintf(stderr, "--frames needs a positive whole number, not \"%s\"\n", argv[i]);
+				return 2;
+			}
+			framesGiven = true;
+		}
+		else if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc)
+			options.screenshotPath = argv[++i];
+		else if (std::strcmp(argv[i], "--help") == 0 || argv[i][0] == '-' || bundle)
+		{
+			usage(argv[0]);
+			return std::strcmp(argv[i], "--help") == 0 ? 0 : 2;
+		}
+		else
+			bundle = argv[i];
+	}
+
+	pf::PlatformInfo platform = pf::PlatformInfo::get();
+	if (bundle)
+	{
+		char* absolute = realpath(bundle, nullptr);
+		if (!absolute)
+		{
+			fprintf(stderr, "The bundle folder %s cannot be opened: %s\n", bundle, strerror(errno));
+			return 2;
+		}
+		platform.bundlePath = absolute;
+		free(absolute);
+		pf::PlatformInfo::set(platform);
+	}
+	if (options.headless)
+	{
+		if (!framesGiven)
+			options.frames = HEADLESS_FRAMES;
+		if (options.screenshotPath.length() == 0)
+			options.screenshotPath = platform.documentsPath + "/last-frame.png";
+	}
+
+	AppController::Hooks hooks;
+	hooks.configureApp = configureApp;
+	hooks.createApp = createApp;
+	hooks.installResourceManager = installResourceManager;
+	hooks.releaseResourceManager = hgr::ResourceManager::releaseDefault;
+	return framework::runApplication(hooks, options);
+}
