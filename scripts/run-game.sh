@@ -1,8 +1,24 @@
 #!/usr/bin/env bash
-# Runs the game on its demo data; until the game host exists there is nothing to run.
+# Runs the game from a build folder: a window where there is a display; headless (no DISPLAY or
+# WAYLAND_DISPLAY, or SDL_VIDEODRIVER=offscreen) it draws FRAMES frames (default 300) and writes the last
+# one to a PNG in the build folder, whose path it prints. Extra arguments go to the game.
 set -euo pipefail
 build="$1"
-if [ -x "$build/src/gameapp/game" ]; then
-  exec "$(dirname "$0")/test-env.sh" "$build/src/gameapp/game" "$(dirname "$0")/../data"
+shift
+game="$build/src/game"
+if [ ! -x "$game" ]; then
+  echo "No game executable at $game: build first (make run)." >&2
+  exit 1
 fi
-echo "Nothing to run yet: the engine's libraries are built, the game host does not exist yet."
+# The bundle folder holds the game's data folder.
+bundle="$(dirname "$0")/../data"
+args=()
+if [ -d "$bundle" ]; then
+  args+=("$bundle")
+else
+  echo "No data folder at $bundle yet: the shell runs its own demo without one." >&2
+fi
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] || [ "${SDL_VIDEODRIVER:-}" = offscreen ]; then
+  args+=(--frames "${FRAMES:-300}" --screenshot "$(cd "$build" && pwd)/last-frame.png")
+fi
+exec "$(dirname "$0")/test-env.sh" "$game" "$@" "${args[@]}"
