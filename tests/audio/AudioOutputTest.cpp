@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+
 using audio::AudioClip;
 using audio::AudioFormat;
 using audio::AudioOutput;
@@ -209,7 +212,11 @@ TEST_F(AudioOutputTest, StoppedSoundCarriesOnFromTheSamePoint)
 	EXPECT_TRUE(output.isPlaying(id));
 }
 
-/** Plays a short sound through an output that has no device; exits 0 when it advanced and ended. */
+/**
+ * Plays a one-second sound through an output that has no device; exits 0 when it ended at the pace
+ * it would play at. The silent queue takes the place of the device's, so the sound ends only after
+ * what the queue holds ahead of it has played, and no later than a generous bound.
+ */
 void playWithoutDevice()
 {
 	ScratchDir folder{"audio"};
@@ -222,18 +229,30 @@ void playWithoutDevice()
 	int failure = 0;
 	{
 		AudioOutput output(STEREO16);
-		lang::Ptr<AudioClip> clip = positionClip(44100 / 5);
+		const int frames = 44100;
+		lang::Ptr<AudioClip> clip = positionClip(frames);
+		// The queue's buffers (of 4-byte frames) are mixed ahead; the frames beyond them take their play time.
+		const int queuedFrames = AudioOutputImpl::BUFFER_COUNT * output.getImpl()->getBufferBytes() / 4;
+		const double fastest = double(frames - queuedFrames) / STEREO16.samplesPerSecond;
+		const double slowest = 4.0;
 		if (output.getImpl()->hasDevice())
 			failure = 2;
 		else if (!output.start() || output.getMasterVolume() != 1.0f)
 			failure = 3;
 		else
 		{
+			const auto started = std::chrono::steady_clock::now();
 			const int id = output.play(clip, 1.0f, false, 0);
 			if (id != 0)
 				failure = 4;
 			else if (!waitFor([&] { return !output.isPlaying(id); }, WAIT_LIMIT_MILLIS))
 				failure = 5;
+			const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+			fprintf(stderr, "played for %.3f s, at least %.3f\n", seconds, fastest);
+			if (failure == 0 && seconds < fastest)
+				failure = 6;
+			else if (failure == 0 && seconds > slowest)
+				failure = 7;
 		}
 		output.stop();
 	}
@@ -242,7 +261,7 @@ void playWithoutDevice()
 	_exit(failure);
 }
 
-TEST(AudioOutputFallbackTest, WithoutADeviceSoundsStillAdvanceAndEnd)
+TEST(AudioOutputFallbackTest, WithoutADeviceSoundsAdvanceAtThePaceTheyWouldPlayAndEnd)
 {
 	// A fresh process: OpenAL reads its configuration once per process.
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
