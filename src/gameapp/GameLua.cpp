@@ -6,6 +6,9 @@
 #include "lang/Debug.h"
 #include "lang/Throwable.h"
 #include "lua/LuaState.h"
+#include "pf/AppSettings.h"
+#include "pf/DeviceID.h"
+#include "pf/LocalNotifications.h"
 
 #include "box2d/b2_body.h"
 #include "box2d/b2_world.h"
@@ -90,6 +93,10 @@ GameLua::GameLua(GameApp* app, game::Resources* resources, lua::LuaState* lua, g
 		m_world->SetContactFilter(this);
 
 		loadPlayerFiles();
+
+		m_appSettings = new pf::AppSettings();
+		m_notifications = new pf::LocalNotifications();
+		m_notifications->addListener(this);
 	}
 	catch (...)
 	{
@@ -101,6 +108,9 @@ GameLua::GameLua(GameApp* app, game::Resources* resources, lua::LuaState* lua, g
 
 GameLua::~GameLua()
 {
+	// Notifications arriving from now on find no host.
+	m_notifications->removeListener(this);
+
 	// The scripts' playtime bookkeeping must not keep the settings from being saved.
 	try
 	{
@@ -129,6 +139,8 @@ GameLua::~GameLua()
 
 void GameLua::publishGlobals()
 {
+	const lang::Ptr<pf::DeviceID> deviceID(new pf::DeviceID());
+	setString("uniqueDeviceId", deviceID->getUniqueID());
 	setNumber("screenWidth", static_cast<float>(m_context->getWidth()));
 	setNumber("screenHeight", static_cast<float>(m_context->getHeight()));
 	setTable("keyPressed", m_keyPressed);
@@ -146,4 +158,10 @@ void GameLua::loadPlayerFiles()
 {
 	for (const auto& file : PLAYER_FILES)
 		setTable(file[1], loadSavedLuaFile(file[0]));
+}
+
+void GameLua::notificationReceived(const lang::String& eventName)
+{
+	if (m_notificationCallback.length() > 0)
+		callMethod(m_notificationCallback.c_str(), eventName);
 }

@@ -6,9 +6,11 @@
 #include "lang/Hash.h"
 #include "lang/Hashtable.h"
 #include "lang/Mutex.h"
+#include "lang/Ptr.h"
 #include "lang/String.h"
 #include "lua/LuaObject.h"
 #include "lua/LuaTable.h"
+#include "pf/LocalNotifications.h"
 
 #include "box2d/b2_world_callbacks.h"
 
@@ -70,7 +72,11 @@ struct GameCenter;
  *   GameLuaPlatform.cpp      start-up helpers and the platform services bridge
  * Each file registers its own Lua functions in its registerXxxFunctions().
  */
-class GameLua : public lua::LuaObject, public b2ContactListener, public b2ContactFilter
+class GameLua :
+	public lua::LuaObject,
+	public b2ContactListener,
+	public b2ContactFilter,
+	public pf::LocalNotificationsListener
 {
 public:
 	/** One game object: a named body, mirrored into the scripts as objects.world[name]. */
@@ -194,6 +200,9 @@ public:
 
 	GameLua(const GameLua&) = delete;
 	GameLua& operator=(const GameLua&) = delete;
+
+	/** Calls the script function that "setNotificationCallback" named, if any, with the event name. */
+	void notificationReceived(const lang::String& eventName) override;
 
 	// --- game objects and bodies (GameLuaObjects.cpp) -------------------------------------------
 	void createBox(const lang::String& name, const lang::String& sprite, float x, float y, float width, float height,
@@ -410,11 +419,11 @@ private:
 	Particles* m_particles = nullptr;
 	/** Owned; publishes "WebView". */
 	lua::WebViewLuaInterface* m_webView = nullptr;
-	/** The platform services; each holds one reference. */
+	/** Holds one reference. */
 	pf::VideoPlayer* m_videoPlayer = nullptr;
-	pf::LocalNotifications* m_notifications = nullptr;
+	lang::Ptr<pf::LocalNotifications> m_notifications;
 	lang::String m_notificationCallback;
-	pf::AppSettings* m_appSettings = nullptr;
+	lang::Ptr<pf::AppSettings> m_appSettings;
 	/** Not owned; set when the player signs in to the game service. */
 	GameCenter* m_gameCenter = nullptr;
 

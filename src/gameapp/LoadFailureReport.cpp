@@ -2,11 +2,17 @@
 #include "gameapp/LoadFailureReport.h"
 
 #include "lang/Debug.h"
+#include "pf/Analytics.h"
 
 namespace
 {
 
-AnalyticsEventLogger s_logger = nullptr;
+void logToAnalytics(const lang::String& event, const AnalyticsParameters& parameters)
+{
+	logAnalyticsEvent(event, parameters);
+}
+
+AnalyticsEventLogger s_logger = &logToAnalytics;
 
 } // namespace
 

@@ -12,9 +12,9 @@ typedef lang::Hashtable<lang::String, lang::String, lang::Hash<lang::String>> An
 typedef void (*AnalyticsEventLogger)(const lang::String& event, const AnalyticsParameters& parameters);
 
 /**
- * Sets where load failures go (the analytics service; a test may watch
- * them) and returns the logger in use before. With none set, a failure
- * goes to the debug print only.
+ * Sets where load failures go (by default the analytics service; a test may
+ * watch them) and returns the logger in use before. With none set, a
+ * failure goes to the debug print only.
  */
 AnalyticsEventLogger setAnalyticsEventLogger(AnalyticsEventLogger logger);
 

@@ -2,6 +2,7 @@
 #include "HostTestSupport.h"
 
 #include "gameapp/GameLuaFunctionNames.h"
+#include "pf/LocalNotifications.h"
 
 #include "box2d/b2_world.h"
 
@@ -32,6 +33,7 @@ TEST_F(GameLuaTest, ConstructionPublishesTheGlobalsAndTheEmptyPlayerTables)
 			EXPECT_EQ(0, host()->getTable(name).size());
 	}
 	EXPECT_EQ(-1.f, host()->getTable("multitouchZoom").getNumber("zoomCoolingTime"));
+	EXPECT_GT(host()->getString("uniqueDeviceId").length(), 0);
 	run("_G.assert(this == _G.rawget(this, 'this') and _G._G == _G)");
 	EXPECT_TRUE(recorded.events().empty());
 
@@ -72,6 +74,16 @@ TEST_F(GameLuaTest, DestructionSavesTheSettingsEvenWhenPlaytimeFails)
 		game = nullptr;
 		EXPECT_EQ(c.saved, savedPlain("settings.lua"));
 	}
+}
+
+TEST_F(GameLuaTest, TheHostHearsNotificationsOnlyWhileItLives)
+{
+	run("function onNote(name) heard = name end");
+	pf::LocalNotifications::dispatchNotification("reminder");
+	EXPECT_FALSE(host()->isString("heard")) << "no callback is named yet";
+	game = nullptr;
+	// A host that stayed on the listener list would be called here after it was freed.
+	pf::LocalNotifications::dispatchNotification("reminder");
 }
 
 TEST_F(GameLuaTest, TheFunctionNamesAreUniqueAndCoverWhatIsRegistered)
