@@ -7,13 +7,6 @@
 
 #include <cstdint>
 
-namespace gr
-{
-class Context;
-class Primitive;
-class Shader;
-}
-
 namespace hgr
 {
 
@@ -72,6 +65,9 @@ public:
 	float frontLimit = 0.f;
 	/** The description's frame table and frame step. */
 	const ParticleSystem::Description* description = nullptr;
+
+	/** The write pointer of one vertex component of the locked primitive, and its stride in bytes. */
+	static uint8_t* componentPointer(gr::Primitive* primitive, int component, int* stride);
 
 	/** Texture coordinates u and v of corner k of the particle's frame. */
 	void frameCoordinates(const ParticleSystem::Particle& particle, int k, float* u, float* v) const;

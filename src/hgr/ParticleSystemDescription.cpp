@@ -63,18 +63,30 @@ bool readThreeNumbers(const char* text, lang::Vector3& v)
 	return readNumber(&text, &v.x) && readNumber(&text, &v.y) && readNumber(&text, &v.z);
 }
 
-/** The index of value among words, or -1. */
-int findWord(const lang::String& value, const char* const* words, int count)
-{
-	for (int i = 0; i < count; ++i)
-		if (value == words[i])
-			return i;
-	return -1;
-}
-
 const char* const KILL_WORDS[] = {"NONE", "OLDEST", "RANDOM"};
 const char* const VIEW_WORDS[] = {"CAMERAUP", "WORLDUP"};
 const char* const ANIMATION_WORDS[] = {"LOOP", "LIFE", "RANDOM"};
+
+/**
+ * Stores the enumeration value whose word (exact, case-sensitive) is the key's
+ * whole value; otherwise stores notRead and throws naming the enumeration.
+ */
+template <class E, int N>
+void readEnumeration(io::PropertyParser& parser, E& out, const char* const (&words)[N], E notRead,
+	const char* typeName, const char* key, const lang::String& file)
+{
+	const lang::String value = requiredValue(parser, key, file);
+	for (int i = 0; i < N; ++i)
+	{
+		if (value == words[i])
+		{
+			out = E(i);
+			return;
+		}
+	}
+	out = notRead;
+	fail(lang::Format(lang::String("Failed to read ") + typeName + " {0} from {1}", key, file));
+}
 
 /** Inactive only as CONSTANT 0. */
 bool isActive(const lang::ValueDomain& domain)
@@ -254,28 +266,19 @@ void Description::readOptionalVector3(io::PropertyParser& parser, lang::Vector3&
 void Description::readKillType(io::PropertyParser& parser, KillType& kill, const char* key,
 	const lang::String& file)
 {
-	const int found = findWord(requiredValue(parser, key, file), KILL_WORDS, 3);
-	kill = found < 0 ? KILL_NOT_READ : KillType(found);
-	if (found < 0)
-		fail(lang::Format("Failed to read KillType {0} from {1}", key, file));
+	readEnumeration(parser, kill, KILL_WORDS, KILL_NOT_READ, "KillType", key, file);
 }
 
 void Description::readViewType(io::PropertyParser& parser, ViewType& view, const char* key,
 	const lang::String& file)
 {
-	const int found = findWord(requiredValue(parser, key, file), VIEW_WORDS, 2);
-	view = found < 0 ? VIEW_NOT_READ : ViewType(found);
-	if (found < 0)
-		fail(lang::Format("Failed to read ViewType {0} from {1}", key, file));
+	readEnumeration(parser, view, VIEW_WORDS, VIEW_NOT_READ, "ViewType", key, file);
 }
 
 void Description::readAnimationType(io::PropertyParser& parser, AnimationType& animation, const char* key,
 	const lang::String& file)
 {
-	const int found = findWord(requiredValue(parser, key, file), ANIMATION_WORDS, 3);
-	animation = found < 0 ? ANIMATION_NOT_READ : AnimationType(found);
-	if (found < 0)
-		fail(lang::Format("Failed to read AnimationType {0} from {1}", key, file));
+	readEnumeration(parser, animation, ANIMATION_WORDS, ANIMATION_NOT_READ, "AnimationType", key, file);
 }
 
 void Description::readString(io::PropertyParser& parser, lang::String& s, const char* key, const lang::String& file)

@@ -129,11 +129,8 @@ public:
 
 	void begin(gr::Primitive* primitive) override
 	{
-		void* data = nullptr;
-		primitive->getVertexPointer(gr::VertexFormat::COMPONENT_POSITION, &data, &m_positionStride);
-		m_positions = static_cast<uint8_t*>(data);
-		primitive->getVertexPointer(gr::VertexFormat::COMPONENT_TEXCOORD0, &data, &m_texStride);
-		m_texCoords = static_cast<uint8_t*>(data);
+		m_positions = componentPointer(primitive, gr::VertexFormat::COMPONENT_POSITION, &m_positionStride);
+		m_texCoords = componentPointer(primitive, gr::VertexFormat::COMPONENT_TEXCOORD0, &m_texStride);
 		int indexSize = 0;
 		primitive->getIndexPointer(&m_indices, &indexSize);
 	}
@@ -223,13 +220,9 @@ public:
 
 	void begin(gr::Primitive* primitive) override
 	{
-		void* data = nullptr;
-		primitive->getVertexPointer(m_positionComponent, &data, &m_positionStride);
-		m_positions = static_cast<uint8_t*>(data);
-		primitive->getVertexPointer(gr::VertexFormat::COMPONENT_DIFFUSE, &data, &m_diffuseStride);
-		m_diffuse = static_cast<uint8_t*>(data);
-		primitive->getVertexPointer(gr::VertexFormat::COMPONENT_TEXCOORD0, &data, &m_texStride);
-		m_texCoords = static_cast<uint8_t*>(data);
+		m_positions = componentPointer(primitive, m_positionComponent, &m_positionStride);
+		m_diffuse = componentPointer(primitive, gr::VertexFormat::COMPONENT_DIFFUSE, &m_diffuseStride);
+		m_texCoords = componentPointer(primitive, gr::VertexFormat::COMPONENT_TEXCOORD0, &m_texStride);
 	}
 
 	bool write(const ParticleQuad& quad, int slot) override
@@ -347,6 +340,13 @@ private:
 };
 
 } // namespace
+
+uint8_t* ParticleQuadWriter::componentPointer(gr::Primitive* primitive, int component, int* stride)
+{
+	void* data = nullptr;
+	primitive->getVertexPointer(component, &data, stride);
+	return static_cast<uint8_t*>(data);
+}
 
 void ParticleQuadWriter::frameCoordinates(const Particle& particle, int k, float* u, float* v) const
 {
