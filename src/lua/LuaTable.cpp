@@ -222,20 +222,31 @@ lang::String readString(lua_State* lua)
 
 bool LuaTable::isBoolean(int index) const { return readAt<bool>(index, "isBoolean", typeIs(LUA_TBOOLEAN)); }
 bool LuaTable::isBoolean(const char* key) const { return readAt<bool>(key, "isBoolean", typeIs(LUA_TBOOLEAN)); }
+bool LuaTable::isBoolean(const lang::String& key) const
+{
+	return readAt<bool>(key, "isBoolean", typeIs(LUA_TBOOLEAN));
+}
 bool LuaTable::isTable(int index) const { return readAt<bool>(index, "isTable", typeIs(LUA_TTABLE)); }
 bool LuaTable::isTable(const char* key) const { return readAt<bool>(key, "isTable", typeIs(LUA_TTABLE)); }
 bool LuaTable::isTable(const lang::String& key) const { return readAt<bool>(key, "isTable", typeIs(LUA_TTABLE)); }
 bool LuaTable::isNumber(int index) const { return readAt<bool>(index, "isNumber", readIsNumber); }
 bool LuaTable::isNumber(const char* key) const { return readAt<bool>(key, "isNumber", readIsNumber); }
 bool LuaTable::isNumber(const lang::String& key) const { return readAt<bool>(key, "isNumber", readIsNumber); }
+bool LuaTable::isString(int index) const { return readAt<bool>(index, "isString", readIsString); }
 bool LuaTable::isString(const char* key) const { return readAt<bool>(key, "isString", readIsString); }
+bool LuaTable::isString(const lang::String& key) const { return readAt<bool>(key, "isString", readIsString); }
 bool LuaTable::getBoolean(int index) const { return readAt<bool>(index, "getBoolean", readBoolean); }
 bool LuaTable::getBoolean(const char* key) const { return readAt<bool>(key, "getBoolean", readBoolean); }
+bool LuaTable::getBoolean(const lang::String& key) const { return readAt<bool>(key, "getBoolean", readBoolean); }
 float LuaTable::getNumber(int index) const { return readAt<float>(index, "getNumber", readNumber); }
 float LuaTable::getNumber(const char* key) const { return readAt<float>(key, "getNumber", readNumber); }
 float LuaTable::getNumber(const lang::String& key) const { return readAt<float>(key, "getNumber", readNumber); }
 lang::String LuaTable::getString(int index) const { return readAt<lang::String>(index, "getString", readString); }
 lang::String LuaTable::getString(const char* key) const { return readAt<lang::String>(key, "getString", readString); }
+lang::String LuaTable::getString(const lang::String& key) const
+{
+	return readAt<lang::String>(key, "getString", readString);
+}
 
 template <class Key>
 LuaTable LuaTable::tableAt(const Key& key) const
@@ -291,7 +302,9 @@ auto pushesTable(const LuaTable* table)
 
 void LuaTable::setBoolean(const char* key, bool value) { storeAt(key, "setBoolean", pushesBoolean(value)); }
 void LuaTable::setBoolean(const lang::String& key, bool value) { storeAt(key, "setBoolean", pushesBoolean(value)); }
+void LuaTable::setBoolean(int index, bool value) { storeAt(index, "setBoolean", pushesBoolean(value)); }
 void LuaTable::setNumber(const char* key, float value) { storeAt(key, "setNumber", pushesNumber(value)); }
+void LuaTable::setNumber(const lang::String& key, float value) { storeAt(key, "setNumber", pushesNumber(value)); }
 void LuaTable::setNumber(int index, float value) { storeAt(index, "setNumber", pushesNumber(value)); }
 
 void LuaTable::setString(const char* key, const char* value)
@@ -300,6 +313,11 @@ void LuaTable::setString(const char* key, const char* value)
 }
 
 void LuaTable::setString(const char* key, const lang::String& value)
+{
+	storeAt(key, "setString", [&value](lua_State* lua) { pushString(lua, value); });
+}
+
+void LuaTable::setString(const lang::String& key, const lang::String& value)
 {
 	storeAt(key, "setString", [&value](lua_State* lua) { pushString(lua, value); });
 }
@@ -313,7 +331,9 @@ void LuaTable::setTable(const char* key, const LuaTable& value) { storeAt(key, "
 void LuaTable::setTable(const lang::String& key, const LuaTable& value) { storeAt(key, "setTable", pushesTable(&value)); }
 void LuaTable::setTable(int index, const LuaTable& value) { storeAt(index, "setTable", pushesTable(&value)); }
 void LuaTable::setObject(const char* key, LuaObject* object) { storeAt(key, "setObject", pushesTable(object)); }
+void LuaTable::remove(const char* key) { storeAt(key, "remove", lua_pushnil); }
 void LuaTable::remove(const lang::String& key) { storeAt(key, "remove", lua_pushnil); }
+void LuaTable::remove(int index) { storeAt(index, "remove", lua_pushnil); }
 
 int LuaTable::size() const
 {

@@ -56,17 +56,21 @@ public:
 
 	bool isBoolean(int index) const;
 	bool isBoolean(const char* key) const;
+	bool isBoolean(const lang::String& key) const;
 	bool isTable(int index) const;
 	bool isTable(const char* key) const;
 	bool isTable(const lang::String& key) const;
 	bool isNumber(int index) const;
 	bool isNumber(const char* key) const;
 	bool isNumber(const lang::String& key) const;
+	bool isString(int index) const;
 	bool isString(const char* key) const;
+	bool isString(const lang::String& key) const;
 
 	/** False for a missing value and for false, true for every other value. */
 	bool getBoolean(int index) const;
 	bool getBoolean(const char* key) const;
+	bool getBoolean(const lang::String& key) const;
 
 	/** The number, a numeric string converted, or 0. */
 	float getNumber(int index) const;
@@ -76,6 +80,7 @@ public:
 	/** A string up to its first zero byte, a number as text, or the empty string. */
 	lang::String getString(int index) const;
 	lang::String getString(const char* key) const;
+	lang::String getString(const lang::String& key) const;
 
 	/** A new handle to the table stored under the key; any other value throws. */
 	LuaTable getTable(int index) const;
@@ -84,11 +89,14 @@ public:
 
 	void setBoolean(const char* key, bool value);
 	void setBoolean(const lang::String& key, bool value);
+	void setBoolean(int index, bool value);
 	void setNumber(const char* key, float value);
+	void setNumber(const lang::String& key, float value);
 	void setNumber(int index, float value);
 	/** A null value removes the entry. */
 	void setString(const char* key, const char* value);
 	void setString(const char* key, const lang::String& value);
+	void setString(const lang::String& key, const lang::String& value);
 	void setString(int index, const lang::String& value);
 	/** Stores the handle's table, or nil when the handle is empty. */
 	void setTable(const char* key, const LuaTable& value);
@@ -96,7 +104,9 @@ public:
 	void setTable(int index, const LuaTable& value);
 	/** Stores the object's table, or nil for a null object. */
 	void setObject(const char* key, LuaObject* object);
+	void remove(const char* key);
 	void remove(const lang::String& key);
+	void remove(int index);
 
 	/** Number of entries of any key type. */
 	int size() const;
