@@ -10,7 +10,10 @@
 namespace hgr
 {
 
-/** A particle's quad in camera space: centre, half axes a and b, and the unit directions of a and b. */
+/**
+ * A particle's quad in camera space: centre, half axes a and b, and for a quad
+ * facing the camera (not elastic) the unit directions of a and b.
+ */
 struct ParticleQuad
 {
 	const ParticleSystem::Particle* particle;

@@ -71,8 +71,6 @@ bool makeQuad(const Particle& p, const lang::Matrix3x4& view, float frontLimit, 
 		const lang::Vector3 s = view.rotateVector(p.velocity) * p.elasticity;
 		q.a = s;
 		q.b = lang::Vector3(-s.y, s.x, 0.f).normalize() * q.half;
-		q.unitA = s.normalize();
-		q.unitB = q.b.normalize();
 		return true;
 	}
 	const float theta = baseAngle + p.rotation;
