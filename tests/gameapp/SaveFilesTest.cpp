@@ -2,6 +2,7 @@
 #include "HostTestSupport.h"
 
 #include "io/ByteArrayOutputStream.h"
+#include "io/IOException.h"
 #include "lua/LuaException.h"
 #include "support/Messages.h"
 
@@ -81,6 +82,16 @@ TEST_F(SaveFilesTest, OnlyATableIsSavedAndAFailedSaveKeepsTheOldFile)
 	EXPECT_EQ("Lua table to write contains itself", message);
 	EXPECT_THROW(run("saveLuaFile('settings.lua', 'count')"), lua::LuaException);
 	EXPECT_EQ("old bytes", readDocument("settings.lua"));
+}
+
+TEST_F(SaveFilesTest, APlainSaveGoesBelowTheDataFolderUnencrypted)
+{
+	run("level = {name = 'one', stars = 3}");
+	host()->saveLuaFile("level.lua", "level", false);
+	EXPECT_EQ("<missing>", readDocument("level.lua"));
+	const std::string text = testsupport::readFile(bundle.file("level.lua"));
+	EXPECT_NE(std::string::npos, text.find("stars = 3\n")) << text;
+	EXPECT_THROW(host()->saveLuaFile("absent-folder/level.lua", "level", false), io::IOException);
 }
 
 TEST_F(SaveFilesTest, UnreadableFilesLoadAsEmptyTablesSilently)
