@@ -19,7 +19,7 @@ namespace hgr
 namespace
 {
 
-/** A folder name kept to the length a path part may have. */
+/** A folder name cut to the longest text a path accepts. */
 lang::String folderOf(const lang::String& given, const lang::String& fallback)
 {
 	const lang::String& folder = given.length() > 0 ? given : fallback;
