@@ -9,47 +9,14 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 
 namespace
 {
 
 using namespace shelltest;
 
-class AppControllerTest : public ::testing::Test
+class AppControllerTest : public ShellFixture
 {
-protected:
-	std::unique_ptr<ScopedPlatform> platform;
-	std::unique_ptr<AppController> controller;
-
-	void launch(const char* osVersion = "4.1", int screenScale = 1)
-	{
-		ASSERT_TRUE(videoStarted());
-		controller.reset();
-		// The previous record goes back before the next one is made, or it would overwrite it.
-		platform.reset();
-		platform.reset(new ScopedPlatform(osVersion, screenScale));
-		controller.reset(new AppController(fakeHooks()));
-		controller->applicationDidFinishLaunching();
-		g_app->log.clear();
-	}
-
-	void TearDown() override
-	{
-		controller.reset();
-		platform.reset();
-	}
-
-	framework::IphoneOSInterface* os() { return controller->getOSInterface(); }
-
-	/** Runs one frame as the loop does; true when the application's update ran. */
-	bool frame()
-	{
-		const int before = g_app->frames;
-		controller->requestFrame();
-		controller->runFrameRequest();
-		return g_app->frames != before;
-	}
 };
 
 TEST_F(AppControllerTest, LaunchRunsItsStepsInOrderAndLeavesThePumpOff)

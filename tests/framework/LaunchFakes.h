@@ -4,11 +4,13 @@
 #include "ShellTestSupport.h"
 
 #include "framework/AppController.h"
+#include "framework/IphoneOSInterface.h"
 #include "framework/ShellLoop.h"
 #include "support/FakeContext.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace shelltest
@@ -54,5 +56,42 @@ AppController::Hooks fakeHooks();
 
 /** Starts SDL's video once; a test that cannot have it fails with SDL's reason. */
 ::testing::AssertionResult videoStarted();
+
+/** A controller launched with the fakes under a platform record of its own. */
+class ShellFixture : public ::testing::Test
+{
+protected:
+	std::unique_ptr<ScopedPlatform> platform;
+	std::unique_ptr<AppController> controller;
+
+	void launch(const char* osVersion = "4.1", int screenScale = 1)
+	{
+		ASSERT_TRUE(videoStarted());
+		controller.reset();
+		// The previous record goes back before the next one is made, or it would overwrite it.
+		platform.reset();
+		platform.reset(new ScopedPlatform(osVersion, screenScale));
+		controller.reset(new AppController(fakeHooks()));
+		controller->applicationDidFinishLaunching();
+		g_app->log.clear();
+	}
+
+	void TearDown() override
+	{
+		controller.reset();
+		platform.reset();
+	}
+
+	framework::IphoneOSInterface* os() { return controller->getOSInterface(); }
+
+	/** Runs one frame as the loop does; true when the application's update ran. */
+	bool frame()
+	{
+		const int before = g_app->frames;
+		controller->requestFrame();
+		controller->runFrameRequest();
+		return g_app->frames != before;
+	}
+};
 
 } // shelltest
