@@ -235,6 +235,22 @@ TEST_F(ParticleSystemTest, WorldUpParticlesTurnAgainstTheCamerasRoll)
 		(std::vector<float>{-1, -1, 50, 0}));
 }
 
+TEST_F(ParticleSystemTest, FixedPointQuadsAlignedToTheUserNormalLieInTheParticlesPlane)
+{
+	lang::Ptr<ParticleSystem> system = load({{"particlealignedtousernormal", "true"}});
+	ParticleSystem::Particle p = particleAt(10.5f, 0.5f, 50.f, 4.f);
+	p.orientation = lang::Matrix3x3(0.f);  // the plane of x and z
+	p.orientation.setColumn(0, lang::Vector3(1.f, 0.f, 0.f));
+	p.orientation.setColumn(1, lang::Vector3(0.f, 0.f, 1.f));
+	p.orientation.setColumn(2, lang::Vector3(0.f, -1.f, 0.f));
+	emit(system, {p});
+	m_context->platform = gr::Context::PLATFORM_4;
+	system->render(m_context, &m_camera, 0);
+	// Facing the camera, corner 1 would be (8.5, 2.5, 50).
+	EXPECT_EQ(primitiveOf(system)->component(gr::VertexFormat::COMPONENT_POSITION, 0, 2),
+		(std::vector<float>{8, 0, 52, 0, 12, 0, 52, 0}));
+}
+
 TEST_F(ParticleSystemTest, FixedPointIndicesNeverWrapPastSixteenBits)
 {
 	lang::Ptr<ParticleSystem> system = load({{"systemmaxemissions", "3"}, {"emissionmaxparticles", "5000"}});
