@@ -60,7 +60,8 @@ GameLua::GameLua(GameApp* app, game::Resources* resources, lua::LuaState* lua, g
 	m_cursor(lua),
 	m_multitouchSweep(lua),
 	m_multitouchZoom(lua),
-	m_clippedText(lua)
+	m_clippedText(lua),
+	m_webView(lua)
 {
 	// The keys belong to the data set; a missing or malformed keys file stops the start.
 	const GameKeys keys = GameKeys::load();
@@ -69,15 +70,15 @@ GameLua::GameLua(GameApp* app, game::Resources* resources, lua::LuaState* lua, g
 
 	// The Lua functions, one registration per concern file. A concern joins here with one line
 	// when its file lands:
-	//   registerObjectFunctions();      GameLuaObjects.cpp
-	//   registerPhysicsFunctions();     GameLuaPhysics.cpp
-	//   registerJointFunctions();       GameLuaJoints.cpp
 	//   registerThemeFunctions();       GameLuaThemes.cpp
 	//   registerDrawingFunctions();     GameLuaDrawing.cpp
 	//   registerParticleFunctions();    GameLuaDrawing.cpp
 	//   registerLevelFunctions();       GameLuaLevels.cpp
 	//   registerGameCenterFunctions();  GameLuaGameCenter.cpp
 	//   registerPlatformFunctions();    GameLuaPlatform.cpp
+	registerObjectFunctions();
+	registerPhysicsFunctions();
+	registerJointFunctions();
 	registerTrajectoryFunctions();
 	registerSaveFunctions();
 

@@ -10,14 +10,19 @@
 #include "lang/String.h"
 #include "lua/LuaObject.h"
 #include "lua/LuaTable.h"
+#include "lua/WebViewLuaInterface.h"
 #include "pf/LocalNotifications.h"
 
 #include "box2d/b2_world_callbacks.h"
 
 #include <cstdint>
+#include <exception>
+#include <memory>
+#include <vector>
 
 class b2Body;
 class b2Joint;
+class b2Shape;
 class b2World;
 
 namespace game
@@ -35,7 +40,6 @@ class Image;
 namespace lua
 {
 class LuaState;
-class WebViewLuaInterface;
 }
 
 namespace pf
@@ -230,13 +234,22 @@ public:
 	/** The object's body, or null when no object has that name. */
 	b2Body* getBody(const lang::String& name);
 
+	/** Destroys every body and joint and frees every object and joint record, for a new level. */
+	void destroyLevelObjects();
+
 	// --- physics step and flags (GameLuaPhysics.cpp) ---------------------------------------------
+	/** The frame's host work: input globals, fixed physics steps, publication, rolling sounds, "update". */
+	void update(float dt);
 	void setWorldGravity(float x, float y);
 	void setPhysicsSimulationScale(float scale);
 	void setPhysicsEnabled(bool enabled);
 	bool isPhysicsEnabled();
 	void setMaxTranslation(float d);
 	void setEditing(bool editing);
+
+	// --- contact filter, block damage and scoring (GameLuaContacts.cpp) --------------------------
+	void BeginContact(b2Contact* contact) override;
+	bool ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB) override;
 
 	// --- joints (GameLuaJoints.cpp) ---------------------------------------------------------------
 	int createJoint(lua::LuaState* lua);
@@ -417,8 +430,8 @@ private:
 	bool m_gameLogicLoaded = false;
 	/** Owned. */
 	Particles* m_particles = nullptr;
-	/** Owned; publishes "WebView". */
-	lua::WebViewLuaInterface* m_webView = nullptr;
+	/** Publishes "WebView" and the scripts' web view class. */
+	lua::WebViewLuaInterface m_webView;
 	/** Holds one reference. */
 	pf::VideoPlayer* m_videoPlayer = nullptr;
 	lang::Ptr<pf::LocalNotifications> m_notifications;
@@ -426,6 +439,26 @@ private:
 	lang::Ptr<pf::AppSettings> m_appSettings;
 	/** Not owned; set when the player signs in to the game service. */
 	GameCenter* m_gameCenter = nullptr;
+
+	// --- objects, physics step, contacts and joints: private parts --------------------------------
+	struct NewObject;
+	/** Records of objects whose name a newer object took; their bodies stay in the world until the level goes. */
+	std::vector<std::unique_ptr<RenderObjectData>> m_orphanObjects;
+	/** The first error of a contact callback during a step; raised when the step is over. */
+	std::exception_ptr m_contactError;
+
+	RenderObjectData* findObject(const lang::String& name) const;
+	void addObject(const NewObject& spec, const b2Shape& shape);
+	/** Throws when the world steps: Box2D can create and destroy nothing then. */
+	void requireUnlockedWorld(const char* function) const;
+	/** Steps 1/30 s at a time, recording states and calling "removeBlocks"; interpolates the drawn poses. */
+	void stepWorld(float dt);
+	/** Writes motion into objects.world and objects.joints and the motion flags; fills the rolling volumes. */
+	void publishObjects(float rollingVolumes[4]);
+	void playRollingSounds(const float rollingVolumes[4]);
+	void handleContact(b2Contact* contact, RenderObjectData* a, RenderObjectData* b);
+	/** Rethrows and forgets the kept contact error, if any. */
+	void raiseContactError();
 
 	// One registration per concern file, called by the constructor.
 	void registerObjectFunctions();

@@ -35,6 +35,7 @@ TEST_F(GameLuaTest, ConstructionPublishesTheGlobalsAndTheEmptyPlayerTables)
 	EXPECT_EQ(-1.f, host()->getTable("multitouchZoom").getNumber("zoomCoolingTime"));
 	EXPECT_GT(host()->getString("uniqueDeviceId").length(), 0);
 	run("_G.assert(this == _G.rawget(this, 'this') and _G._G == _G)");
+	run("_G.assert(_G.type(_G.WebView) == 'table', 'WebView is published in the interpreter globals')");
 	EXPECT_TRUE(recorded.events().empty());
 
 	const b2Vec2 gravity = host()->getWorld()->GetGravity();
