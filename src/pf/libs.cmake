@@ -20,5 +20,8 @@ get_target_property(pf_sources engine_${ns} SOURCES)
 list(FILTER pf_sources EXCLUDE REGEX "WebKitGtk\\.cpp$")
 set_property(TARGET engine_${ns} PROPERTY SOURCES ${pf_sources})
 add_library(engine_pf_webkitgtk STATIC "${CMAKE_CURRENT_SOURCE_DIR}/pf/WebViewWebKitGtk.cpp")
-target_compile_options(engine_pf_webkitgtk PRIVATE -Wall -Wextra)
+# Inline functions stay hidden here, and so in the whole program: the toolkit's libraries then keep
+# their own copies of the standard library's inline code instead of binding to the program's
+# sanitizer-instrumented ones, whose type checks cannot see the libraries' hidden types.
+target_compile_options(engine_pf_webkitgtk PRIVATE -Wall -Wextra -fvisibility-inlines-hidden)
 target_link_libraries(engine_pf_webkitgtk PUBLIC engine_${ns} PkgConfig::PF_WEBKITGTK)
