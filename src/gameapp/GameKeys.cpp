@@ -3,6 +3,7 @@
 
 #include "lang/Exception.h"
 #include "lang/Format.h"
+#include "lang/hexDigitValue.h"
 #include "lang/throwError.h"
 #include "pf/PlatformInfo.h"
 
@@ -16,17 +17,6 @@ namespace
 
 /** Longest line the reader takes; a key line needs well under a hundred characters. */
 const size_t MAX_LINE = 256;
-
-int hexDigit(char c)
-{
-	if (c >= '0' && c <= '9')
-		return c - '0';
-	if (c >= 'a' && c <= 'f')
-		return c - 'a' + 10;
-	if (c >= 'A' && c <= 'F')
-		return c - 'A' + 10;
-	return -1;
-}
 
 std::string trimmed(const std::string& s)
 {
@@ -51,8 +41,8 @@ bool decodeKey(const std::string& hex, lang::Array<char>& key)
 	bytes.resize(GameKeys::KEY_BYTES);
 	for (int i = 0; i < GameKeys::KEY_BYTES; ++i)
 	{
-		const int hi = hexDigit(hex[2 * i]);
-		const int lo = hexDigit(hex[2 * i + 1]);
+		const int hi = lang::hexDigitValue(hex[2 * i]);
+		const int lo = lang::hexDigitValue(hex[2 * i + 1]);
 		if (hi < 0 || lo < 0)
 			return false;
 		bytes[i] = static_cast<char>(hi << 4 | lo);
