@@ -2,6 +2,7 @@
 #include "gameapp/GameLua.h"
 
 #include "gameapp/LoadFailureReport.h"
+#include "framework/App.h"
 #include "gameapp/PackagedFile.h"
 #include "io/FileInputStream.h"
 #include "lang/Debug.h"
@@ -11,7 +12,9 @@
 
 lang::String GameLua::resourcePath(const lang::String& name) const
 {
-	// Until the application object resolves data paths, the data set lies in the bundle folder itself.
+	if (framework::App::hasInstance())
+		return framework::App::getInstance()->getResourcePath(name);
+	// A host without an application (a tool, a test) finds its data files in the bundle folder itself.
 	return pf::PlatformInfo::get().bundlePath + "/" + name;
 }
 
