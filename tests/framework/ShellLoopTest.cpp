@@ -1,0 +1,348 @@
+// The shell end to end under SDL's offscreen driver: frames drawn and read back, synthetic input, queued callbacks, exit status.
+#include "LaunchFakes.h"
+
+#include "framework/AppController.h"
+#include "framework/MyEAGLView.h"
+#include "framework/ShellLoop.h"
+#include "gr/Context.h"
+#include "img/ImageReader.h"
+#include "io/FileFormat.h"
+#include "io/FileInputStream.h"
+#include "lang/Exception.h"
+#include "pf/MainThreadQueue.h"
+
+#include <SDL.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+using namespace shelltest;
+
+const uint32_t BLACK = 0xFF000000;
+const uint32_t RED = 0xFFFF0000;
+
+/** An application that draws a red bar at the logical top left and runs the test's script each frame. */
+class ScriptedApp : public LaunchedApp
+{
+public:
+	static std::function<void(ScriptedApp&, int frame)> script;
+	static std::string finalLog;
+	bool insideUpdate = false;
+
+	using LaunchedApp::LaunchedApp;
+	~ScriptedApp() override { finalLog = log; }
+
+	void update(float dt, gr::Context* context) override
+	{
+		insideUpdate = true;
+		LaunchedApp::update(dt, context);
+		context->clear(BLACK, true, false, false);
+		context->fillRect(RED, 0, 0, 40, 20);
+		context->present();
+		if (script)
+			script(*this, frames);
+		insideUpdate = false;
+	}
+};
+
+std::function<void(ScriptedApp&, int)> ScriptedApp::script;
+std::string ScriptedApp::finalLog;
+
+framework::App* createScripted(framework::OSInterface* os, gr::Context*)
+{
+	g_app = new ScriptedApp(os);
+	return g_app;
+}
+
+void configure32(Configuration& config, framework::OSInterface*)
+{
+	config.bits = 32;
+}
+
+void push(SDL_Event event)
+{
+	ASSERT_EQ(1, SDL_PushEvent(&event)) << SDL_GetError();
+}
+
+void pushMouse(Uint32 type, int x, int y)
+{
+	SDL_Event e;
+	std::memset(&e, 0, sizeof(e));
+	e.type = type;
+	if (type == SDL_MOUSEMOTION)
+	{
+		e.motion.x = x;
+		e.motion.y = y;
+		e.motion.state = SDL_BUTTON_LMASK;
+	}
+	else
+	{
+		e.button.button = SDL_BUTTON_LEFT;
+		e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+		e.button.x = x;
+		e.button.y = y;
+	}
+	push(e);
+}
+
+void pushFinger(Uint32 type, SDL_FingerID id, float x, float y)
+{
+	SDL_Event e;
+	std::memset(&e, 0, sizeof(e));
+	e.type = type;
+	e.tfinger.fingerId = id;
+	e.tfinger.x = x;
+	e.tfinger.y = y;
+	push(e);
+}
+
+void pushKey(Uint32 type, SDL_Keycode key)
+{
+	SDL_Event e;
+	std::memset(&e, 0, sizeof(e));
+	e.type = type;
+	e.key.keysym.sym = key;
+	push(e);
+}
+
+void pushWindow(Uint8 event)
+{
+	SDL_Event e;
+	std::memset(&e, 0, sizeof(e));
+	e.type = SDL_WINDOWEVENT;
+	e.window.event = event;
+	push(e);
+}
+
+void pushQuit()
+{
+	SDL_Event e;
+	std::memset(&e, 0, sizeof(e));
+	e.type = SDL_QUIT;
+	push(e);
+}
+
+/** The pixel at (x, y) of an RGBA picture as 0xAARRGGBB. */
+uint32_t pixel(const std::vector<uint8_t>& rgba, int width, int x, int y)
+{
+	const uint8_t* p = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
+	return uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+}
+
+class ShellLoopTest : public ::testing::Test
+{
+protected:
+	std::unique_ptr<ScopedPlatform> platform;
+	AppController::Hooks hooks;
+	framework::ShellOptions options;
+
+	void SetUp() override
+	{
+		ASSERT_TRUE(videoStarted());
+		platform.reset(new ScopedPlatform());
+		pf::PlatformInfo::get().setSetting("frame-rate", "0");
+		hooks = fakeHooks();
+		hooks.createContext = AppController::Hooks().createContext;
+		hooks.createApp = createScripted;
+		hooks.configureApp = configure32;
+		options.headless = true;
+		ScriptedApp::script = nullptr;
+		ScriptedApp::finalLog.clear();
+	}
+
+	void TearDown() override
+	{
+		ScriptedApp::script = nullptr;
+		platform.reset();
+	}
+};
+
+TEST_F(ShellLoopTest, RunsTheFramesAskedForAndWritesTheLastOneTurnedToTheWindow)
+{
+	options.frames = 4;
+	options.screenshotPath = platform->scratch().file("last.png").c_str();
+	std::vector<uint8_t> portrait;
+	int frames = 0;
+	ScriptedApp::script = [&](ScriptedApp&, int frame) {
+		frames = frame;
+		portrait = AppController::getShared()->getView()->readPixels();
+	};
+	testing::internal::CaptureStdout();
+	EXPECT_EQ(0, framework::runApplication(hooks, options));
+	const std::string printed = testing::internal::GetCapturedStdout();
+	EXPECT_EQ(4, frames);
+	EXPECT_NE(std::string::npos, printed.find(options.screenshotPath.c_str())) << printed;
+
+	// The frame buffer is portrait: the logical top left (orientation 3) is its bottom left.
+	ASSERT_EQ(size_t(320 * 480 * 4), portrait.size());
+	EXPECT_EQ(RED, pixel(portrait, 320, 10, 470));
+	EXPECT_EQ(BLACK, pixel(portrait, 320, 10, 10));
+
+	// The picture shows the window: 480 wide, the red bar at the top left.
+	io::FileInputStream in(options.screenshotPath);
+	img::ImageReader reader(&in, io::FILEFORMAT_PNG);
+	ASSERT_EQ(480, reader.getWidth());
+	ASSERT_EQ(320, reader.getHeight());
+	std::vector<uint8_t> shown(480 * 320 * 4);
+	reader.readSurface(shown.data(), 480 * 4, 480, 320, gr::SurfaceFormat::A8B8G8R8, nullptr, gr::SurfaceFormat());
+	EXPECT_EQ(RED, pixel(shown, 480, 5, 5));
+	EXPECT_EQ(RED, pixel(shown, 480, 39, 19));
+	EXPECT_EQ(BLACK, pixel(shown, 480, 41, 5));
+	EXPECT_EQ(BLACK, pixel(shown, 480, 5, 21));
+	EXPECT_EQ(BLACK, pixel(shown, 480, 470, 310));
+}
+
+TEST_F(ShellLoopTest, MouseFingersAndKeysReachTheApplicationAsTouchesAndKeyCodes)
+{
+	ScriptedApp::script = [](ScriptedApp& app, int frame) {
+		if (frame == 1)
+		{
+			app.log.clear();
+			pushMouse(SDL_MOUSEBUTTONDOWN, 100, 50);
+			pushMouse(SDL_MOUSEMOTION, 120, 60);
+			pushFinger(SDL_FINGERDOWN, 42, 0.5f, 0.25f);
+		}
+		else if (frame == 2)
+		{
+			pushMouse(SDL_MOUSEBUTTONUP, 120, 60);
+			pushFinger(SDL_FINGERUP, 42, 0.5f, 0.25f);
+			pushKey(SDL_KEYDOWN, SDLK_ESCAPE);
+			pushKey(SDL_KEYUP, SDLK_ESCAPE);
+			pushKey(SDL_KEYDOWN, SDLK_F13);
+			pushKey(SDL_KEYDOWN, SDLK_EQUALS);
+		}
+		else if (frame == 3)
+		{
+			EXPECT_TRUE(app.isKeyDown(framework::App::KEY_VOLUME_UP));
+			pushQuit();
+		}
+	};
+	EXPECT_EQ(0, framework::runApplication(hooks, options));
+	EXPECT_EQ("began -1@100,50;move 100,50;down 57;moved -1@120,60;move 120,60;began 42@240,80;"
+			  "ended -1@120,60;move 120,60;up 57;ended 42@240,80;down 40;up 40;down 82;"
+			  "deactivate;audio off;",
+		ScriptedApp::finalLog);
+	EXPECT_NE(std::string::npos, g_launchLog.find("app deleted;manager released;")) << g_launchLog;
+}
+
+TEST_F(ShellLoopTest, CallbacksPostedFromAnyThreadRunBetweenFramesOnTheMainThread)
+{
+	const std::thread::id mainThread = std::this_thread::get_id();
+	std::vector<std::string> ran;
+	std::thread worker;
+	ScriptedApp* running = nullptr;
+	auto check = [&](const char* name) {
+		ran.push_back(std::string(name) + (std::this_thread::get_id() == mainThread ? " main" : " other") +
+			(running && running->insideUpdate ? " inside" : " between") + " " +
+			std::to_string(running ? running->frames : -1));
+	};
+	ScriptedApp::script = [&](ScriptedApp& app, int frame) {
+		running = &app;
+		if (frame == 1)
+		{
+			worker = std::thread([&] { pf::MainThreadQueue::post([&] { check("worker"); }); });
+			pf::MainThreadQueue::post([&] { check("frame"); });
+		}
+		else if (frame == 2)
+			worker.join();
+		else if (frame == 3)
+			pushQuit();
+	};
+	EXPECT_EQ(0, framework::runApplication(hooks, options));
+	if (worker.joinable())
+		worker.join();
+	// The frame's own post runs right after that frame; the worker's no later than after the frame that joined it.
+	std::sort(ran.begin(), ran.end());
+	ASSERT_EQ(2u, ran.size());
+	EXPECT_EQ("frame main between 1", ran[0]);
+	EXPECT_TRUE(ran[1] == "worker main between 1" || ran[1] == "worker main between 2") << ran[1];
+}
+
+TEST_F(ShellLoopTest, MinimisingPausesAndRestoringResumesButHeadlessIgnoresIt)
+{
+	for (bool headless : {false, true})
+	{
+		options.headless = headless;
+		ScriptedApp::script = [](ScriptedApp& app, int frame) {
+			if (frame == 1)
+			{
+				app.log.clear();
+				pushWindow(SDL_WINDOWEVENT_MINIMIZED);
+				pushWindow(SDL_WINDOWEVENT_RESTORED);
+			}
+			else if (frame == 2)
+				pushQuit();
+		};
+		EXPECT_EQ(0, framework::runApplication(hooks, options));
+		EXPECT_EQ(headless ? "deactivate;audio off;"
+						   : "deactivate;audio off;activate;audio on;deactivate;audio off;",
+			ScriptedApp::finalLog)
+			<< (headless ? "headless" : "window");
+	}
+}
+
+TEST_F(ShellLoopTest, LosingTheFocusEndsTouchesAndResignsOnlyBehindTheSetting)
+{
+	for (bool focusActivates : {false, true})
+	{
+		options.headless = false;
+		pf::PlatformInfo::get().setSetting("focus-activates", focusActivates ? "1" : "0");
+		ScriptedApp::script = [](ScriptedApp& app, int frame) {
+			if (frame == 1)
+			{
+				app.log.clear();
+				pushMouse(SDL_MOUSEBUTTONDOWN, 10, 20);
+			}
+			else if (frame == 2)
+			{
+				pushWindow(SDL_WINDOWEVENT_FOCUS_LOST);
+				pushWindow(SDL_WINDOWEVENT_FOCUS_GAINED);
+			}
+			else if (frame == 3)
+				pushQuit();
+		};
+		EXPECT_EQ(0, framework::runApplication(hooks, options));
+		const std::string touch = "began -1@10,20;move 10,20;down 57;ended -1@10,20;move 10,20;up 57;";
+		EXPECT_EQ(focusActivates ? touch + "deactivate;audio off;activate;audio on;deactivate;audio off;"
+								 : touch + "deactivate;audio off;",
+			ScriptedApp::finalLog)
+			<< "focus-activates " << focusActivates;
+	}
+}
+
+TEST_F(ShellLoopTest, AnExceptionFromAFrameEndsTheRunWithAFailureAfterTearDown)
+{
+	ScriptedApp::script = [](ScriptedApp&, int frame) {
+		if (frame == 2)
+			throw lang::Exception(lang::Format("frame {0} broke", frame));
+	};
+	testing::internal::CaptureStdout();
+	EXPECT_EQ(1, framework::runApplication(hooks, options));
+	const std::string printed = testing::internal::GetCapturedStdout();
+	EXPECT_NE(std::string::npos, printed.find("frame 2 broke")) << printed;
+	EXPECT_NE(std::string::npos, g_launchLog.find("app deleted;manager released;")) << g_launchLog;
+}
+
+gr::Context* failingContext(int, int, int, void (*)())
+{
+	throw lang::Exception(lang::Format("no context here"));
+}
+
+TEST_F(ShellLoopTest, ALaunchThatFailsEndsWithAFailure)
+{
+	hooks.createContext = failingContext;
+	testing::internal::CaptureStdout();
+	EXPECT_EQ(1, framework::runApplication(hooks, options));
+	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStdout().find("no context here"));
+	EXPECT_EQ(nullptr, g_app);
+}
+
+} // namespace
