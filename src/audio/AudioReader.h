@@ -88,6 +88,10 @@ private:
 	void closeMp3();
 	int readPcm(void* dst, int offset, int bytes);
 	int readMp3(void* dst, int offset, int bytes);
+	/** Bytes of one decoded frame of every channel. */
+	int frameBytesMp3() const;
+	/** Decodes up to bytes bytes from where the decoder stands, feeding it as it asks; the count delivered. */
+	int decodeMp3(void* dst, int bytes);
 	/** Aims the decoder at a sample: its next output is that sample, and the stream stands where it wants input. */
 	void seekMp3(long targetSample);
 };

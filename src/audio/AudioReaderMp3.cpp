@@ -9,6 +9,7 @@
 
 #include <mpg123.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace audio
@@ -23,6 +24,9 @@ const int ENC_16_BIT = 0x040;
 const int ENC_32_BIT = 0x100;
 const int BITS_PER_BYTE = 8;
 const int NO_DATA_SIZE = -1;
+// Frames the decoder decodes before a seek's target frame to rebuild what the target depends on (the
+// bit reservoir and the synthesis history); the library's default of 4 leaves audible errors.
+const int SEEK_PREFRAMES = 16;
 
 [[noreturn]] void failMp3(const char* pattern, io::InputStream* in)
 {
@@ -45,6 +49,7 @@ void AudioReader::openMp3()
 
 		// Problems reach the engine as exceptions; the library is not to print them.
 		mpg123_param(m_mpg, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+		mpg123_param(m_mpg, MPG123_PREFRAMES, SEEK_PREFRAMES, 0.0);
 
 		if (mpg123_open_feed(m_mpg) != MPG123_OK)
 			failMp3("Failed to open MPG123 feed while reading {0}", m_in);
@@ -99,6 +104,27 @@ void AudioReader::closeMp3()
 
 void AudioReader::seekMp3(long targetSample)
 {
+	// Near the start there are too few frames before the target to rebuild the decoder's state, and the
+	// library's seek keeps what it had from elsewhere: the decoder starts over from the stream's first
+	// byte and decodes up to the target, as the straight decode that every read must match does.
+	if (targetSample < SEEK_PREFRAMES * mpg123_spf(m_mpg))
+	{
+		if (!m_in->seek(0, io::InputStream::SEEK_FROM_BEGIN))
+			return;
+		mpg123_close(m_mpg);
+		if (mpg123_open_feed(m_mpg) != MPG123_OK)
+			return;
+		unsigned char dropped[MP3_INPUT_BLOCK];
+		long left = targetSample * frameBytesMp3();
+		while (left > 0)
+		{
+			const int got = decodeMp3(dropped, static_cast<int>(std::min<long>(left, MP3_INPUT_BLOCK)));
+			if (got <= 0)
+				return;
+			left -= got;
+		}
+		return;
+	}
 	// The decoder answers with the position it will stand at (the target, or the start of a frame from
 	// which it decodes and drops samples up to the target by itself) and the input byte it wants next.
 	// Only while it says it needs more input is it fed, from where the stream stands, until the stream ends.
@@ -118,15 +144,24 @@ void AudioReader::seekMp3(long targetSample)
 		m_in->seek(static_cast<int>(inputOffset), io::InputStream::SEEK_FROM_BEGIN);
 }
 
+int AudioReader::frameBytesMp3() const
+{
+	return m_channels * (m_bitsPerSample / BITS_PER_BYTE);
+}
+
 int AudioReader::readMp3(void* dst, int offset, int bytes)
 {
-	const int frameBytes = m_channels * (m_bitsPerSample / BITS_PER_BYTE);
+	const int frameBytes = frameBytesMp3();
 	if (frameBytes <= 0 || bytes <= 0)
 		return 0;
 	const long target = offset / frameBytes;
 	if (mpg123_tell(m_mpg) != target)
 		seekMp3(target);
+	return decodeMp3(dst, bytes);
+}
 
+int AudioReader::decodeMp3(void* dst, int bytes)
+{
 	unsigned char* out = static_cast<unsigned char*>(dst);
 	size_t room = static_cast<size_t>(bytes);
 	size_t produced = 0;
@@ -135,13 +170,18 @@ int AudioReader::readMp3(void* dst, int offset, int bytes)
 	room -= produced;
 
 	unsigned char block[MP3_INPUT_BLOCK];
-	while (result == MPG123_NEED_MORE && room > 0)
+	while ((result == MPG123_NEED_MORE || result == MPG123_NEW_FORMAT) && room > 0)
 	{
-		const int got = m_in->read(block, MP3_INPUT_BLOCK);
-		if (got <= 0)
-			break;
+		// A feed opened anew announces the (same) format again before its first samples.
+		int got = 0;
+		if (result == MPG123_NEED_MORE)
+		{
+			got = m_in->read(block, MP3_INPUT_BLOCK);
+			if (got <= 0)
+				break;
+		}
 		produced = 0;
-		result = mpg123_decode(m_mpg, block, got, out + total, room, &produced);
+		result = mpg123_decode(m_mpg, got > 0 ? block : nullptr, static_cast<size_t>(got), out + total, room, &produced);
 		total += static_cast<int>(produced);
 		room -= produced;
 	}
