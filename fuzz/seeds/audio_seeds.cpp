@@ -61,6 +61,8 @@ Bytes wave(int channels, int rate, int bits, int frames, bool extraChunk, int fm
 	putId(body, "fmt ");
 	putU32LE(body, uint32_t(fmt.size()));
 	body.insert(body.end(), fmt.begin(), fmt.end());
+	if (fmt.size() % 2 == 1)
+		body.push_back(0); // the pad byte of an odd chunk
 	putId(body, "data");
 	putU32LE(body, uint32_t(pcm.size()));
 	body.insert(body.end(), pcm.begin(), pcm.end());
@@ -101,6 +103,7 @@ FUZZ_SEEDS(wave_fuzz)
 	sink.add("mono16", wave(1, 22050, 16, 300, false, 16));
 	sink.add("stereo8", wave(2, 11025, 8, 200, true, 16));
 	sink.add("extended", wave(2, 44100, 16, 100, false, 18));
+	sink.add("odd-fmt", wave(1, 8000, 16, 100, true, 17));
 }
 
 FUZZ_SEEDS(mp3_fuzz)
@@ -110,6 +113,7 @@ FUZZ_SEEDS(mp3_fuzz)
 	const std::pair<const char*, Bytes> seeds[] = {
 		{"cbr", mp3(mono, "-b 32")},
 		{"vbr", mp3(stereo, "-V 9")},
+		{"untagged", mp3(stereo, "-b 64 -t")},
 		{"tagged", mp3(mono, "-b 8 --resample 8 --tt Tune --ta Us --add-id3v2")},
 	};
 	for (const auto& seed : seeds)

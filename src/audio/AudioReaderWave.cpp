@@ -46,6 +46,13 @@ int int32At(const unsigned char* p)
 		(static_cast<unsigned>(p[2]) << 16) | (static_cast<unsigned>(p[3]) << 24));
 }
 
+/** RIFF pads a chunk of odd length with one byte, which its length does not count. */
+void skipPadByte(io::InputStream* in, int length)
+{
+	if (length > 0 && length % 2 == 1)
+		in->skip(1);
+}
+
 bool isId(const unsigned char* p, const char* id)
 {
 	return memcmp(p, id, 4) == 0;
@@ -73,6 +80,7 @@ void AudioReader::parseWave()
 		{
 			takeFmtChunk(length);
 			fmtSeen = true;
+			skipPadByte(m_in, length);
 		}
 		else if (isId(chunk, "data"))
 		{
@@ -87,6 +95,7 @@ void AudioReader::parseWave()
 		else
 		{
 			m_in->skip(length);
+			skipPadByte(m_in, length);
 		}
 	}
 	// No data chunk: the sound opens with no data, and every read delivers nothing.

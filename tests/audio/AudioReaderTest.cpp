@@ -66,6 +66,39 @@ TEST(AudioReaderTest, WaveFieldsAndDataAfterSkippedChunk)
 	EXPECT_EQ(std::string(buf, 3), data.substr(0, 3));
 }
 
+// RIFF pads every chunk of odd length with a byte its length does not count; a walk that misses it
+// reads the chunk ids one byte off and opens the sound with no data and no error.
+TEST(AudioReaderTest, OddLengthChunksBeforeTheDataAreFollowedByTheirPadByte)
+{
+	const std::string data = bytesOf(40);
+	const std::string pad(1, '\0');
+	const std::string fmt = chunk("fmt ", fmtBody(1, 1, 8000, 16));
+	const std::string oddFmt = chunk("fmt ", fmtBody(1, 1, 8000, 16) + "x") + pad;
+	const std::string oddList = chunk("LIST", "INFOa") + pad;
+	const std::string evenList = chunk("LIST", "INFOab");
+	const struct
+	{
+		const char* name;
+		std::string chunks;
+	} cases[] = {
+		{"odd chunk after fmt", fmt + oddList},
+		{"odd fmt chunk", oddFmt},
+		{"odd chunks around an even one", oddFmt + oddList + evenList + oddList},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		const std::string file = riffWave(c.chunks + chunk("data", data));
+		ByteArrayInputStream in(file.data(), static_cast<int>(file.size()));
+		AudioReader reader(&in, io::FILEFORMAT_WAV);
+		EXPECT_EQ(reader.getSamplesPerSecond(), 8000);
+		ASSERT_EQ(reader.getDataSize(), 40);
+		char buf[40];
+		ASSERT_EQ(reader.read(buf, 0, 40), 40);
+		EXPECT_EQ(std::string(buf, 40), data);
+	}
+}
+
 TEST(AudioReaderTest, ReadsStopAtTheEndOfTheData)
 {
 	const std::string data = bytesOf(200);
