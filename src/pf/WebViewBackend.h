@@ -27,7 +27,10 @@ struct WebViewTransform
 	WebViewTransform translate(float x, float y) const;
 };
 
-/** The toolkit's events. They may arrive while the toolkit runs (also inside evaluate): never re-enter the game here. */
+/**
+ * The toolkit's events. They arrive while the toolkit runs, also inside
+ * evaluate: the listener must not re-enter the game from them.
+ */
 class WebViewBackendListener
 {
 public:

@@ -1,6 +1,7 @@
 // The platform-neutral controller of one web view: navigation decisions, the page bridge, fading and turning.
 #include "pf/WebViewController.h"
 
+#include "lang/hexDigitValue.h"
 #include "pf/Launcher.h"
 #include "pf/MainThreadQueue.h"
 #include "pf/Orientation.h"
@@ -49,17 +50,6 @@ bool startsWith(const lang::String& text, const char* prefix)
 	return std::strncmp(text.c_str(), prefix, std::strlen(prefix)) == 0;
 }
 
-int hexDigit(char c)
-{
-	if (c >= '0' && c <= '9')
-		return c - '0';
-	if (c >= 'a' && c <= 'f')
-		return c - 'a' + 10;
-	if (c >= 'A' && c <= 'F')
-		return c - 'A' + 10;
-	return -1;
-}
-
 WebViewBackendFactory& factory()
 {
 	static WebViewBackendFactory s_factory;
@@ -87,8 +77,8 @@ lang::String decodePercentEscapes(const lang::String& text)
 	{
 		if (s[i] != '%' || i + 2 >= n)
 			continue;
-		const int high = hexDigit(s[i + 1]);
-		const int low = hexDigit(s[i + 2]);
+		const int high = lang::hexDigitValue(s[i + 1]);
+		const int low = lang::hexDigitValue(s[i + 2]);
 		if (high < 0 || low < 0)
 			continue;
 		out += text.substring(runStart, i);

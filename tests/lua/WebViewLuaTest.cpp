@@ -3,7 +3,6 @@
 #include "lang/Ptr.h"
 #include "lua/WebViewLuaInterface.h"
 #include "lua/WebViewLuaObserver.h"
-#include "pf/LauncherImpl.h"
 #include "pf/MainThreadQueue.h"
 #include "support/FakeWebViewBackend.h"
 
@@ -17,14 +16,6 @@ namespace
 
 using luatest::run;
 
-std::vector<std::string> g_opened;
-
-bool recordingOpener(const char* url)
-{
-	g_opened.push_back(url);
-	return true;
-}
-
 class WebViewLuaTest : public ::testing::Test
 {
 protected:
@@ -34,12 +25,8 @@ protected:
 
 	void SetUp() override
 	{
-		g_opened.clear();
-		pf::LauncherImpl::setOpener(&recordingOpener);
 		run(*state, "v = WebView.new(1, 2, 30, 40)");
 	}
-
-	void TearDown() override { pf::LauncherImpl::setOpener(nullptr); }
 
 	testsupport::FakeWebViewBackend& fake() { return backends.last(); }
 
@@ -160,10 +147,11 @@ TEST_F(WebViewLuaTest, LinkCallbackDecidesWhereLinksGo)
 	for (const auto& c : cases)
 	{
 		SCOPED_TRACE(c.callback);
-		g_opened.clear();
+		backends.opened().clear();
 		run(*state, std::string("v:setOnLinkClickedCallback(") + c.callback + ")");
 		EXPECT_EQ(c.answer, fake().navigate("http://example.org/", true));
-		EXPECT_EQ(c.opened ? std::vector<std::string>{"http://example.org/"} : std::vector<std::string>{}, g_opened);
+		const std::vector<std::string> opened = {"http://example.org/"};
+		EXPECT_EQ(c.opened ? opened : std::vector<std::string>{}, backends.opened());
 	}
 }
 

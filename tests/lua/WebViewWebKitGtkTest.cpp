@@ -120,7 +120,10 @@ TEST_F(WebViewWebKitGtkTest, APageCallsLuaAndLuaAnswersIntoThePage)
 		"end }\n"
 		"v = WebView.new(0, 0, 240, 320)\n"
 		"v:allowCallsFromJavaScript('web')\n"
-		"v:setOnPageLoadedCallback(function(h, ok, title) recordLoad(h, ok, title); started = h:executeJavaScript('start()') end)\n"
+		"v:setOnPageLoadedCallback(function(h, ok, title)\n"
+		"  recordLoad(h, ok, title)\n"
+		"  started = h:executeJavaScript('start()')\n"
+		"end)\n"
 		"v:loadLocalPage('pages/bridge.html')\n"
 		"v:show()\n");
 	ASSERT_TRUE(pumpUntil("got ~= nil")) << "loads: " << global("table.concat(loads, ';')");

@@ -1,5 +1,4 @@
 // The web view controller through a fake toolkit: navigation decisions, the page bridge, loads, turning and lifetime.
-#include "pf/LauncherImpl.h"
 #include "pf/MainThreadQueue.h"
 #include "pf/Orientation.h"
 #include "pf/PlatformInfo.h"
@@ -19,14 +18,6 @@ namespace
 {
 
 using testsupport::FakeWebViewBackend;
-
-std::vector<std::string> g_opened;
-
-bool recordingOpener(const char* url)
-{
-	g_opened.push_back(url);
-	return true;
-}
 
 /** Writes each event as one line of text. */
 class RecordingObserver : public pf::WebViewObserver
@@ -65,17 +56,11 @@ protected:
 
 	void SetUp() override
 	{
-		g_opened.clear();
-		pf::LauncherImpl::setOpener(&recordingOpener);
 		view = new pf::WebView(10, 20, 300, 400);
 		view->setObserver(&observer);
 	}
 
-	void TearDown() override
-	{
-		pf::LauncherImpl::setOpener(nullptr);
-		pf::PlatformInfo::set(savedInfo);
-	}
+	void TearDown() override { pf::PlatformInfo::set(savedInfo); }
 
 	FakeWebViewBackend& fake() { return backends.last(); }
 };
@@ -116,13 +101,13 @@ TEST_F(WebViewTest, NavigationDecisions)
 	{
 		SCOPED_TRACE(c.url);
 		observer.events.clear();
-		g_opened.clear();
+		backends.opened().clear();
 		observer.decision = c.decision;
 		EXPECT_EQ(c.expectedAnswer, fake().navigate(c.url, c.linkClicked));
 		EXPECT_EQ(*c.expectedEvent ? std::vector<std::string>{c.expectedEvent} : std::vector<std::string>{},
 			observer.events);
 		EXPECT_EQ(*c.expectedOpened ? std::vector<std::string>{c.expectedOpened} : std::vector<std::string>{},
-			g_opened);
+			backends.opened());
 	}
 	EXPECT_EQ(view.ptr(), observer.reportedView);
 }

@@ -1,6 +1,7 @@
 // A web view backend that records what the controller asks of it and plays the toolkit's events on demand.
 #pragma once
 
+#include "pf/LauncherImpl.h"
 #include "pf/MainThreadQueue.h"
 #include "pf/WebViewBackend.h"
 
@@ -78,7 +79,10 @@ private:
 	FakeWebViewBackends* m_owner;
 };
 
-/** Installs the fake factory while it lives, and knows the live fake views in creation order. */
+/**
+ * Installs the fake factory while it lives, and knows the live fake views in
+ * creation order; URLs sent to the external browser are recorded instead of opened.
+ */
 class FakeWebViewBackends
 {
 public:
@@ -86,8 +90,20 @@ public:
 	/** When set, the factory makes nothing, as a toolkit without a display. */
 	bool failCreation = false;
 
+	/** The URLs the game asked the desktop to open, in order. */
+	static std::vector<std::string>& opened()
+	{
+		static std::vector<std::string> s_opened;
+		return s_opened;
+	}
+
 	FakeWebViewBackends()
 	{
+		opened().clear();
+		pf::LauncherImpl::setOpener([](const char* url) {
+			opened().push_back(url);
+			return true;
+		});
 		pf::MainThreadQueue::clear();
 		pf::setWebViewBackendFactory([this](const pf::WebViewRect& frame, pf::WebViewBackendListener* listener) {
 			std::unique_ptr<pf::WebViewBackend> made;
@@ -101,6 +117,7 @@ public:
 	{
 		pf::setWebViewBackendFactory(pf::WebViewBackendFactory());
 		pf::MainThreadQueue::clear();
+		pf::LauncherImpl::setOpener(nullptr);
 	}
 
 	FakeWebViewBackend& last() { return *live.back(); }
