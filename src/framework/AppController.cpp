@@ -59,7 +59,9 @@ AppController::AppController(const Hooks& hooks) :
 	m_allowUpdate(0),
 	m_insideUpdate(false),
 	m_tornDown(false),
-	m_frames(0)
+	m_frames(0),
+	m_savedFloatingPointMode(0),
+	m_floatingPointModeSet(false)
 {
 }
 
@@ -76,7 +78,8 @@ AppController* AppController::getShared()
 void AppController::applicationDidFinishLaunching()
 {
 	s_shared = this;
-	framework::setHandsetFloatingPointMode();
+	m_savedFloatingPointMode = framework::setHandsetFloatingPointMode();
+	m_floatingPointModeSet = true;
 	m_mainLoop = false;
 	m_allowUpdate = 1;
 	m_insideUpdate = false;
@@ -272,4 +275,8 @@ void AppController::tearDown()
 	m_window = nullptr;
 	if (s_shared == this)
 		s_shared = nullptr;
+	// The thread gets its own mode back once the application is gone (tests launch many in one process).
+	if (m_floatingPointModeSet)
+		framework::restoreFloatingPointMode(m_savedFloatingPointMode);
+	m_floatingPointModeSet = false;
 }

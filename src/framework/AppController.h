@@ -107,6 +107,8 @@ private:
 	bool m_insideUpdate;
 	bool m_tornDown;
 	int64_t m_frames;
+	unsigned m_savedFloatingPointMode;
+	bool m_floatingPointModeSet;
 
 	void tearDown();
 

@@ -239,3 +239,23 @@ TEST_F(AppControllerTest, ResolutionRebuildsTheFramebufferAtTheNewScale)
 }
 
 } // namespace
+
+namespace
+{
+
+using namespace shelltest;
+
+class AppControllerFloatingPointTest : public ShellFixture
+{
+};
+
+TEST_F(AppControllerFloatingPointTest, TheApplicationRunsWithDenormalsFlushedToZero)
+{
+	volatile float tiny = 1e-30f;
+	launch();
+	EXPECT_EQ(0.0f, tiny * 1e-10f);
+	controller.reset();
+	EXPECT_NE(0.0f, tiny * 1e-10f);
+}
+
+} // namespace
