@@ -2,6 +2,8 @@
 #include "gameapp/GameLua.h"
 
 #include "gameapp/GameKeys.h"
+#include "gameapp/MaskedImage.h"
+#include "gameapp/Particles.h"
 #include "gr/Context.h"
 #include "lang/Debug.h"
 #include "lang/Throwable.h"
@@ -67,12 +69,10 @@ GameLua::GameLua(GameApp* app, game::Resources* resources, lua::LuaState* lua, g
 	const GameKeys keys = GameKeys::load();
 	m_contentKey = keys.content;
 	m_saveKey = keys.save;
+	m_maskedImage = new MaskedImage(context);
 
 	// The Lua functions, one registration per concern file. A concern joins here with one line
 	// when its file lands:
-	//   registerThemeFunctions();       GameLuaThemes.cpp
-	//   registerDrawingFunctions();     GameLuaDrawing.cpp
-	//   registerParticleFunctions();    GameLuaDrawing.cpp
 	//   registerLevelFunctions();       GameLuaLevels.cpp
 	//   registerGameCenterFunctions();  GameLuaGameCenter.cpp
 	//   registerPlatformFunctions();    GameLuaPlatform.cpp
@@ -80,6 +80,9 @@ GameLua::GameLua(GameApp* app, game::Resources* resources, lua::LuaState* lua, g
 	registerPhysicsFunctions();
 	registerJointFunctions();
 	registerTrajectoryFunctions();
+	registerThemeFunctions();
+	registerDrawingFunctions();
+	registerParticleFunctions();
 	registerSaveFunctions();
 
 	publishGlobals();
@@ -94,6 +97,10 @@ GameLua::GameLua(GameApp* app, game::Resources* resources, lua::LuaState* lua, g
 		m_world->SetContactFilter(this);
 
 		loadPlayerFiles();
+
+		m_particles = new Particles(lua, this, resources);
+		m_particles->setSoftLimit(float(Particles::DEFAULT_SOFT_LIMIT), Particles::DEFAULT_SOFT_LIMIT_FACTOR);
+		m_particles->setHardLimit(float(Particles::DEFAULT_HARD_LIMIT));
 
 		m_appSettings = new pf::AppSettings();
 		m_notifications = new pf::LocalNotifications();
@@ -136,6 +143,8 @@ GameLua::~GameLua()
 	m_objects.clear();
 	delete m_world;
 	m_world = nullptr;
+	delete m_particles;
+	m_particles = nullptr;
 }
 
 void GameLua::publishGlobals()

@@ -285,6 +285,15 @@ public:
 
 	/** The packed background colour for the screen clear. */
 	uint32_t getBGColor() const { return m_bgColor; }
+	float getCameraX() const { return m_cameraX; }
+	float getCameraY() const { return m_cameraY; }
+	float getWorldScale() const { return m_worldScale; }
+	MaskedImage* getMaskedImage() const { return m_maskedImage.ptr(); }
+	Particles* getParticles() const { return m_particles; }
+	const lang::Array<ThemeLayer>& getBackgroundLayers() const { return m_bgLayers; }
+	const lang::Array<ThemeLayer>& getForegroundLayers() const { return m_fgLayers; }
+	const int* getLevelLimits() const { return m_levelLimits; }
+	float getMinWorldScale() const { return m_minWorldScale; }
 
 	// --- script particles (GameLuaDrawing.cpp) --------------------------------------------------
 	void drawParticlesNative();
@@ -414,8 +423,8 @@ private:
 	float m_worldScale = 1.f;
 	float m_minWorldScale = 0.f;
 	int m_levelLimits[2] = {0, 0};
-	/** Owned; created on m_context. */
-	MaskedImage* m_maskedImage = nullptr;
+	/** Created on m_context. */
+	lang::Ptr<MaskedImage> m_maskedImage;
 	float m_themeColor[3] = {0.f, 0.f, 0.f};
 	float m_groundColor[3] = {0.f, 0.f, 0.f};
 	lang::Array<ThemeLayer> m_bgLayers;
@@ -477,4 +486,21 @@ private:
 	void publishGlobals();
 	/** Loads the three player files into "highscores", "settings" and "levelStarTable". */
 	void loadPlayerFiles();
+
+	// Theme layers (GameLuaThemes.cpp).
+	ThemeLayer readThemeLayer(const lua::LuaTable& entry, bool foreground);
+	/** Index into the background layers, then the foreground layers; -1 when out of range. */
+	int themeLayerIndex(float index) const;
+	ThemeLayer* themeLayerAt(float index);
+	/** Draws the layer's sprite repeated across the screen, shifted by shift and the camera times parallax. */
+	void tileLayer(const ThemeLayer& layer, float shift, float parallax, bool fractionalShift);
+	float layerShift(const ThemeLayer& layer);
+	void drawThemeSprites(const ThemeLayer& layer, float parallax);
+	void drawGround();
+
+	// Scene drawing (GameLuaDrawing.cpp).
+	/** Turns the draw state by angle about the sprite's pivot. */
+	void rotateAboutPivot(const game::Sprite* sprite, float angle);
+	void drawObject(const RenderObjectData& object);
+	void drawTrails();
 };

@@ -1,0 +1,8 @@
+# The scene drawing tests draw in the shared hidden GL window, write their art with the VX3D writer and
+# compare frames with the pictures in tests/gameapp/expected through the graphics tests' image helpers.
+find_package(PNG REQUIRED)
+find_package(SDL2 REQUIRED)
+target_sources(${name} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/support/GLTestWindow.cpp"
+	"${CMAKE_CURRENT_SOURCE_DIR}/gr/ImageFiles.cpp")
+target_link_libraries(${name} PRIVATE PNG::PNG SDL2::SDL2 vx3d_writer)
+target_compile_definitions(${name} PRIVATE ENGINE_GR_EXPECTED_DIR="${dir}/expected")
