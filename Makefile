@@ -1,9 +1,10 @@
 # The one entry point: `make test` and `make run` install what is missing, build, and test or run.
 BUILD_TEST  ?= build/test
 BUILD_REL   ?= build/release
+BUILD_TSAN  ?= build/tsan
 JOBS        ?= $(shell nproc)
 
-.PHONY: test run deps bench fuzz clean
+.PHONY: test tsan run deps bench fuzz clean
 
 deps:
 	@./scripts/install-packages.sh
@@ -15,6 +16,15 @@ test: deps
 	       -DENGINE_DEPS_DIR="$$(./scripts/fetch-sources.sh)" >/dev/null
 	@cmake --build $(BUILD_TEST) -j $(JOBS)
 	@./scripts/test-env.sh ctest --test-dir $(BUILD_TEST) -j $(JOBS) --output-on-failure
+
+# ThreadSanitizer over the suites whose threads it can judge: the base library's threads and hash
+# table, the audio output's streaming thread, the HTTP client's test servers. Only their programs are built.
+tsan: deps
+	@cmake -S . -B $(BUILD_TSAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENGINE_TSAN=ON \
+	       -DENGINE_DEPS_DIR="$$(./scripts/fetch-sources.sh)" >/dev/null
+	@cmake --build $(BUILD_TSAN) -j $(JOBS) --target tests_lang tests_audio tests_net
+	@TSAN_OPTIONS="halt_on_error=1 $${TSAN_OPTIONS:-}" ./scripts/test-env.sh \
+	       ctest --test-dir $(BUILD_TSAN) -j $(JOBS) --output-on-failure -L '^tests_(lang|audio|net)$$'
 
 run: deps
 	@cmake -S . -B $(BUILD_REL) -G Ninja -DCMAKE_BUILD_TYPE=Release -DENGINE_TESTS=OFF \
