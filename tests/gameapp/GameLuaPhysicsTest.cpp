@@ -1,0 +1,188 @@
+// The physics step: fixed steps, interpolated poses, motion published to the scripts, settling stacks.
+#include "PhysicsHostFixture.h"
+
+#include <cmath>
+
+namespace
+{
+
+using namespace physicstest;
+
+/** removeBlocks keeps the body's y after each step, as the scripts see it between steps. */
+const char* const KEEP_STEP_POSITIONS = R"(
+ys = {}
+function removeBlocks()
+	removeCount = removeCount + 1
+	local x, y = getWorldPoint('b', 0, 0)
+	ys[removeCount] = y
+end
+)";
+
+class GameLuaPhysicsTest : public PhysicsHostFixture
+{
+protected:
+	/** A falling box "b" at the origin whose step positions the scripts keep. */
+	void fallingBox()
+	{
+		script(KEEP_STEP_POSITIONS);
+		script("setWorldGravity(0, 20) createBox('b', '', 0, 0, 1, 1, 1, 0.5, 0, true, false, 1)");
+	}
+};
+
+TEST_F(GameLuaPhysicsTest, ATenthOfASecondRunsTwoStepsAndDrawsAlmostAtTheSecond)
+{
+	fallingBox();
+	physics()->update(0.1f);
+	EXPECT_EQ(2.0f, number("removeCount"));
+	EXPECT_EQ(1.0f, number("updateCount"));
+	EXPECT_FLOAT_EQ(0.1f, number("updateArgs[1]"));
+	EXPECT_FLOAT_EQ(0.1f, number("updateArgs[2]"));
+	const float alpha = (0.1f - STEP - STEP) * 29.999998f;
+	EXPECT_FLOAT_EQ(0.9999998f, alpha);
+	EXPECT_FLOAT_EQ(alpha * number("ys[2]") + (1.0f - alpha) * number("ys[1]"), number("objects.world.b.y"));
+	EXPECT_GT(number("ys[2]"), number("ys[1]"));
+}
+
+TEST_F(GameLuaPhysicsTest, AShortFrameOnlyMovesTheDrawnPoseBetweenTheLastTwoStates)
+{
+	fallingBox();
+	physics()->update(STEP);
+	EXPECT_EQ(1.0f, number("removeCount"));
+	EXPECT_EQ(0.0f, number("objects.world.b.y"));
+	physics()->update(0.02f);
+	EXPECT_EQ(1.0f, number("removeCount"));
+	const float alpha = 0.02f * 29.999998f;
+	EXPECT_FLOAT_EQ(0.6f, alpha);
+	EXPECT_FLOAT_EQ(alpha * number("ys[1]"), number("objects.world.b.y"));
+}
+
+TEST_F(GameLuaPhysicsTest, AnAngleAcrossTheHalfTurnIsBlendedTheShortWayRound)
+{
+	// From 3.0 rad the spin carries the box past pi in one step, where Box2D reads about -3.0.
+	script("createBox('b', '', 0, 0, 1, 1, 1, 0.5, 0, true, false, 1) setRotation('b', 3)"
+		   "setAngularVelocity('b', 8.78)");
+	physics()->update(STEP);
+	const float current = std::atan2(body("b")->GetTransform().q.s, body("b")->GetTransform().q.c);
+	EXPECT_NEAR(-3.0f, current, 0.01f);
+	physics()->update(STEP * 0.5f);
+	EXPECT_NEAR(b2_pi, std::fabs(number("getAngle('b')")), 0.02f);
+}
+
+TEST_F(GameLuaPhysicsTest, MotionFlagsFollowSpeedSpinJointsAndGliders)
+{
+	const struct
+	{
+		const char* name;
+		const char* level;
+		bool moving;
+		bool awake;
+		bool movingZeroTolerance;
+	} cases[] = {
+		{"Nothing", "", false, false, false},
+		{"Fast", "createBox('b', '', 0, 0, 1, 1, 1, 0.5, 0, true, false, 1) setVelocity('b', 4, 0)", true, true,
+			true},
+		{"Creeping", "createBox('b', '', 0, 0, 1, 1, 1, 0.5, 0, true, false, 1) setVelocity('b', 0.1, 0)", false,
+			true, true},
+		{"CreepingGlider", "createBox('b', '', 0, 0, 1, 1, 1, 0.5, 0, true, true, 1) setVelocity('b', 0.1, 0)",
+			false, true, false},
+		{"SpinningForward", "createBox('b', '', 0, 0, 1, 1, 1, 0.5, 0, true, false, 1) setAngularVelocity('b', 5)",
+			true, true, false},
+		{"SpinningBack", "createBox('b', '', 0, 0, 1, 1, 1, 0.5, 0, true, false, 1) setAngularVelocity('b', -5)",
+			false, true, false},
+		{"SpinningOnAHinge",
+			"createBox('b', '', 0, 0, 1, 1, 1, 0.5, 0, true, false, 1) setAngularVelocity('b', 5)"
+			"createBox('pin', '', 0, 0, 0.2, 0.2, 0, 0.5, 0, false, false, 1)"
+			"createJoint({ type = 3, name = 'h', end1 = 'pin', end2 = 'b' })",
+			false, true, false},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		physics()->destroyLevelObjects();
+		script(c.level);
+		frames(1);
+		EXPECT_EQ(c.moving, physics()->getBoolean("hasMovingObjects"));
+		EXPECT_EQ(c.awake, physics()->getBoolean("hasAwakeObjects"));
+		EXPECT_EQ(c.movingZeroTolerance, physics()->getBoolean("hasMovingObjectsZeroTolerance"));
+	}
+}
+
+TEST_F(GameLuaPhysicsTest, GlidersPublishTheirMotionAndWeightedObjectsFreezeBelowTheLevel)
+{
+	script("createCircle('g', '', 0, 0, 0.5, 1, 0.5, 0, true, 1) setVelocity('g', 3, -2)"
+		   "createBox('low', '', 10, 20.5, 1, 1, 1, 0.5, 0, true, false, 1)"
+		   "createBox('ledge', '', 20, 20.5, 1, 1, 0, 0.5, 0, true, false, 1)");
+	frames(1);
+	EXPECT_FLOAT_EQ(body("g")->GetLinearVelocity().x, number("objects.world.g.xVel"));
+	EXPECT_FLOAT_EQ(body("g")->GetLinearVelocity().y, number("objects.world.g.yVel"));
+	EXPECT_TRUE(boolean("objects.world.g.angle == getAngle('g')"));
+	EXPECT_TRUE(boolean("objects.world.low.frozen == true"));
+	EXPECT_TRUE(boolean("objects.world.ledge.frozen == nil"));
+	EXPECT_TRUE(boolean("objects.world.g.frozen == nil"));
+	// Gliders get bullet collision once their state is recorded.
+	EXPECT_TRUE(body("g")->IsBullet());
+	EXPECT_FALSE(body("low")->IsBullet());
+}
+
+TEST_F(GameLuaPhysicsTest, WithPhysicsOffOnlyTheScriptsRun)
+{
+	script("createBox('b', '', 0, 0, 1, 1, 1, 0.5, 0, true, false, 1) setVelocity('b', 4, 0)");
+	frames(1);
+	ASSERT_TRUE(physics()->getBoolean("hasMovingObjects"));
+	script("setPhysicsEnabled(false)");
+	EXPECT_FALSE(boolean("isPhysicsEnabled()"));
+	const b2Vec2 before = body("b")->GetPosition();
+	const float x = number("objects.world.b.x");
+	frames(5);
+	EXPECT_EQ(before, body("b")->GetPosition());
+	EXPECT_EQ(x, number("objects.world.b.x"));
+	EXPECT_EQ(1.0f, number("removeCount"));
+	EXPECT_EQ(6.0f, number("updateCount"));
+	EXPECT_TRUE(physics()->getBoolean("hasMovingObjects"));
+}
+
+TEST_F(GameLuaPhysicsTest, TheMaximumTranslationPerStepIsASetting)
+{
+	script("createCircle('b', '', 0, 0, 0.5, 1, 0.5, 0, false, 1) setVelocity('b', 300, 0) setMaxTranslation(1)");
+	frames(1);
+	EXPECT_NEAR(1.0f, body("b")->GetPosition().x, 1e-4f);
+	// Box2D slowed the body down to the distance it was let go; at the default it goes twice as far.
+	script("setMaxTranslation(2) setVelocity('b', 300, 0)");
+	frames(1);
+	EXPECT_NEAR(3.0f, body("b")->GetPosition().x, 1e-4f);
+}
+
+TEST_F(GameLuaPhysicsTest, APyramidSettlesAndSleeps)
+{
+	script(R"(
+		setWorldGravity(0, 20)
+		builtX = {}
+		createBox('ground', '', 0, 10.5, 60, 1, 0, 0.6, 0, true, false, 1)
+		local rows = 12
+		for row = 0, rows - 1 do
+			for i = 0, rows - 1 - row do
+				local x = (i - (rows - 1 - row) / 2) * 1.05
+				createBox('b' .. row .. '_' .. i, '', x, 9.5 - row, 1, 1, 1, 0.6, 0, true, false, 1)
+				builtX['b' .. row .. '_' .. i] = x
+			end
+		end
+	)");
+	int frame = 0;
+	for (; frame < 600; ++frame)
+	{
+		frames(1);
+		if (!physics()->getBoolean("hasAwakeObjects"))
+			break;
+	}
+	EXPECT_LT(frame, 600);
+	EXPECT_FALSE(physics()->getBoolean("hasMovingObjects"));
+	// Settled where it was built: the stack spreads a little but no block slid off, and the skins of
+	// the blocks (a tenth of a unit each) lift the top by about one unit per ten rows.
+	EXPECT_TRUE(boolean("(function() for name, x in _G.pairs(builtX) do "
+						"if _G.math.abs(objects.world[name].x - x) > 0.5 then return false end end return true end)()"));
+	EXPECT_NEAR(-2.6f, number("objects.world.b11_0.y"), 0.3f);
+	for (b2Body* b = physics()->getWorld()->GetBodyList(); b; b = b->GetNext())
+		EXPECT_FALSE(b->IsAwake());
+}
+
+} // namespace
