@@ -104,8 +104,10 @@ void AppController::applicationDidFinishLaunching()
 	if (m_hooks.configureApp)
 		m_hooks.configureApp(m_config, m_os);
 
+	// Made at the configured orientation's size at once: an offscreen window cannot change its size later.
 	int windowWidth, windowHeight;
-	MyEAGLView::windowSize(boundsWidth, boundsHeight, platform.screenScale, 0, windowWidth, windowHeight);
+	MyEAGLView::windowSize(boundsWidth, boundsHeight, platform.screenScale, m_config.orientation, windowWidth,
+		windowHeight);
 	MyEAGLView::prepareWindowAttributes();
 	const lang::String title = m_config.name.length() > 0 ? m_config.name : lang::String(pf::PlatformInfo::APP_NAME);
 	m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowWidth,

@@ -5,6 +5,8 @@
 #include "framework/MyEAGLView.h"
 #include "framework/ShellLoop.h"
 #include "gr/Context.h"
+#include "gr/EGL_Context.h"
+#include "gr/GLFunctions.h"
 #include "img/ImageReader.h"
 #include "io/FileFormat.h"
 #include "io/FileInputStream.h"
@@ -170,10 +172,15 @@ TEST_F(ShellLoopTest, RunsTheFramesAskedForAndWritesTheLastOneTurnedToTheWindow)
 	options.frames = 4;
 	options.screenshotPath = platform->scratch().file("last.png").c_str();
 	std::vector<uint8_t> portrait;
+	std::vector<uint8_t> window(480 * 320 * 4);
 	int frames = 0;
 	ScriptedApp::script = [&](ScriptedApp&, int frame) {
 		frames = frame;
 		portrait = AppController::getShared()->getView()->readPixels();
+		// The offscreen driver's window surface keeps what was drawn into it after the swap.
+		gr::gl.glBindFramebufferOES(GL_FRAMEBUFFER_OES, 0);
+		gr::gl.glReadPixels(0, 0, 480, 320, GL_RGBA, GL_UNSIGNED_BYTE, window.data());
+		gr::gl.glBindFramebufferOES(GL_FRAMEBUFFER_OES, gr::EGL_Context::screenFramebuffer);
 	};
 	testing::internal::CaptureStdout();
 	EXPECT_EQ(0, framework::runApplication(hooks, options));
@@ -185,6 +192,13 @@ TEST_F(ShellLoopTest, RunsTheFramesAskedForAndWritesTheLastOneTurnedToTheWindow)
 	ASSERT_EQ(size_t(320 * 480 * 4), portrait.size());
 	EXPECT_EQ(RED, pixel(portrait, 320, 10, 470));
 	EXPECT_EQ(BLACK, pixel(portrait, 320, 10, 10));
+
+	// The window shows the frame turned upright (GL rows run bottom up): the bar at its top left.
+	EXPECT_EQ(RED, pixel(window, 480, 5, 319 - 5));
+	EXPECT_EQ(RED, pixel(window, 480, 38, 319 - 18));
+	EXPECT_EQ(BLACK, pixel(window, 480, 42, 319 - 5));
+	EXPECT_EQ(BLACK, pixel(window, 480, 5, 319 - 22));
+	EXPECT_EQ(BLACK, pixel(window, 480, 470, 10));
 
 	// The picture shows the window: 480 wide, the red bar at the top left.
 	io::FileInputStream in(options.screenshotPath);
