@@ -229,8 +229,11 @@ private:
 	void tick()
 	{
 		place();
-		if (m_fadeSeconds > 0)
-			applyAlpha();
+		if (m_fadeSeconds <= 0)
+			return;
+		applyAlpha();
+		if (Clock::now() - m_fadeStart >= std::chrono::duration<float>(m_fadeSeconds))
+			m_fadeSeconds = 0;
 	}
 
 	static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,

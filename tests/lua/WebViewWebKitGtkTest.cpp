@@ -151,6 +151,24 @@ TEST_F(WebViewWebKitGtkTest, ALoadFailureIsReportedOnce)
 	EXPECT_EQ("false,;true,Bridge", global("table.concat(loads, ';')"));
 }
 
+TEST_F(WebViewWebKitGtkTest, ACallOfAPageWhoseViewIsDeletedIsDropped)
+{
+	run(*state, "web = { hello = function() got = true end }\n"
+				"v = WebView.new(0, 0, 240, 320) v:allowCallsFromJavaScript('web') v:setOnPageLoadedCallback(recordLoad)\n"
+				"v:loadLocalPage('pages/bridge.html')\n");
+	ASSERT_TRUE(pumpUntil("#loads >= 1"));
+	// The page's call is waiting in the main-thread queue when its view goes.
+	run(*state, "v:executeJavaScript('start()')");
+	const auto deadline = std::chrono::steady_clock::now() + STEP_LIMIT;
+	while (pf::MainThreadQueue::pending() == 0 && std::chrono::steady_clock::now() < deadline)
+		pf::MainThreadQueue::tick();
+	ASSERT_EQ(1, pf::MainThreadQueue::pending());
+	run(*state, "v:delete() v = nil w = WebView.new(0, 0, 240, 320) w:loadLocalPage('pages/bridge.html')");
+	ASSERT_TRUE(pumpUntil("w:executeJavaScript('document.title') == 'Bridge'"));
+	EXPECT_EQ("nil", global("got"));
+	run(*state, "w:delete()");
+}
+
 class WebViewWithoutDisplayTest : public WebKitGtkFixture
 {
 };
