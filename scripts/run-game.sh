@@ -10,8 +10,12 @@ if [ ! -x "$game" ]; then
   echo "No game executable at $game: build first (make run)." >&2
   exit 1
 fi
-# The bundle folder holds the game's data folder.
+# The bundle folder holds the game's data folder: the data set built into the build folder, else the
+# source data folder.
 bundle="$(dirname "$0")/../data"
+if [ -d "$build/demo/data_iphone" ]; then
+  bundle="$build/demo"
+fi
 args=()
 if [ -d "$bundle" ]; then
   args+=("$bundle")
