@@ -108,8 +108,11 @@ GameLua::GameLua(GameApp* app, game::Resources* resources, lua::LuaState* lua, g
 	}
 	catch (...)
 	{
+		// No partial host remains: what this body made goes, in the destructor's order.
 		delete m_world;
 		m_world = nullptr;
+		delete m_particles;
+		m_particles = nullptr;
 		throw;
 	}
 }
