@@ -17,7 +17,7 @@ class WebViewObserver;
  * controller drops them, so no observer call arrives after the web view is
  * gone. Without a backend (no display) every load fails on the next pass.
  */
-class WebViewController : public WebViewBackendListener, public std::enable_shared_from_this<WebViewController>
+class WebViewController final : public WebViewBackendListener, public std::enable_shared_from_this<WebViewController>
 {
 public:
 	/** Seconds of the fade that show runs. */
