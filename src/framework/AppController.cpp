@@ -13,7 +13,9 @@
 #include "lang/Debug.h"
 #include "lang/Exception.h"
 #include "lang/currentTimeMicros.h"
+#include "pf/AccelerometerImpl.h"
 #include "pf/PlatformInfo.h"
+#include "pf/ShellHooks.h"
 
 #include <SDL.h>
 
@@ -27,6 +29,8 @@ const int LAUNCH_ORIENTATION = 3;
 const double PIXEL_SCREEN_SIZE_VERSION = 3.2;
 /** A frame never sees more than this many seconds pass, however long the stall before it. */
 const float MAX_FRAME_SECONDS = 0.1f;
+/** Accelerometer samples a second. */
+const float ACCELEROMETER_RATE = 30.0f;
 
 AppController* s_shared = nullptr;
 
@@ -39,6 +43,43 @@ void presentCallback()
 {
 	if (AppController* controller = AppController::getShared())
 		controller->present();
+}
+
+// What the platform services below the shell ask of it (pf::ShellHooks).
+void pauseForService()
+{
+	if (AppController* controller = AppController::getShared())
+	{
+		if (framework::IphoneOSInterface* os = controller->getOSInterface())
+			os->pauseUpdates();
+	}
+}
+
+void resumeForService()
+{
+	if (AppController* controller = AppController::getShared())
+	{
+		if (framework::IphoneOSInterface* os = controller->getOSInterface())
+			os->resumeUpdates();
+	}
+}
+
+int contextOrientation()
+{
+	const AppController* controller = AppController::getShared();
+	return controller && controller->getContext() ? controller->getContext()->getOrientation() : LAUNCH_ORIENTATION;
+}
+
+void turnStatusBar(int statusBarOrientation)
+{
+	const AppController* controller = AppController::getShared();
+	if (!controller || !controller->getView())
+		return;
+	for (int orientation = 0; orientation < 4; ++orientation)
+	{
+		if (pf::ShellHooks::statusBarFor(orientation) == statusBarOrientation)
+			controller->getView()->setDisplayOrientation(orientation);
+	}
 }
 } // namespace
 
@@ -90,12 +131,20 @@ void AppController::applicationDidFinishLaunching()
 	const int boundsWidth = platform.screenWidth;
 	const int boundsHeight = platform.screenHeight;
 	m_os = new framework::IphoneOSInterface(this);
+	pf::ShellHooks serviceHooks;
+	serviceHooks.pauseUpdates = pauseForService;
+	serviceHooks.resumeUpdates = resumeForService;
+	serviceHooks.contextOrientation = contextOrientation;
+	serviceHooks.setStatusBarOrientation = turnStatusBar;
+	pf::ShellHooks::install(serviceHooks);
 
 	if (!platform.ensureDocumentsFolder())
 		fprintf(stderr, "Cannot create the documents folder %s: the player's files will not be saved\n",
 			platform.documentsPath.c_str());
 	io::AppDataInputStream::setAppDataPath(platform.documentsPath);
 	io::AppDataOutputStream::setAppDataPath(platform.documentsPath);
+	// Samples reach the engine through the main-thread queue, turned by the context's orientation.
+	pf::AccelerometerImpl::startUpdates(1.0f / ACCELEROMETER_RATE);
 	m_os->setBundlePath(platform.bundlePath);
 
 	m_config.width = boundsWidth;
@@ -253,6 +302,9 @@ void AppController::tearDown()
 		return;
 	m_tornDown = true;
 	m_mainLoop = false;
+	// No sample or service call reaches a shell that is going.
+	pf::AccelerometerImpl::stopUpdates();
+	pf::ShellHooks::install(pf::ShellHooks());
 	m_framePending = false;
 	if (m_app)
 	{

@@ -4,6 +4,7 @@
 #include "framework/IphoneOSInterface.h"
 #include "framework/MyEAGLView.h"
 #include "lang/Exception.h"
+#include "pf/ShellHooks.h"
 
 #include <SDL.h>
 
@@ -215,6 +216,29 @@ TEST_F(AppControllerTest, OrientationTurnsTheWindowTheContextAndTellsTheApplicat
 	SDL_GetWindowSize(controller->getWindow(), &width, &height);
 	EXPECT_EQ(320, width);
 	EXPECT_EQ(480, height);
+}
+
+TEST_F(AppControllerTest, PlatformServicesReachThePumpAndTheWindowThroughTheirHooks)
+{
+	launch();
+	controller->applicationDidBecomeActive();
+	pf::ShellHooks::pause();
+	EXPECT_FALSE(controller->isPumpRunning());
+	EXPECT_TRUE(os()->areUpdatesStopped());
+	controller->applicationWillResignActive();
+	controller->applicationDidBecomeActive();
+	EXPECT_FALSE(controller->isPumpRunning());
+	pf::ShellHooks::resume();
+	EXPECT_TRUE(controller->isPumpRunning());
+
+	g_context->orientation = 1;
+	EXPECT_EQ(1, pf::ShellHooks::orientation());
+	pf::ShellHooks::setStatusBar(pf::ShellHooks::statusBarFor(0));
+	EXPECT_EQ(0, controller->getView()->getDisplayOrientation());
+
+	controller.reset();
+	EXPECT_EQ(nullptr, pf::ShellHooks::get().pauseUpdates);
+	EXPECT_EQ(3, pf::ShellHooks::orientation());
 }
 
 TEST_F(AppControllerTest, ResolutionRebuildsTheFramebufferAtTheNewScale)
