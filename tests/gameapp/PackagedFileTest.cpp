@@ -54,6 +54,16 @@ TEST_F(PackagedFileTest, AnEmptyTableNameRunsTheFileInTheHostsTable)
 	EXPECT_EQ(std::string("b"), host()->getTable("loadList").getString(2).c_str());
 }
 
+TEST_F(PackagedFileTest, OnlyTheFirstEntryOfTheArchiveRuns)
+{
+	REQUIRE_TOOL("7zz");
+	writeBytes("two.lua",
+		encrypted(CONTENT_KEY_HEX, ziptest::make7z({{"a.lua", "first = 1\n"}, {"b.lua", "second = 2\n"}})));
+	host()->loadPackagedLuaFile("scripts/two.lua", "");
+	EXPECT_EQ(1.f, host()->getNumber("first"));
+	EXPECT_FALSE(host()->isNumber("second"));
+}
+
 TEST_F(PackagedFileTest, FailuresLeaveTheTargetAsItWasAndOnlyBrokenTextIsReported)
 {
 	REQUIRE_TOOL("7zz");
