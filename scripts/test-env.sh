@@ -25,5 +25,7 @@ for _ in $(seq 200); do
 done
 if [ -s "$ready" ]; then
   export ENGINE_TEST_X_DISPLAY=":$(head -n 1 "$ready")"
+else
+  echo "test-env: Xvfb did not start; the tests that need an X display are skipped" >&2
 fi
 "$@"
