@@ -14,6 +14,7 @@
 #include "lang/Exception.h"
 #include "lang/currentTimeMicros.h"
 #include "pf/AccelerometerImpl.h"
+#include "pf/LocalNotificationsImpl.h"
 #include "pf/PlatformInfo.h"
 #include "pf/ShellHooks.h"
 
@@ -143,6 +144,13 @@ void AppController::applicationDidFinishLaunching()
 			platform.documentsPath.c_str());
 	io::AppDataInputStream::setAppDataPath(platform.documentsPath);
 	io::AppDataOutputStream::setAppDataPath(platform.documentsPath);
+	// The schedule and the icon's badge live in the documents folder here, so the launch's badge step
+	// comes once that folder is known: the notifications that fell due while closed set the badge, and
+	// launching takes one off it.
+	pf::LocalNotificationsImpl::launch();
+	const int badge = pf::LocalNotificationsImpl::badgeNumber();
+	if (badge > 0)
+		pf::LocalNotificationsImpl::setBadgeNumber(badge - 1);
 	// Samples reach the engine through the main-thread queue, turned by the context's orientation.
 	pf::AccelerometerImpl::startUpdates(1.0f / ACCELEROMETER_RATE);
 	m_os->setBundlePath(platform.bundlePath);
@@ -304,6 +312,7 @@ void AppController::tearDown()
 	m_mainLoop = false;
 	// No sample or service call reaches a shell that is going.
 	pf::AccelerometerImpl::stopUpdates();
+	pf::LocalNotificationsImpl::stop();
 	pf::ShellHooks::install(pf::ShellHooks());
 	m_framePending = false;
 	if (m_app)

@@ -4,6 +4,9 @@
 #include "framework/IphoneOSInterface.h"
 #include "framework/MyEAGLView.h"
 #include "lang/Exception.h"
+#include "io/AppDataInputStream.h"
+#include "io/AppDataOutputStream.h"
+#include "pf/LocalNotificationsImpl.h"
 #include "pf/ShellHooks.h"
 
 #include <SDL.h>
@@ -239,6 +242,29 @@ TEST_F(AppControllerTest, PlatformServicesReachThePumpAndTheWindowThroughTheirHo
 	controller.reset();
 	EXPECT_EQ(nullptr, pf::ShellHooks::get().pauseUpdates);
 	EXPECT_EQ(3, pf::ShellHooks::orientation());
+}
+
+TEST_F(AppControllerTest, LaunchTakesOneOffAPositiveBadge)
+{
+	for (int badge : {3, 0})
+	{
+		// The badge is kept in the documents folder that the next launch uses.
+		ASSERT_TRUE(videoStarted());
+		controller.reset();
+		platform.reset();
+		platform.reset(new ScopedPlatform());
+		ASSERT_TRUE(pf::PlatformInfo::get().ensureDocumentsFolder());
+		io::AppDataInputStream::setAppDataPath(pf::PlatformInfo::get().documentsPath);
+		io::AppDataOutputStream::setAppDataPath(pf::PlatformInfo::get().documentsPath);
+		pf::LocalNotificationsImpl::forget();
+		pf::LocalNotificationsImpl::setBadgeNumber(badge);
+		pf::LocalNotificationsImpl::forget();
+		controller.reset(new AppController(fakeHooks()));
+		controller->applicationDidFinishLaunching();
+		EXPECT_EQ(badge > 0 ? badge - 1 : 0, pf::LocalNotificationsImpl::badgeNumber()) << badge;
+		controller.reset();
+		pf::LocalNotificationsImpl::forget();
+	}
 }
 
 TEST_F(AppControllerTest, ResolutionRebuildsTheFramebufferAtTheNewScale)
