@@ -34,7 +34,21 @@ void MyEAGLViewController::toLogical(const Touch& touch, int& x, int& y)
 		m_grContext->toLogicalCoordinates(x, y);
 }
 
-void MyEAGLViewController::touchesBegan(const Touch* touches, int count)
+namespace
+{
+/** Holds key 57 down for the pointer finger, unless it already is. */
+void pressButton(App& app)
+{
+	if (!app.isKeyDown(App::KEY_LBUTTON))
+	{
+		app.keyDown(App::KEY_LBUTTON);
+		app.setKeyState(App::KEY_LBUTTON, true);
+	}
+}
+} // namespace
+
+template <class Handler>
+void MyEAGLViewController::eachTouch(const Touch* touches, int count, Handler handle)
 {
 	App* app = App::getInstance();
 	if (!app)
@@ -43,61 +57,48 @@ void MyEAGLViewController::touchesBegan(const Touch* touches, int count)
 	{
 		int x, y;
 		toLogical(touches[i], x, y);
-		app->touchBegan(TouchEvent(touches[i].identity, x, y));
-		if (m_singleTouch != NO_TOUCH)
-			continue;
-		m_singleTouch = touches[i].identity;
-		app->mouseMove(x, y);
-		if (!app->isKeyDown(App::KEY_LBUTTON))
-		{
-			app->keyDown(App::KEY_LBUTTON);
-			app->setKeyState(App::KEY_LBUTTON, true);
-		}
+		handle(*app, TouchEvent(touches[i].identity, x, y));
 	}
+}
+
+void MyEAGLViewController::touchesBegan(const Touch* touches, int count)
+{
+	eachTouch(touches, count, [this](App& app, const TouchEvent& touch) {
+		app.touchBegan(touch);
+		if (m_singleTouch != NO_TOUCH)
+			return;
+		m_singleTouch = touch.id;
+		app.mouseMove(touch.x, touch.y);
+		pressButton(app);
+	});
 }
 
 void MyEAGLViewController::touchesMoved(const Touch* touches, int count)
 {
-	App* app = App::getInstance();
-	if (!app)
-		return;
-	for (int i = 0; i < count; ++i)
-	{
-		int x, y;
-		toLogical(touches[i], x, y);
-		app->touchMoved(TouchEvent(touches[i].identity, x, y));
-		if (touches[i].identity != m_singleTouch)
-			continue;
-		app->mouseMove(x, y);
+	eachTouch(touches, count, [this](App& app, const TouchEvent& touch) {
+		app.touchMoved(touch);
+		if (touch.id != m_singleTouch)
+			return;
+		app.mouseMove(touch.x, touch.y);
 		// The key comes back after an activation cleared it while the finger stayed down.
-		if (!app->isKeyDown(App::KEY_LBUTTON))
-		{
-			app->keyDown(App::KEY_LBUTTON);
-			app->setKeyState(App::KEY_LBUTTON, true);
-		}
-	}
+		pressButton(app);
+	});
 }
 
 void MyEAGLViewController::touchesEnded(const Touch* touches, int count)
 {
-	App* app = App::getInstance();
-	if (!app)
-		return;
-	for (int i = 0; i < count; ++i)
-	{
-		int x, y;
-		toLogical(touches[i], x, y);
-		app->touchEnded(TouchEvent(touches[i].identity, x, y));
-		if (touches[i].identity != m_singleTouch)
-			continue;
+	eachTouch(touches, count, [this](App& app, const TouchEvent& touch) {
+		app.touchEnded(touch);
+		if (touch.id != m_singleTouch)
+			return;
 		m_singleTouch = NO_TOUCH;
-		app->mouseMove(x, y);
-		if (app->isKeyDown(App::KEY_LBUTTON))
+		app.mouseMove(touch.x, touch.y);
+		if (app.isKeyDown(App::KEY_LBUTTON))
 		{
-			app->keyUp(App::KEY_LBUTTON);
-			app->setKeyState(App::KEY_LBUTTON, false);
+			app.keyUp(App::KEY_LBUTTON);
+			app.setKeyState(App::KEY_LBUTTON, false);
 		}
-	}
+	});
 }
 
 void MyEAGLViewController::touchesCancelled(const Touch* touches, int count)

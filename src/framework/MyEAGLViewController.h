@@ -58,4 +58,7 @@ private:
 
 	/** Scaled to pixels, truncated toward zero and mapped to the logical screen. */
 	void toLogical(const Touch& touch, int& x, int& y);
+	/** Hands each touch, mapped, to handle(app, event); nothing without a current application. */
+	template <class Handler>
+	void eachTouch(const Touch* touches, int count, Handler handle);
 };
