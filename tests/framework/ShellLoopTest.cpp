@@ -12,6 +12,7 @@
 #include "io/FileInputStream.h"
 #include "lang/Exception.h"
 #include "pf/MainThreadQueue.h"
+#include "pf/ShellHooks.h"
 
 #include <SDL.h>
 
@@ -278,6 +279,31 @@ TEST_F(ShellLoopTest, CallbacksPostedFromAnyThreadRunBetweenFramesOnTheMainThrea
 	ASSERT_EQ(2u, ran.size());
 	EXPECT_EQ("frame main between 1", ran[0]);
 	EXPECT_TRUE(ran[1] == "worker main between 1" || ran[1] == "worker main between 2") << ran[1];
+}
+
+TEST_F(ShellLoopTest, APausedLoopStillRunsCallbacksAndTickersAndOneOfThemResumes)
+{
+	std::thread worker;
+	int ticksWhilePaused = 0;
+	ScriptedApp::script = [&](ScriptedApp& app, int frame) {
+		if (frame == 1)
+		{
+			app.log.clear();
+			// A movie starts: the pump stops, and its end arrives later from another thread.
+			pf::ShellHooks::pause();
+			pf::MainThreadQueue::addTicker([&] {
+				++ticksWhilePaused;
+				return false;
+			});
+			worker = std::thread([] { pf::MainThreadQueue::post([] { pf::ShellHooks::resume(); }); });
+		}
+		else if (frame == 2)
+			pushQuit();
+	};
+	EXPECT_EQ(0, framework::runApplication(hooks, options));
+	worker.join();
+	EXPECT_EQ(1, ticksWhilePaused);
+	EXPECT_EQ("deactivate;audio off;activate;audio on;deactivate;audio off;", ScriptedApp::finalLog);
 }
 
 TEST_F(ShellLoopTest, MinimisingPausesAndRestoringResumesButHeadlessIgnoresIt)
