@@ -177,12 +177,13 @@ void AppController::applicationDidFinishLaunching()
 	m_contentView->layoutSubviews();
 	m_contentView->setDisplayOrientation(m_config.orientation);
 
-	m_context = m_hooks.createContext(m_config.width, m_config.height, m_config.orientation, presentCallback);
+	// The screen's own size, whatever the configure hook made of the record's.
+	m_context = m_hooks.createContext(boundsWidth, boundsHeight, m_config.orientation, presentCallback);
 	m_viewController->setVx3dContext(m_context);
 	if (double(platform.osVersionNumber()) >= PIXEL_SCREEN_SIZE_VERSION)
-		m_context->setScreenSize(m_config.width * platform.screenScale, m_config.height * platform.screenScale);
+		m_context->setScreenSize(boundsWidth * platform.screenScale, boundsHeight * platform.screenScale);
 	else
-		m_context->setScreenSize(m_config.width, m_config.height);
+		m_context->setScreenSize(boundsWidth, boundsHeight);
 	SDL_ShowWindow(m_window);
 	SDL_RaiseWindow(m_window);
 
