@@ -1,5 +1,7 @@
-// Frames of 10,000 textured sprites: the context's 2D drawing against a plain GLES1 client-array loop.
+// Frames of 10,000 textured sprites: the context's 2D drawing against plain GLES1 client-array loops.
 // On a busy machine Mesa's rasteriser threads make the figures jumpy; LP_NUM_THREADS=0 keeps them steady.
+#include "PlainGLES1.h"
+
 #include "gr/EGL_Context.h"
 #include "gr/GLFunctions.h"
 #include "gr/Image.h"
@@ -23,7 +25,7 @@ const int SHEET_CELLS = SHEET_SIDE / SPRITE_SIDE;
 const uint32_t CLEAR_COLOUR = 0xFF202040;
 const int FLOATS_PER_VERTEX = 5; // x, y, z, s, t
 const int VERTICES_PER_QUAD = 6;
-const int CORNERS_PER_QUAD = 4;
+const int CORNERS_PER_QUAD = plaingles1::CORNERS;
 
 struct Sprite
 {
@@ -112,38 +114,6 @@ void BM_ContextSprites(benchmark::State& state)
 	context = nullptr;
 }
 
-// The GL state and texture both plain loops draw with: the states the context's "sprite-alpha" shader sets.
-class PlainGLES1Setup
-{
-public:
-	PlainGLES1Setup()
-	{
-		const gr::GLFunctions& gl = gr::gl;
-		gl.glGenTextures(1, &m_texture);
-		gl.glBindTexture(GL_TEXTURE_2D, m_texture);
-		gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-		gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-		const std::vector<uint8_t> pixels = makeSheet();
-		gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, SHEET_SIDE, SHEET_SIDE, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-		gl.glViewport(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
-		gl.glEnable(GL_TEXTURE_2D);
-		gl.glEnable(GL_BLEND);
-		gl.glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-		gl.glDisable(GL_DEPTH_TEST);
-		gl.glDisable(GL_CULL_FACE);
-		gl.glColor4f(1.f, 1.f, 1.f, 1.f);
-		gl.glClearColor(0.125f, 0.125f, 0.25f, 1.f);
-		gl.glEnableClientState(GL_VERTEX_ARRAY);
-		gl.glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-	}
-	~PlainGLES1Setup() { gr::gl.glDeleteTextures(1, &m_texture); }
-	PlainGLES1Setup(const PlainGLES1Setup&) = delete;
-	PlainGLES1Setup& operator=(const PlainGLES1Setup&) = delete;
-
-private:
-	GLuint m_texture = 0;
-};
-
 // Writes the four corners of each sprite (x, y, z, s, t; top-left, top-right, bottom-left, bottom-right)
 // in the order `order` lists them, `perQuad` vertices a sprite.
 void writeQuads(const std::vector<Sprite>& sprites, const int* order, int perQuad, float* v)
@@ -183,7 +153,7 @@ void BM_PlainGLES1Sprites(benchmark::State& state)
 		state.SkipWithError(window.error().c_str());
 		return;
 	}
-	PlainGLES1Setup setup;
+	const plaingles1::Setup setup(makeSheet(), SHEET_SIDE, SCREEN_WIDTH, SCREEN_HEIGHT, 0.125f, 0.125f, 0.25f);
 	const std::vector<Sprite> sprites = makeSprites();
 	std::vector<float> vertices(size_t(SPRITES) * VERTICES_PER_QUAD * FLOATS_PER_VERTEX);
 	static const int ORDER[VERTICES_PER_QUAD] = {0, 1, 2, 2, 1, 3};
@@ -208,14 +178,10 @@ void BM_PlainGLES1IndexedSprites(benchmark::State& state)
 		state.SkipWithError(window.error().c_str());
 		return;
 	}
-	PlainGLES1Setup setup;
+	const plaingles1::Setup setup(makeSheet(), SHEET_SIDE, SCREEN_WIDTH, SCREEN_HEIGHT, 0.125f, 0.125f, 0.25f);
 	const std::vector<Sprite> sprites = makeSprites();
 	std::vector<float> vertices(size_t(SPRITES) * CORNERS_PER_QUAD * FLOATS_PER_VERTEX);
-	std::vector<uint16_t> indices(size_t(SPRITES) * VERTICES_PER_QUAD);
-	static const int TRIANGLES[VERTICES_PER_QUAD] = {0, 1, 2, 2, 1, 3};
-	for (size_t q = 0; q < size_t(SPRITES); ++q)
-		for (int i = 0; i < VERTICES_PER_QUAD; ++i)
-			indices[q * VERTICES_PER_QUAD + i] = uint16_t(q * CORNERS_PER_QUAD + TRIANGLES[i]);
+	const std::vector<uint16_t> indices = plaingles1::quadIndices(SPRITES);
 	static const int ORDER[CORNERS_PER_QUAD] = {0, 1, 2, 3};
 
 	for (auto _ : state)

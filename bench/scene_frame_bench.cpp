@@ -1,6 +1,8 @@
 // A game frame of the demo scene's size drawn by the scripts through the host, against the same quads drawn
 // by a plain GLES1 loop (four vertices a quad and one shared 16-bit index list).
 // On a busy machine Mesa's rasteriser threads make the figures jumpy; LP_NUM_THREADS=0 keeps them steady.
+#include "PlainGLES1.h"
+
 #include "DescriptionParser.h"
 #include "Layout.h"
 #include "PngFile.h"
@@ -40,8 +42,8 @@ const int TRAIL_POINTS = 30;
 const int PARTICLES = 500;
 const uint32_t CLEAR_COLOUR = 0xFF8CC3EB;
 const int FLOATS_PER_VERTEX = 5; // x, y, z, s, t
-const int CORNERS = 4;
-const int INDICES = 6;
+using plaingles1::CORNERS;
+using plaingles1::INDICES;
 
 struct ArtSprite
 {
@@ -320,31 +322,10 @@ void BM_SameQuadsPlainGLES1Indexed(benchmark::State& state)
 	}
 	testsupport::GLTestWindow window(SCREEN_WIDTH, SCREEN_HEIGHT);
 	const gr::GLFunctions& gl = gr::gl;
-	GLuint texture = 0;
-	gl.glGenTextures(1, &texture);
-	gl.glBindTexture(GL_TEXTURE_2D, texture);
-	gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-	gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-	const std::vector<uint8_t> pixels = paintSheet();
-	gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, SHEET_SIDE, SHEET_SIDE, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-	gl.glViewport(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
-	gl.glEnable(GL_TEXTURE_2D);
-	gl.glEnable(GL_BLEND);
-	gl.glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-	gl.glDisable(GL_DEPTH_TEST);
-	gl.glDisable(GL_CULL_FACE);
-	gl.glColor4f(1.f, 1.f, 1.f, 1.f);
-	gl.glClearColor(0.55f, 0.76f, 0.92f, 1.f);
-	gl.glEnableClientState(GL_VERTEX_ARRAY);
-	gl.glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-
+	const plaingles1::Setup setup(paintSheet(), SHEET_SIDE, SCREEN_WIDTH, SCREEN_HEIGHT, 0.55f, 0.76f, 0.92f);
 	const int quads = int(corners.size() / (2 * CORNERS));
 	std::vector<float> vertices(size_t(quads) * CORNERS * FLOATS_PER_VERTEX);
-	std::vector<uint16_t> indices(size_t(quads) * INDICES);
-	static const int TRIANGLES[INDICES] = {0, 1, 2, 2, 1, 3};
-	for (int q = 0; q < quads; ++q)
-		for (int i = 0; i < INDICES; ++i)
-			indices[size_t(q) * INDICES + i] = uint16_t(q * CORNERS + TRIANGLES[i]);
+	const std::vector<uint16_t> indices = plaingles1::quadIndices(quads);
 
 	for (auto _ : state)
 	{
@@ -366,7 +347,6 @@ void BM_SameQuadsPlainGLES1Indexed(benchmark::State& state)
 		gl.glFinish();
 	}
 	state.counters["quads"] = double(quads);
-	gl.glDeleteTextures(1, &texture);
 }
 
 BENCHMARK(BM_SceneFrameThroughTheHost)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -5,6 +5,7 @@
 #include "game/Resources.h"
 #include "game/Sprite.h"
 #include "game/SpriteSheet.h"
+#include "gameapp/DrawStateRotation.h"
 #include "gameapp/MaskedImage.h"
 #include "gameapp/Particles.h"
 #include "gameapp/ScriptColour.h"
@@ -178,12 +179,7 @@ int GameLua::setRenderState(lua::LuaState* lua)
 	}
 	if (n >= 5)
 	{
-		const float angle = lua->toNumber(5);
-		state.a = std::cos(angle);
-		state.b = std::sin(angle);
-		state.c = -std::sin(angle);
-		state.d = std::cos(angle);
-		state.rotation = angle;
+		drawstate::rotate(state, lua->toNumber(5));
 	}
 	if (n >= 7)
 	{
@@ -195,16 +191,7 @@ int GameLua::setRenderState(lua::LuaState* lua)
 
 void GameLua::rotateAboutPivot(const game::Sprite* sprite, float angle)
 {
-	gr::Context::DrawState& state = *m_context->getDrawState();
-	const float cosine = std::cos(angle);
-	const float sine = std::sin(angle);
-	state.a = cosine;
-	state.b = sine;
-	state.c = -sine;
-	state.d = cosine;
-	state.rotation = angle;
-	state.originX = float(sprite->getPivotX());
-	state.originY = float(sprite->getPivotY());
+	drawstate::rotateAbout(*m_context->getDrawState(), angle, float(sprite->getPivotX()), float(sprite->getPivotY()));
 }
 
 void GameLua::drawObject(const RenderObjectData& o)
@@ -216,12 +203,7 @@ void GameLua::drawObject(const RenderObjectData& o)
 
 void GameLua::drawTrails()
 {
-	gr::Context::DrawState& state = *m_context->getDrawState();
-	state.a = 1.f;
-	state.b = 0.f;
-	state.c = -0.f;
-	state.d = 1.f;
-	state.rotation = 0.f;
+	drawstate::unrotate(*m_context->getDrawState());
 
 	// The four sprites are looked up once a frame, not once a point.
 	game::Sprite* trail[TRAIL_SPRITES];

@@ -4,6 +4,7 @@
 #include "game/Anchor.h"
 #include "game/Resources.h"
 #include "game/Sprite.h"
+#include "gameapp/DrawStateRotation.h"
 #include "gameapp/MaskedImage.h"
 #include "gameapp/ScriptColour.h"
 #include "gr/Context.h"
@@ -23,16 +24,6 @@ const int MAX_TILES = 65536;
 float itemNumber(const lua::LuaTable& entry, int index, float otherwise)
 {
 	return entry.isNumber(index) ? entry.getNumber(index) : otherwise;
-}
-
-/** The draw state's matrix for no rotation. */
-void resetRotation(gr::Context::DrawState& state)
-{
-	state.a = 1.f;
-	state.b = 0.f;
-	state.c = -0.f;
-	state.d = 1.f;
-	state.rotation = 0.f;
 }
 
 void readColour(const lua::LuaTable& theme, const char* key, float rgb[3])
@@ -164,15 +155,7 @@ void GameLua::drawThemeSprites(const ThemeLayer& layer, float parallax)
 		state.scaleY = s.m_scaleY * m_worldScale;
 		state.tx = -m_cameraX * parallax / s.m_scaleX;
 		state.ty = -m_cameraY / s.m_scaleY;
-		state.originX = float(s.m_sprite->getPivotX());
-		state.originY = float(s.m_sprite->getPivotY());
-		const float cosine = std::cos(s.m_angle);
-		const float sine = std::sin(s.m_angle);
-		state.a = cosine;
-		state.b = sine;
-		state.c = -sine;
-		state.d = cosine;
-		state.rotation = s.m_angle;
+		drawstate::rotateAbout(state, s.m_angle, float(s.m_sprite->getPivotX()), float(s.m_sprite->getPivotY()));
 		s.m_sprite->draw(m_context, m_simulationScale * s.m_x / s.m_scaleX, m_simulationScale * s.m_y / s.m_scaleY,
 			game::Anchor::VPIVOT, game::Anchor::HPIVOT);
 	}
@@ -203,7 +186,7 @@ void GameLua::drawBackgroundNative()
 	for (int i = 0; i < m_bgLayers.size(); ++i)
 	{
 		const ThemeLayer& layer = m_bgLayers[i];
-		resetRotation(state);
+		drawstate::unrotate(state);
 		if (layer.m_tiled)
 		{
 			tileLayer(layer, layerShift(layer), layer.m_parallax, true);
@@ -242,7 +225,7 @@ void GameLua::drawLayer(float index)
 	if (background)
 	{
 		m_bgColor = scriptcolour::packBackground(m_themeColor[0], m_themeColor[1], m_themeColor[2]);
-		resetRotation(*m_context->getDrawState());
+		drawstate::unrotate(*m_context->getDrawState());
 		tileLayer(*layer, layer->m_offset, 1.f, false);
 	}
 	else

@@ -4,6 +4,7 @@
 #include "game/Anchor.h"
 #include "game/Resources.h"
 #include "game/Sprite.h"
+#include "gameapp/DrawStateRotation.h"
 #include "gameapp/GameLua.h"
 #include "gr/Context.h"
 #include "lang/randomFloat.h"
@@ -277,15 +278,7 @@ void Particles::drawList(gr::Context* context, const lang::Array<Particle>& list
 		}
 		state.scaleX = zoom * p.scale;
 		state.scaleY = zoom * p.scale;
-		const float cosine = std::cos(p.angle);
-		const float sine = std::sin(p.angle);
-		state.a = cosine;
-		state.b = sine;
-		state.c = -sine;
-		state.d = cosine;
-		state.rotation = p.angle;
-		state.originX = float(p.sprite->getPivotX());
-		state.originY = float(p.sprite->getPivotY());
+		drawstate::rotateAbout(state, p.angle, float(p.sprite->getPivotX()), float(p.sprite->getPivotY()));
 		p.sprite->draw(context, p.x / p.scale, p.y / p.scale, game::Anchor::VPIVOT, game::Anchor::HPIVOT);
 	}
 }
