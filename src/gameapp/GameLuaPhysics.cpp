@@ -1,6 +1,7 @@
 // The frame's physics: fixed steps, interpolated poses, publication of motion to the scripts, rolling sounds.
 #include "gameapp/GameLua.h"
 
+#include "gameapp/Particles.h"
 #include "audio/AudioOutput.h"
 #include "game/Resources.h"
 #include "gr/Context.h"
@@ -117,6 +118,15 @@ void GameLua::update(float dt)
 	playRollingSounds(rollingVolumes);
 
 	callMethod("update", dt, dt);
+
+	if (m_particles)
+	{
+		if (m_physicsEnabled)
+			m_particles->update(dt, true);
+		// The menus show particles while the game stands still.
+		if (isBoolean("enableMenuParticles") && getBoolean("enableMenuParticles"))
+			m_particles->update(dt, false);
+	}
 }
 
 void GameLua::stepWorld(float dt)
