@@ -136,6 +136,8 @@ bool startShellVideo(lang::String& error)
 			setenv("SDL_VIDEODRIVER", "offscreen", 0);
 		SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
 		SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+		// As on the handset, the machine may dim and sleep while idle until the game says otherwise.
+		SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
 		if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
 			startError = lang::String("Cannot start SDL's video: ") + SDL_GetError();
 		else

@@ -267,6 +267,16 @@ TEST_F(AppControllerTest, LaunchTakesOneOffAPositiveBadge)
 	}
 }
 
+TEST_F(AppControllerTest, TheIdleTimerRunsUntilTheGameHoldsItOff)
+{
+	launch();
+	EXPECT_TRUE(SDL_IsScreenSaverEnabled());
+	os()->enableIdleTimer(false);
+	EXPECT_FALSE(SDL_IsScreenSaverEnabled());
+	os()->enableIdleTimer(true);
+	EXPECT_TRUE(SDL_IsScreenSaverEnabled());
+}
+
 TEST_F(AppControllerTest, ResolutionRebuildsTheFramebufferAtTheNewScale)
 {
 	const struct
