@@ -1,7 +1,9 @@
 // The physics step: fixed steps, interpolated poses, motion published to the scripts, settling stacks.
 #include "PhysicsHostFixture.h"
+#include "support/WaveFile.h"
 
 #include <cmath>
+#include <cstdlib>
 
 namespace
 {
@@ -183,6 +185,38 @@ TEST_F(GameLuaPhysicsTest, APyramidSettlesAndSleeps)
 	EXPECT_NEAR(-2.6f, number("objects.world.b11_0.y"), 0.3f);
 	for (b2Body* b = physics()->getWorld()->GetBodyList(); b; b = b->GetNext())
 		EXPECT_FALSE(b->IsAwake());
+}
+
+TEST_F(GameLuaPhysicsTest, RollingCirclesPlayTheLoopOfTheirMaterial)
+{
+	setenv("ALSOFT_DRIVERS", "null", 0);
+	testsupport::writeFile(documents.file("roll.wav"),
+		testsupport::pcmWave(1, 22050, 16, testsupport::pcm16(std::vector<int>(22050, 1000))));
+	resources->setPath((documents.path() + "/").c_str());
+	resources->createAudioOutput(audio::AudioFormat{2, 16, 44100});
+	ASSERT_TRUE(resources->startAudioOutput());
+	for (const char* clip : {"wood_rolling", "rock_rolling", "light_rolling", "snowball_rolling"})
+		resources->createAudio("roll.wav", clip, false);
+
+	script("createCircle('w1', '', 0, 0, 1, 1, 0.5, 0, false, 1) setMaterial('w1', 'wood')"
+		   "createCircle('w2', '', 5, 0, 1, 1, 0.5, 0, false, 1) setMaterial('w2', 'wood')"
+		   "createCircle('r', '', 10, 0, 1, 1, 0.5, 0, false, 1) setMaterial('r', 'Rock')"
+		   "createCircle('s', '', 15, 0, 1, 1, 0.5, 0, false, 1) setMaterial('s', 'snow')"
+		   "createCircle('g', '', 20, 0, 1, 1, 0.5, 0, true, 1) setMaterial('g', 'light')"
+		   "setAngularVelocity('w1', 4) setAngularVelocity('w2', -9) setAngularVelocity('r', 9)"
+		   "setAngularVelocity('s', 9) setAngularVelocity('g', 9)");
+	frames(1);
+	// "Rock" is no material name, and gliders make no rolling sound.
+	EXPECT_TRUE(resources->isAudioPlaying("wood_rolling"));
+	EXPECT_TRUE(resources->isAudioPlaying("snowball_rolling"));
+	EXPECT_FALSE(resources->isAudioPlaying("rock_rolling"));
+	EXPECT_FALSE(resources->isAudioPlaying("light_rolling"));
+
+	script("setPhysicsEnabled(false)");
+	frames(1);
+	for (const char* clip : {"wood_rolling", "rock_rolling", "light_rolling", "snowball_rolling"})
+		EXPECT_FALSE(resources->isAudioPlaying(clip)) << clip;
+	resources->stopAudioOutput();
 }
 
 } // namespace
