@@ -134,6 +134,26 @@ TEST_F(ThemesTest, TilesShiftWithTheCameraByTheLayersParallax)
 	gl->getSpriteBatch()->reset();
 }
 
+TEST_F(ThemesTest, UntiledLayerIsDrawnOnceAndADriftingLayerFollowsTheGameTimer)
+{
+	setTheme(R"(
+		blockTable = { themes = { t = {
+			color = {}, groundColor = {}, staticColor = {},
+			bgLayers = { { "moon", "sun", 0.5, 2, false, 30 }, { "clouds", "sky", 1, 1, true, 0, v = 8 } },
+			fgLayers = {},
+		} } }
+		gameTimer = 3
+	)",
+		"t");
+	game->setTopLeft(20.f, -16.f);
+	game->drawBackgroundNative();
+	// The moon once at 30 - 20 * 0.5 / 2 = 25, its pivot 4 in from its left edge. The clouds shift by
+	// 3 * 8 = 24, taken modulo the 16-pixel tile, plus the camera: the tiles start 12 pixels to the left.
+	const std::vector<float> expected = {21.f, -12.f, 4.f, 20.f, 36.f, 52.f, 68.f, 84.f};
+	EXPECT_EQ(queuedLeftEdges(), expected);
+	gl->getSpriteBatch()->reset();
+}
+
 TEST_F(ThemesTest, ParallaxLayersAtTwoCameraPositions)
 {
 	setTheme();
