@@ -1,0 +1,56 @@
+// The sound of one movie: an OpenAL device, context and source of its own, fed with decoded samples.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include <AL/alc.h>
+
+namespace pf
+{
+
+/**
+ * Works without a device too (none present, or none that opens): then the
+ * movie plays silent and every call does nothing. Main thread only.
+ */
+class MovieSound
+{
+public:
+	MovieSound(int rate, int channels);
+	~MovieSound();
+	MovieSound(const MovieSound&) = delete;
+	MovieSound& operator=(const MovieSound&) = delete;
+
+	bool audible() const { return m_source != 0; }
+
+	/** Queues interleaved 16-bit samples and keeps the source playing. */
+	void queue(const std::vector<int16_t>& samples);
+
+	/** Seconds of sound queued and not yet played. */
+	double secondsAhead();
+
+	/** Whether everything queued has been played. */
+	bool drained();
+
+private:
+	struct Buffer
+	{
+		unsigned id;
+		int frames;
+	};
+
+	ALCdevice* m_device;
+	ALCcontext* m_context;
+	unsigned m_source;
+	int m_rate;
+	int m_channels;
+	std::deque<Buffer> m_queued;
+	std::vector<unsigned> m_free;
+	int m_framesAhead;
+
+	/** Takes back the buffers the source has played. */
+	void reclaim();
+};
+
+} // pf

@@ -1,0 +1,328 @@
+// The video player: real movies made by ffmpeg play to their end or until left, headless and in a window, ending once.
+#include "pf/MainThreadQueue.h"
+#include "pf/MoviePlayback.h"
+#include "pf/ShellHooks.h"
+#include "pf/VideoPlayer.h"
+#include "pf/VideoPlayerImpl.h"
+
+#include "support/ScratchDir.h"
+
+#include <GLES/gl.h>
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+int g_paused = 0;
+int g_resumed = 0;
+int g_orientation = 3;
+std::vector<int> g_statusBar;
+
+void countPause() { ++g_paused; }
+void countResume() { ++g_resumed; }
+int currentOrientation() { return g_orientation; }
+void recordStatusBar(int value) { g_statusBar.push_back(value); }
+
+struct CountingObserver : pf::VideoPlayerObserver
+{
+	int ended = 0;
+	int resumedBeforeEnd = -1;
+	void playEnded() override
+	{
+		++ended;
+		resumedBeforeEnd = g_resumed;
+	}
+};
+
+/** Movies made once for the whole program: a few frames of colour bars, with and without sound, and a fake. */
+class Movies
+{
+public:
+	static Movies& get()
+	{
+		static Movies movies;
+		return movies;
+	}
+
+	bool made() const { return m_made; }
+	std::string bars() const { return m_dir.file("bars.mp4"); }
+	std::string barsWithSound() const { return m_dir.file("sound.mp4"); }
+	std::string long_() const { return m_dir.file("long.mkv"); }
+	std::string notAMovie() const { return m_dir.file("text.mp4"); }
+
+private:
+	testsupport::ScratchDir m_dir{"movies"};
+	bool m_made = false;
+
+	Movies()
+	{
+		if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0)
+			return;
+		const std::string quiet = "ffmpeg -nostdin -loglevel error -y ";
+		m_made = testsupport::runIn(m_dir.path(),
+					 quiet + "-f lavfi -i smptebars=size=160x120:rate=15 -t 0.4 -c:v mpeg4 bars.mp4") == 0 &&
+			testsupport::runIn(m_dir.path(),
+				quiet + "-f lavfi -i smptebars=size=160x120:rate=15 -f lavfi -i sine=frequency=440:sample_rate=22050 "
+						"-t 0.4 -c:v mpeg4 -c:a aac -ac 2 sound.mp4") == 0 &&
+			testsupport::runIn(m_dir.path(),
+				quiet + "-f lavfi -i testsrc=size=64x48:rate=10 -f lavfi -i sine=frequency=220:sample_rate=8000 -t 30 -c:v mpeg4 "
+						"-c:a pcm_s16le long.mkv") == 0 &&
+			testsupport::writeFile(notAMovie(), std::string("this is a text file, not a movie\n"));
+	}
+};
+
+class VideoPlayerTest : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		if (!Movies::get().made())
+		{
+			const char* ci = getenv("CI");
+			if (ci && std::string(ci) == "true")
+				FAIL() << "ffmpeg is needed to make the test movies";
+			GTEST_SKIP() << "ffmpeg is not installed";
+		}
+		g_paused = g_resumed = 0;
+		g_orientation = 3;
+		g_statusBar.clear();
+		pf::ShellHooks hooks;
+		hooks.pauseUpdates = &countPause;
+		hooks.resumeUpdates = &countResume;
+		hooks.contextOrientation = &currentOrientation;
+		hooks.setStatusBarOrientation = &recordStatusBar;
+		pf::ShellHooks::install(hooks);
+		pf::MainThreadQueue::clear();
+		ASSERT_EQ(0, SDL_InitSubSystem(SDL_INIT_EVENTS)) << SDL_GetError();
+	}
+	void TearDown() override
+	{
+		pf::MainThreadQueue::clear();
+		pf::ShellHooks::install(pf::ShellHooks());
+		pf::VideoPlayerImpl::setPresentHook(nullptr);
+		SDL_QuitSubSystem(SDL_INIT_EVENTS);
+	}
+
+	/** Runs the shell's loop passes until the playback's ticker and tasks are gone; false when that never happens. */
+	bool runUntilEnded(int seconds = 20)
+	{
+		const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+		while (pf::MainThreadQueue::tickers() > 0 || pf::MainThreadQueue::pending() > 0)
+		{
+			if (std::chrono::steady_clock::now() > limit)
+				return false;
+			pass();
+		}
+		return true;
+	}
+
+	static void pass()
+	{
+		SDL_PumpEvents();
+		pf::MainThreadQueue::tick();
+		pf::MainThreadQueue::runPending();
+		std::this_thread::sleep_for(std::chrono::milliseconds(2));
+	}
+
+	static void pushKey(SDL_Keycode key)
+	{
+		SDL_Event event = {};
+		event.type = SDL_KEYDOWN;
+		event.key.keysym.sym = key;
+		SDL_PushEvent(&event);
+	}
+};
+
+TEST_F(VideoPlayerTest, MoviesPlayToTheirEndAndTellTheObserverOnce)
+{
+	for (const std::string& movie : {Movies::get().bars(), Movies::get().barsWithSound()})
+	{
+		g_paused = g_resumed = 0;
+		g_statusBar.clear();
+		CountingObserver observer;
+		lang::Ptr<pf::VideoPlayer> player = new pf::VideoPlayer();
+		EXPECT_TRUE(player->play(movie.c_str(), &observer));
+		EXPECT_EQ(1, g_paused) << "the movie takes the window from the frame pump";
+		EXPECT_EQ(0, observer.ended) << "play returns at once";
+		ASSERT_TRUE(runUntilEnded()) << movie;
+		EXPECT_EQ(1, observer.ended) << movie;
+		EXPECT_EQ(1, g_resumed);
+		EXPECT_EQ(1, observer.resumedBeforeEnd) << "the pump runs again when the observer hears the end";
+		EXPECT_EQ(std::vector<int>{4}, g_statusBar) << "orientation 3 turns the status bar to landscape left";
+
+		pushKey(SDLK_ESCAPE);  // after the end, leaving changes nothing
+		for (int i = 0; i < 5; ++i)
+			pass();
+		EXPECT_EQ(1, observer.ended);
+	}
+}
+
+TEST_F(VideoPlayerTest, LeavingEndsTheMovieOnceByEachWayOut)
+{
+	const struct
+	{
+		const char* name;
+		SDL_EventType type;
+		SDL_Keycode key;
+	} ways[] = {
+		{"Escape", SDL_KEYDOWN, SDLK_ESCAPE},
+		{"click", SDL_MOUSEBUTTONDOWN, 0},
+		{"touch", SDL_FINGERDOWN, 0},
+	};
+	for (const auto& way : ways)
+	{
+		CountingObserver observer;
+		pf::VideoPlayer().play(Movies::get().long_().c_str(), &observer);
+		for (int i = 0; i < 5; ++i)
+			pass();
+		EXPECT_EQ(0, observer.ended) << "a half-minute movie still plays";
+		SDL_Event other = {};
+		other.type = SDL_KEYDOWN;
+		other.key.keysym.sym = SDLK_a;
+		SDL_PushEvent(&other);
+		pass();
+		EXPECT_EQ(0, observer.ended) << "other keys do not leave";
+
+		SDL_Event leave = {};
+		leave.type = way.type;
+		leave.key.keysym.sym = way.key;
+		SDL_PushEvent(&leave);
+		SDL_PushEvent(&leave);
+		ASSERT_TRUE(runUntilEnded(5)) << way.name << " did not end the movie";
+		EXPECT_EQ(1, observer.ended) << way.name;
+	}
+}
+
+TEST_F(VideoPlayerTest, FileThatIsNoMovieEndsAtOnce)
+{
+	for (const std::string& path : {Movies::get().notAMovie(), Movies::get().notAMovie() + ".missing"})
+	{
+		CountingObserver observer;
+		g_orientation = 1;
+		g_statusBar.clear();
+		EXPECT_TRUE(pf::VideoPlayer().play(path.c_str(), &observer));
+		EXPECT_EQ(0, observer.ended) << "not inside play";
+		pass();
+		pass();
+		EXPECT_EQ(1, observer.ended) << path;
+		EXPECT_EQ(std::vector<int>{3}, g_statusBar) << "orientation 1 turns the status bar to landscape right";
+		EXPECT_TRUE(runUntilEnded(1));
+	}
+}
+
+TEST_F(VideoPlayerTest, NullObserverStillPlaysAndGivesThePumpBack)
+{
+	g_orientation = 7;
+	pf::VideoPlayer().play(Movies::get().bars().c_str(), nullptr);
+	ASSERT_TRUE(runUntilEnded());
+	EXPECT_EQ(1, g_paused);
+	EXPECT_EQ(1, g_resumed);
+	EXPECT_EQ(std::vector<int>{1}, g_statusBar) << "an unknown orientation gives portrait";
+}
+
+TEST_F(VideoPlayerTest, StatusBarValueForEachOrientation)
+{
+	const int expected[][2] = {{0, 1}, {1, 3}, {2, 2}, {3, 4}, {-1, 1}, {4, 1}};
+	for (const auto& e : expected)
+		EXPECT_EQ(e[1], pf::ShellHooks::statusBarFor(e[0])) << e[0];
+}
+
+struct Sampled
+{
+	int presents = 0;
+	int width = 0;
+	std::vector<uint8_t> centre, leftBar, rightBar, movieLeftEdge;
+};
+Sampled g_sampled;
+
+std::vector<uint8_t> pixelAt(int x, int y)
+{
+	std::vector<uint8_t> rgba(4);
+	glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+	return rgba;
+}
+
+void samplePresented(int width, int height)
+{
+	++g_sampled.presents;
+	g_sampled.width = width;
+	g_sampled.leftBar = pixelAt(10, height / 2);
+	g_sampled.rightBar = pixelAt(width - 10, height / 2);
+	g_sampled.movieLeftEdge = pixelAt(width / 2 - height * 4 / 6 + 4, height * 3 / 4);
+	g_sampled.centre = pixelAt(width / 2, height / 2);
+}
+
+bool isBlack(const std::vector<uint8_t>& p)
+{
+	return p.size() == 4 && p[0] < 8 && p[1] < 8 && p[2] < 8;
+}
+
+TEST_F(VideoPlayerTest, InAWindowThePictureIsDrawnAspectFitOnBlack)
+{
+	// Video starts once and stays up: the GL library it loads keeps what it holds until exit.
+	static const int video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 ? SDL_GL_LoadLibrary(nullptr) : -1;
+	ASSERT_EQ(0, video) << SDL_GetError();
+	SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+	SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 1);
+	SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+	SDL_Window* window = SDL_CreateWindow("movie", 0, 0, 320, 120, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+	ASSERT_NE(nullptr, window) << SDL_GetError();
+	SDL_GLContext game = SDL_GL_CreateContext(window);
+	ASSERT_NE(nullptr, game) << SDL_GetError();
+	glClearColor(0.f, 0.f, 1.f, 1.f);  // the game's own state, which the movie must leave alone
+
+	g_sampled = Sampled();
+	pf::VideoPlayerImpl::setPresentHook(&samplePresented);
+	CountingObserver observer;
+	pf::VideoPlayer().play(Movies::get().bars().c_str(), &observer);
+	const bool ended = runUntilEnded();
+
+	GLfloat clear[4] = {0, 0, 0, 0};
+	glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+	const bool gameContextBack = SDL_GL_GetCurrentContext() == game;
+	SDL_GL_DeleteContext(game);
+	SDL_DestroyWindow(window);
+
+	ASSERT_TRUE(ended);
+	EXPECT_EQ(1, observer.ended);
+	EXPECT_TRUE(gameContextBack);
+	EXPECT_EQ(1.f, clear[2]) << "the game's context kept its state";
+	ASSERT_GE(g_sampled.presents, 2) << "a 0.4 s movie at 15 frames a second shows several pictures";
+	EXPECT_EQ(320, g_sampled.width);
+	// 160x120 into 320x120: 160 wide in the middle, black bars of 80 on each side.
+	EXPECT_TRUE(isBlack(g_sampled.leftBar));
+	EXPECT_TRUE(isBlack(g_sampled.rightBar));
+	EXPECT_FALSE(isBlack(g_sampled.movieLeftEdge)) << "the bars' light grey first column";
+	EXPECT_FALSE(isBlack(g_sampled.centre));
+}
+
+TEST_F(VideoPlayerTest, LeaveEventsAreEscapeBackClickAndTouch)
+{
+	SDL_Event e = {};
+	const struct
+	{
+		Uint32 type;
+		SDL_Keycode key;
+		bool leaves;
+	} cases[] = {
+		{SDL_KEYDOWN, SDLK_ESCAPE, true}, {SDL_KEYDOWN, SDLK_AC_BACK, true}, {SDL_KEYUP, SDLK_ESCAPE, false},
+		{SDL_KEYDOWN, SDLK_SPACE, false}, {SDL_MOUSEBUTTONDOWN, 0, true}, {SDL_MOUSEBUTTONUP, 0, false},
+		{SDL_MOUSEMOTION, 0, false}, {SDL_FINGERDOWN, 0, true}, {SDL_FINGERMOTION, 0, false},
+	};
+	for (const auto& c : cases)
+	{
+		e = SDL_Event();
+		e.type = c.type;
+		e.key.keysym.sym = c.key;
+		EXPECT_EQ(c.leaves, pf::MoviePlayback::isLeaveEvent(e)) << "type " << c.type << " key " << c.key;
+	}
+}
+
+} // namespace
