@@ -74,6 +74,21 @@ void requireFinite(const char* function, const lang::String& name, std::initiali
 	}
 }
 
+/**
+ * Pushes the point at stack positions 2 and 3 mapped through the body, or
+ * unchanged when there is no body (a name without an object).
+ */
+template <class Map>
+int pushBodyPoint(lua::LuaState* lua, const b2Body* body, Map map)
+{
+	b2Vec2 point(lua->toNumber(2), lua->toNumber(3));
+	if (body)
+		point = map(body, point);
+	lua->pushNumber(point.x);
+	lua->pushNumber(point.y);
+	return 2;
+}
+
 } // namespace
 
 /** What the three creating functions share. */
@@ -464,22 +479,11 @@ float GameLua::getAngle(const lang::String& name)
 int GameLua::getWorldPoint(lua::LuaState* lua)
 {
 	const lang::String name(lua->toString(1));
-	b2Vec2 point(lua->toNumber(2), lua->toNumber(3));
-	// A name without an object gives the point back unchanged.
-	if (RenderObjectData* object = findObject(name))
-		point = object->m_body->GetWorldPoint(point);
-	lua->pushNumber(point.x);
-	lua->pushNumber(point.y);
-	return 2;
+	return pushBodyPoint(lua, getBody(name), [](const b2Body* body, b2Vec2 p) { return body->GetWorldPoint(p); });
 }
 
 int GameLua::getLocalPoint(lua::LuaState* lua)
 {
 	const lang::String name(lua->toString(1));
-	b2Vec2 point(lua->toNumber(2), lua->toNumber(3));
-	if (RenderObjectData* object = findObject(name))
-		point = object->m_body->GetLocalPoint(point);
-	lua->pushNumber(point.x);
-	lua->pushNumber(point.y);
-	return 2;
+	return pushBodyPoint(lua, getBody(name), [](const b2Body* body, b2Vec2 p) { return body->GetLocalPoint(p); });
 }
