@@ -23,6 +23,15 @@ public:
 	 */
 	static void setSampleSource(SampleSource source);
 
+	/**
+	 * Makes the first attached joystick or gamepad with at least two axes the
+	 * sample source: axes 0, 1 and 2 give x, y and z in g (z is -1, the pull of
+	 * a handset lying flat, without a third axis). False when none is
+	 * attached. startUpdates calls it when the setting "accelerometer.joystick"
+	 * is on and no source was injected.
+	 */
+	static bool useJoystick();
+
 	/** Whether samples can arrive at all. */
 	static bool hasSensor();
 

@@ -4,6 +4,7 @@
 #include "pf/MainThreadQueue.h"
 #include "pf/ShellHooks.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -137,6 +138,32 @@ TEST_F(AccelerometerTest, TimedSamplesReachTheFilterOnlyThroughTheQueue)
 	expectNear(lang::Vector3(), pf::Accelerometer::getRemappedSample(), "nothing filtered before the loop runs");
 	ASSERT_GT(pf::MainThreadQueue::runPending(), 0);
 	expectNear(lang::Vector3(-1.f, 0.f, 0.f), pf::Accelerometer::getRemappedSample(), "remapped for orientation 1");
+}
+
+TEST_F(AccelerometerTest, AttachedJoystickAxesStandInForTheSensor)
+{
+	ASSERT_EQ(0, SDL_InitSubSystem(SDL_INIT_JOYSTICK)) << SDL_GetError();
+	const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 0, 0);
+	ASSERT_GE(index, 0) << SDL_GetError();
+	SDL_Joystick* pad = SDL_JoystickOpen(index);
+	ASSERT_NE(nullptr, pad);
+	SDL_JoystickSetVirtualAxis(pad, 0, 32767);
+	SDL_JoystickSetVirtualAxis(pad, 1, -32767);
+	SDL_JoystickUpdate();
+
+	ASSERT_TRUE(pf::AccelerometerImpl::useJoystick());
+	EXPECT_TRUE(pf::AccelerometerImpl::hasSensor());
+	ASSERT_TRUE(pf::AccelerometerImpl::startUpdates(1.f / 200.f));
+	for (int waited = 0; pf::MainThreadQueue::pending() == 0 && waited < 5000; waited += 5)
+		std::this_thread::sleep_for(std::chrono::milliseconds(5));
+	pf::AccelerometerImpl::stopUpdates();
+	ASSERT_GT(pf::MainThreadQueue::runPending(), 0);
+	// Orientation 3 without a shell: (x, y, z) = (1, -1, -1), no third axis, remaps to (-1, 1, 1).
+	expectNear(lang::Vector3(-1.f, 1.f, 1.f), pf::Accelerometer::getRemappedSample(), "axes in g");
+
+	SDL_JoystickClose(pad);
+	SDL_JoystickDetachVirtual(index);
+	SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
 }
 
 TEST_F(AccelerometerTest, IntervalMustBePositive)
