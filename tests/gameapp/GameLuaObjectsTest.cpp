@@ -244,6 +244,12 @@ TEST_F(GameLuaObjectsTest, ParametersSwitchBodyTypeAndDrawingFlags)
 	script("setObjectParameter('b', 2, 1)");
 	EXPECT_EQ(b2_dynamicBody, body("b")->GetType());
 	EXPECT_FLOAT_EQ(1.0f, body("b")->GetMass());
+	// A piece made without density falls like a body of one unit once it is dynamic.
+	script("setWorldGravity(0, 20) createBox('door', '', 5, 0, 1, 1, 0, 0.5, 0, true, false, 1)"
+		   "setObjectParameter('door', 2, 1)");
+	EXPECT_FLOAT_EQ(1.0f, body("door")->GetMass());
+	frames(2);
+	EXPECT_GT(body("door")->GetPosition().y, 0.0f);
 	// Ids and values far outside the int range convert without fault and match nothing.
 	script("setObjectParameter('b', 1e30, 1) setObjectParameter('b', -1e30, 0/0) setObjectParameter('missing', 2, 0)");
 	EXPECT_EQ(b2_dynamicBody, body("b")->GetType());

@@ -122,4 +122,14 @@ TEST(Box2dGame, VelocitySettersWithoutWakingKeepASleepingBodyAsleep) {
 	EXPECT_FLOAT_EQ(ground->GetAngularVelocity(), 0.0f);
 }
 
+TEST(Box2dGame, ADynamicBodyWithoutDensityWeighsOneUnit) {
+	b2World world(b2Vec2(0.0f, 10.0f));
+	b2Body* body = makeBody(world, b2_staticBody, b2Vec2(0, 0), 0.5f, 0.0f);
+	body->SetType(b2_dynamicBody);
+	EXPECT_FLOAT_EQ(body->GetMass(), 1.0f);
+	EXPECT_FLOAT_EQ(body->GetInertia(), 0.0f);
+	world.Step(1.0f / 30.0f, 10, 10);
+	EXPECT_GT(body->GetPosition().y, 0.0f);
+}
+
 } // namespace
