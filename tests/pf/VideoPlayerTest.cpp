@@ -1,6 +1,8 @@
 // The video player: real movies made by ffmpeg play to their end or until left, headless and in a window, ending once.
 #include "pf/MainThreadQueue.h"
+#include "pf/MovieDecoder.h"
 #include "pf/MoviePlayback.h"
+#include "pf/MovieSound.h"
 #include "pf/ShellHooks.h"
 #include "pf/VideoPlayer.h"
 #include "pf/VideoPlayerImpl.h"
@@ -301,6 +303,69 @@ TEST_F(VideoPlayerTest, InAWindowThePictureIsDrawnAspectFitOnBlack)
 	EXPECT_TRUE(isBlack(g_sampled.rightBar));
 	EXPECT_FALSE(isBlack(g_sampled.movieLeftEdge)) << "the bars' light grey first column";
 	EXPECT_FALSE(isBlack(g_sampled.centre));
+}
+
+TEST_F(VideoPlayerTest, DecoderGivesEveryPictureInTimeAndTheWholeSound)
+{
+	pf::MovieDecoder decoder;
+	ASSERT_TRUE(decoder.open(Movies::get().barsWithSound()));
+	EXPECT_TRUE(decoder.hasPicture());
+	EXPECT_TRUE(decoder.hasSound());
+	EXPECT_EQ(160, decoder.width());
+	EXPECT_EQ(120, decoder.height());
+	EXPECT_EQ(22050, decoder.soundRate());
+	EXPECT_EQ(2, decoder.soundChannels());
+
+	std::vector<double> times;
+	size_t samples = 0;
+	std::vector<uint8_t> rgba;
+	while (decoder.decodeSome() || !decoder.pictures().empty())
+	{
+		samples += decoder.takeSound().size();
+		while (!decoder.pictures().empty())
+		{
+			pf::MovieDecoder::Picture p = decoder.takePicture();
+			times.push_back(p.time);
+			if (times.size() == 1)
+				decoder.toRGBA(p.frame, &rgba);
+			pf::MovieDecoder::freePicture(&p);
+		}
+	}
+	samples += decoder.takeSound().size();
+	EXPECT_TRUE(decoder.finished());
+	ASSERT_EQ(6u, times.size()) << "0.4 s at 15 pictures a second";
+	for (size_t i = 0; i < times.size(); ++i)
+		EXPECT_NEAR(i / 15.0, times[i], 1e-3) << "picture " << i;
+	// 0.4 s of stereo, give or take the encoder's lead-in and last block.
+	EXPECT_NEAR(0.4 * 22050 * 2, static_cast<double>(samples), 2 * 2048.0 * 2);
+	ASSERT_EQ(160u * 120u * 4u, rgba.size());
+	EXPECT_GT(rgba[(60 * 160 + 4) * 4], 150) << "the bars start with light grey";
+}
+
+TEST_F(VideoPlayerTest, DecoderRefusesWhatIsNoMovie)
+{
+	pf::MovieDecoder text;
+	EXPECT_FALSE(text.open(Movies::get().notAMovie()));
+	pf::MovieDecoder missing;
+	EXPECT_FALSE(missing.open(Movies::get().notAMovie() + ".missing"));
+	pf::MovieDecoder silent;
+	ASSERT_TRUE(silent.open(Movies::get().bars()));
+	EXPECT_FALSE(silent.hasSound());
+}
+
+TEST_F(VideoPlayerTest, SoundPlaysWhatIsQueuedThenDrains)
+{
+	pf::MovieSound sound(8000, 1);
+	if (!sound.audible())
+		GTEST_SKIP() << "no OpenAL device opens here";
+	sound.queue(std::vector<int16_t>(800, 1000));
+	sound.queue(std::vector<int16_t>(800, -1000));
+	EXPECT_NEAR(0.2, sound.secondsAhead(), 0.1 + 1e-9) << "queued, at most one block played";
+	const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+	while (!sound.drained() && std::chrono::steady_clock::now() < limit)
+		std::this_thread::sleep_for(std::chrono::milliseconds(10));
+	EXPECT_TRUE(sound.drained());
+	EXPECT_EQ(0.0, sound.secondsAhead());
 }
 
 TEST_F(VideoPlayerTest, LeaveEventsAreEscapeBackClickAndTouch)
