@@ -14,14 +14,9 @@ const char* const AppSettingsImpl::FILE_NAME = "user-defaults.conf";
 
 namespace
 {
-std::string trim(const std::string& s)
+lang::String trimmed(const std::string& text, size_t begin, size_t end)
 {
-	size_t begin = 0, end = s.size();
-	while (begin < end && isspace(static_cast<unsigned char>(s[begin])))
-		++begin;
-	while (end > begin && isspace(static_cast<unsigned char>(s[end - 1])))
-		--end;
-	return s.substr(begin, end - begin);
+	return lang::String(text.data() + begin, static_cast<int>(end - begin)).trim();
 }
 } // namespace
 
@@ -30,7 +25,6 @@ bool AppSettingsImpl::value(const lang::String& key, lang::String* value)
 	std::string text;
 	if (readAppDataText(FILE_NAME, MAX_FILE_BYTES, &text) != AppDataRead::READ)
 		return false;
-	const std::string wanted(key.c_str(), key.length());
 	bool found = false;
 	size_t pos = 0;
 	while (pos < text.size())
@@ -38,18 +32,16 @@ bool AppSettingsImpl::value(const lang::String& key, lang::String* value)
 		size_t end = text.find('\n', pos);
 		if (end == std::string::npos)
 			end = text.size();
-		const std::string line = trim(text.substr(pos, end - pos));
-		pos = end + 1;
-		const size_t eq = line.find('=');
-		if (line.empty() || line[0] == '#' || eq == std::string::npos)
-			continue;
+		const size_t eq = text.find('=', pos);
+		const lang::String start = trimmed(text, pos, end);
+		const bool comment = start.length() > 0 && start.charAt(0) == '#';
 		// The last line for a key wins, as a later write would.
-		if (trim(line.substr(0, eq)) == wanted)
+		if (!comment && eq < end && trimmed(text, pos, eq) == key)
 		{
-			const std::string v = trim(line.substr(eq + 1));
-			*value = lang::String(v.data(), static_cast<int>(v.size()));
+			*value = trimmed(text, eq + 1, end);
 			found = true;
 		}
+		pos = end + 1;
 	}
 	return found;
 }
