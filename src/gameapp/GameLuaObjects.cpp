@@ -208,13 +208,7 @@ void GameLua::addObject(const NewObject& spec, const b2Shape& shape)
 	lua::LuaTable world = m_objectsTable.getTable("world");
 	const bool circle = spec.kind == KIND_CIRCLE;
 
-	// A name already in use moves on to the new object; the old record stays with its body,
-	// which still collides, until the level goes.
-	if (RenderObjectData* old = findObject(spec.name))
-		m_orphanObjects.emplace_back(old);
-	auto* object = new RenderObjectData();
-	m_objects.put(spec.name, object);
-
+	std::unique_ptr<RenderObjectData> object(new RenderObjectData());
 	b2BodyDef bodyDef;
 	bodyDef.position.Set(spec.x, spec.y);
 	bodyDef.type = spec.density == 0.0f ? b2_staticBody : b2_dynamicBody;
@@ -223,36 +217,46 @@ void GameLua::addObject(const NewObject& spec, const b2Shape& shape)
 	b2Body* body = m_world->CreateBody(&bodyDef);
 	b2FixtureDef fixtureDef;
 	fixtureDef.shape = &shape;
-	fixtureDef.userData.pointer = reinterpret_cast<uintptr_t>(object);
+	fixtureDef.userData.pointer = reinterpret_cast<uintptr_t>(object.get());
 	fixtureDef.friction = spec.friction;
 	fixtureDef.restitution = spec.restitution;
 	fixtureDef.density = spec.density;
 	body->CreateFixture(&fixtureDef);
 
-	lua::LuaTable table(getState());
-	table.setString("name", spec.name);
-	table.setString("sprite", spec.sprite);
-	table.setString("type", KIND_NAMES[spec.kind]);
-	table.setNumber("x", spec.x);
-	table.setNumber("y", spec.y);
-	if (circle)
+	// The script table is made before the record joins the table, so a Lua failure leaves nothing.
+	lua::LuaTable table;
+	try
 	{
-		table.setNumber("radius", spec.radius);
+		table = lua::LuaTable(getState());
+		table.setString("name", spec.name);
+		table.setString("sprite", spec.sprite);
+		table.setString("type", KIND_NAMES[spec.kind]);
+		table.setNumber("x", spec.x);
+		table.setNumber("y", spec.y);
+		if (circle)
+		{
+			table.setNumber("radius", spec.radius);
+		}
+		else
+		{
+			table.setNumber("width", spec.width);
+			table.setNumber("height", spec.height);
+		}
+		table.setNumber("angle", 0.0f);
+		table.setNumber("density", spec.density);
+		table.setNumber("friction", spec.friction);
+		table.setNumber("restitution", spec.restitution);
+		table.setNumber("mass", body->GetMass());
+		table.setNumber("xVel", 0.0f);
+		table.setNumber("yVel", 0.0f);
+		table.setNumber("z_order", spec.zOrder);
+		world.setTable(spec.name, table);
 	}
-	else
+	catch (...)
 	{
-		table.setNumber("width", spec.width);
-		table.setNumber("height", spec.height);
+		m_world->DestroyBody(body);
+		throw;
 	}
-	table.setNumber("angle", 0.0f);
-	table.setNumber("density", spec.density);
-	table.setNumber("friction", spec.friction);
-	table.setNumber("restitution", spec.restitution);
-	table.setNumber("mass", body->GetMass());
-	table.setNumber("xVel", 0.0f);
-	table.setNumber("yVel", 0.0f);
-	table.setNumber("z_order", spec.zOrder);
-	world.setTable(spec.name, table);
 
 	object->m_name = spec.name;
 	object->m_table = table;
@@ -273,6 +277,12 @@ void GameLua::addObject(const NewObject& spec, const b2Shape& shape)
 	object->m_collides = spec.collides;
 	object->m_circle = circle;
 	object->m_front = circle && game::scriptInt(spec.zOrder) == FRONT_Z_ORDER;
+
+	// A name already in use moves on to the new object; the old record stays with its body,
+	// which still collides, until the level goes.
+	if (RenderObjectData* old = findObject(spec.name))
+		m_orphanObjects.emplace_back(old);
+	m_objects.put(spec.name, object.release());
 }
 
 void GameLua::removeObject(const lang::String& name)
