@@ -6,7 +6,7 @@
 #include "lang/Debug.h"
 #include "lang/Throwable.h"
 
-#include <memory>
+#include <algorithm>
 
 namespace pf
 {

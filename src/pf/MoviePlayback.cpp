@@ -21,12 +21,12 @@ namespace
 /** Pictures kept decoded ahead of the clock: enough to ride over a slow pass, few enough to stay small. */
 const size_t PICTURES_AHEAD = 4;
 const size_t MOST_PICTURES_AHEAD = 32;
-/** Sound queued ahead of the clock, so the source does not run dry between passes. */
+/** Sound decoded ahead of the clock, so the source does not run dry between passes. */
 const double SOUND_SECONDS_AHEAD = 0.5;
 } // namespace
 
 MoviePlayback::MoviePlayback(const std::string& path, VideoPlayerObserver* observer) :
-	m_path(path), m_observer(observer), m_started(false), m_ended(false), m_leave(false)
+	m_path(path), m_observer(observer), m_soundSeconds(0.0), m_started(false), m_ended(false), m_leave(false)
 {
 	SDL_AddEventWatch(&MoviePlayback::watchEvents, this);
 }
@@ -64,28 +64,31 @@ bool MoviePlayback::start()
 		m_screen.reset(new MovieScreen());
 	if (m_decoder.hasSound())
 		m_sound.reset(new MovieSound(m_decoder.soundRate(), m_decoder.soundChannels()));
-	decodeAhead();
+	decodeAhead(0.0);
 	m_start = Clock::now();
 	return true;
 }
 
-void MoviePlayback::decodeAhead()
+void MoviePlayback::decodeAhead(double now)
 {
 	for (;;)
 	{
 		const size_t pictures = m_decoder.pictures().size();
 		const bool wantPictures = m_decoder.hasPicture() && pictures < PICTURES_AHEAD;
-		const bool wantSound = m_sound && m_sound->audible() && m_sound->secondsAhead() < SOUND_SECONDS_AHEAD;
+		const bool wantSound = m_decoder.hasSound() && m_soundSeconds < now + SOUND_SECONDS_AHEAD;
 		if ((!wantPictures && !wantSound) || pictures >= MOST_PICTURES_AHEAD)
 			break;
 		const bool more = m_decoder.decodeSome();
-		if (m_sound)
-			m_sound->queue(m_decoder.takeSound());
+		const std::vector<int16_t> sound = m_decoder.takeSound();
+		if (!sound.empty())
+		{
+			m_soundSeconds += double(sound.size()) / m_decoder.soundChannels() / m_decoder.soundRate();
+			if (m_sound)
+				m_sound->queue(sound);  // without a device it does nothing: the movie plays silent
+		}
 		if (!more)
 			break;
 	}
-	if (!m_sound || !m_sound->audible())
-		m_decoder.takeSound();  // silent: the samples are dropped
 }
 
 void MoviePlayback::showDuePictures(double now)
@@ -119,9 +122,11 @@ bool MoviePlayback::tick()
 		end();
 		return false;
 	}
-	decodeAhead();
-	showDuePictures(std::chrono::duration<double>(Clock::now() - m_start).count());
-	const bool soundOver = !m_sound || m_sound->drained();
+	const double now = std::chrono::duration<double>(Clock::now() - m_start).count();
+	decodeAhead(now);
+	showDuePictures(now);
+	// Sound that plays is over when the source has played it all; silent sound when its time has passed.
+	const bool soundOver = m_sound && m_sound->audible() ? m_sound->drained() : now >= m_soundSeconds;
 	if (m_decoder.finished() && m_decoder.pictures().empty() && soundOver)
 	{
 		end();

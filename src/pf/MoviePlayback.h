@@ -48,12 +48,15 @@ private:
 	std::unique_ptr<MovieSound> m_sound;
 	std::vector<uint8_t> m_rgba;
 	Clock::time_point m_start;
+	/** Seconds of sound decoded so far. */
+	double m_soundSeconds;
 	bool m_started;
 	bool m_ended;
 	std::atomic<bool> m_leave;
 
 	bool start();
-	void decodeAhead();
+	/** Decodes until the pictures and the sound are far enough ahead of now (seconds from the start). */
+	void decodeAhead(double now);
 	void showDuePictures(double now);
 	void end();
 	static int watchEvents(void* playback, SDL_Event* event);

@@ -61,7 +61,7 @@ private:
 } // namespace
 
 MovieSound::MovieSound(int rate, int channels) :
-	m_device(nullptr), m_context(nullptr), m_source(0), m_rate(rate), m_channels(channels), m_framesAhead(0)
+	m_device(nullptr), m_context(nullptr), m_source(0), m_rate(rate), m_channels(channels)
 {
 	if (rate <= 0 || (channels != 1 && channels != 2))
 		return;
@@ -90,8 +90,7 @@ MovieSound::~MovieSound()
 			alSourcei(source, AL_BUFFER, 0);
 			alDeleteSources(1, &source);
 		}
-		for (const Buffer& b : m_queued)
-			m_free.push_back(b.id);
+		m_free.insert(m_free.end(), m_queued.begin(), m_queued.end());
 		for (unsigned id : m_free)
 		{
 			ALuint buffer = id;
@@ -110,9 +109,8 @@ void MovieSound::reclaim()
 	alGetSourcei(m_source, AL_BUFFERS_PROCESSED, &processed);
 	while (processed-- > 0 && !m_queued.empty())
 	{
-		ALuint id = m_queued.front().id;
+		ALuint id = m_queued.front();
 		alSourceUnqueueBuffers(m_source, 1, &id);
-		m_framesAhead -= m_queued.front().frames;
 		m_queued.pop_front();
 		m_free.push_back(id);
 	}
@@ -140,23 +138,12 @@ void MovieSound::queue(const std::vector<int16_t>& samples)
 	const ALenum format = m_channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
 	alBufferData(id, format, samples.data(), static_cast<ALsizei>(samples.size() * sizeof(int16_t)), m_rate);
 	alSourceQueueBuffers(m_source, 1, &id);
-	const int frames = static_cast<int>(samples.size()) / m_channels;
-	m_queued.push_back({id, frames});
-	m_framesAhead += frames;
+	m_queued.push_back(id);
 	// A source that ran dry stops; more sound starts it again.
 	ALint state = 0;
 	alGetSourcei(m_source, AL_SOURCE_STATE, &state);
 	if (state != AL_PLAYING)
 		alSourcePlay(m_source);
-}
-
-double MovieSound::secondsAhead()
-{
-	if (!m_source)
-		return 0.0;
-	ContextScope scope(m_context);
-	reclaim();
-	return static_cast<double>(m_framesAhead) / m_rate;
 }
 
 bool MovieSound::drained()

@@ -27,27 +27,17 @@ public:
 	/** Queues interleaved 16-bit samples and keeps the source playing. */
 	void queue(const std::vector<int16_t>& samples);
 
-	/** Seconds of sound queued and not yet played. */
-	double secondsAhead();
-
 	/** Whether everything queued has been played. */
 	bool drained();
 
 private:
-	struct Buffer
-	{
-		unsigned id;
-		int frames;
-	};
-
 	ALCdevice* m_device;
 	ALCcontext* m_context;
 	unsigned m_source;
 	int m_rate;
 	int m_channels;
-	std::deque<Buffer> m_queued;
+	std::deque<unsigned> m_queued;
 	std::vector<unsigned> m_free;
-	int m_framesAhead;
 
 	/** Takes back the buffers the source has played. */
 	void reclaim();

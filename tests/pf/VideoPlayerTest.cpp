@@ -43,7 +43,7 @@ struct CountingObserver : pf::VideoPlayerObserver
 	}
 };
 
-/** Movies made once for the whole program: a few frames of colour bars, with and without sound, and a fake. */
+/** Movies made once for the whole program: colour bars with and without sound, sound alone, and a fake. */
 class Movies
 {
 public:
@@ -58,6 +58,7 @@ public:
 	std::string barsWithSound() const { return m_dir.file("sound.mp4"); }
 	std::string long_() const { return m_dir.file("long.mkv"); }
 	std::string notAMovie() const { return m_dir.file("text.mp4"); }
+	std::string soundOnly() const { return m_dir.file("tone.m4a"); }
 
 private:
 	testsupport::ScratchDir m_dir{"movies"};
@@ -76,6 +77,8 @@ private:
 			testsupport::runIn(m_dir.path(),
 				quiet + "-f lavfi -i testsrc=size=64x48:rate=10 -f lavfi -i sine=frequency=220:sample_rate=8000 -t 30 -c:v mpeg4 "
 						"-c:a pcm_s16le long.mkv") == 0 &&
+			testsupport::runIn(m_dir.path(),
+				quiet + "-f lavfi -i sine=frequency=440:sample_rate=22050 -t 0.3 -c:a aac tone.m4a") == 0 &&
 			testsupport::writeFile(notAMovie(), std::string("this is a text file, not a movie\n"));
 	}
 };
@@ -144,7 +147,7 @@ protected:
 
 TEST_F(VideoPlayerTest, MoviesPlayToTheirEndAndTellTheObserverOnce)
 {
-	for (const std::string& movie : {Movies::get().bars(), Movies::get().barsWithSound()})
+	for (const std::string& movie : {Movies::get().bars(), Movies::get().barsWithSound(), Movies::get().soundOnly()})
 	{
 		g_paused = g_resumed = 0;
 		g_statusBar.clear();
@@ -360,12 +363,13 @@ TEST_F(VideoPlayerTest, SoundPlaysWhatIsQueuedThenDrains)
 		GTEST_SKIP() << "no OpenAL device opens here";
 	sound.queue(std::vector<int16_t>(800, 1000));
 	sound.queue(std::vector<int16_t>(800, -1000));
-	EXPECT_NEAR(0.2, sound.secondsAhead(), 0.1 + 1e-9) << "queued, at most one block played";
+	EXPECT_FALSE(sound.drained()) << "0.2 s queued";
 	const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
 	while (!sound.drained() && std::chrono::steady_clock::now() < limit)
 		std::this_thread::sleep_for(std::chrono::milliseconds(10));
 	EXPECT_TRUE(sound.drained());
-	EXPECT_EQ(0.0, sound.secondsAhead());
+	sound.queue(std::vector<int16_t>(80, 0));
+	EXPECT_FALSE(sound.drained()) << "a drained source starts again with more sound";
 }
 
 TEST_F(VideoPlayerTest, LeaveEventsAreEscapeBackClickAndTouch)
