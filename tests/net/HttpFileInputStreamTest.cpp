@@ -251,9 +251,10 @@ TEST(HttpFileInputStreamTest, TricklingServerIsCutOffByTheRequestDeadline)
 TEST(HttpFileInputStreamTest, ResetBeforeTheRequestIsAnErrorNotASignal)
 {
 	LoopbackServer server([](int connection) { nettest::resetOnClose(connection); });
-	// the reset may overtake the request or follow it
+	// the reset may overtake the end of the connect (on a loaded machine) or the request, or follow it
 	EXPECT_THAT(fetchFailure(server.url("/x")),
-		::testing::AnyOf("Send failed, error: 32", "Send failed, error: 104", "Receive failed, error: 104"));
+		::testing::AnyOf("Could not connect to host 127.0.0.1", "Send failed, error: 32", "Send failed, error: 104",
+			"Receive failed, error: 104"));
 }
 
 TEST(HttpFileInputStreamTest, UnresolvableHostFailsWithItsName)

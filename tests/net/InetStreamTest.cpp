@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <future>
 #include <pthread.h>
 #include <string>
 #include <thread>
@@ -76,8 +77,16 @@ TEST(InetStreamTest, WriteSendsEveryByte)
 
 TEST(InetStreamTest, ResetPeerFailsReadAndWriteWithoutEndingTheProcess)
 {
-	nettest::LoopbackServer server([](int connection) { nettest::resetOnClose(connection); });
+	// The reset waits until the client holds the connection: one that came during the handshake would
+	// fail the connect instead (seen on a loaded machine).
+	std::promise<void> connected;
+	const std::shared_future<void> clientConnected = connected.get_future().share();
+	nettest::LoopbackServer server([clientConnected](int connection) {
+		clientConnected.wait_for(std::chrono::seconds(10));
+		nettest::resetOnClose(connection);
+	});
 	net::InetStream stream("127.0.0.1", server.port());
+	connected.set_value();
 	char byte;
 	EXPECT_EQ(failureOf([&] { stream.read(&byte, 1); }), "Receive failed, error: 104");
 	// writing to the dead connection would raise SIGPIPE, whose default action ends the process
