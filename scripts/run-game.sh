@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the game from a build folder: a window where there is a display; headless (no DISPLAY or
 # WAYLAND_DISPLAY, or SDL_VIDEODRIVER=offscreen) it draws FRAMES frames (default 300) and writes the last
-# one to a PNG in the build folder, whose path it prints. Extra arguments go to the game.
+# one to a PNG in the build folder, whose path it prints, playing the scripted mouse of data/demo-input.txt.
+# Extra arguments go to the game.
 set -euo pipefail
 build="$1"
 shift
@@ -24,5 +25,9 @@ else
 fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] || [ "${SDL_VIDEODRIVER:-}" = offscreen ]; then
   args+=(--frames "${FRAMES:-300}" --screenshot "$(cd "$build" && pwd)/last-frame.png")
+  # Nobody is there to play: the data set's scripted mouse launches a glider.
+  if [ -f "$(dirname "$0")/../data/demo-input.txt" ]; then
+    args+=(--input "$(dirname "$0")/../data/demo-input.txt")
+  fi
 fi
 exec "$(dirname "$0")/test-env.sh" "$game" "$@" "${args[@]}"

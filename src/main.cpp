@@ -6,6 +6,7 @@
 // whose library src/CMakeLists.txt links whole into the executable, so its
 // definitions win as soon as they exist. Nothing in the shell changes.
 #include "framework/AppHooks.h"
+#include "framework/ScriptedInput.h"
 #include "framework/ShellLoop.h"
 #include "hgr/DefaultResourceManager.h"
 #include "pf/PlatformInfo.h"
@@ -29,10 +30,11 @@ void installResourceManager(gr::Context* context)
 void usage(const char* program)
 {
 	fprintf(stderr,
-		"usage: %s [--frames N] [--screenshot FILE.png] [BUNDLE_FOLDER]\n"
+		"usage: %s [--frames N] [--screenshot FILE.png] [--input FILE] [BUNDLE_FOLDER]\n"
 		"  BUNDLE_FOLDER  the folder that holds the game's data folder\n"
 		"  --frames N     stop after N frames (headless default %d; with a window: run until closed)\n"
-		"  --screenshot F write the last frame to F (headless default: last-frame.png in the documents folder)\n",
+		"  --screenshot F write the last frame to F (headless default: last-frame.png in the documents folder)\n"
+		"  --input FILE   play back the mouse steps in FILE (framework/ScriptedInput.h has the format)\n",
 		program, HEADLESS_FRAMES);
 }
 
@@ -54,6 +56,7 @@ int main(int argc, char** argv)
 	options.headless = framework::isHeadlessDesktop();
 	bool framesGiven = false;
 	const char* bundle = nullptr;
+	framework::ScriptedInput input;
 	for (int i = 1; i < argc; ++i)
 	{
 		if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc)
@@ -67,6 +70,16 @@ int main(int argc, char** argv)
 		}
 		else if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc)
 			options.screenshotPath = argv[++i];
+		else if (std::strcmp(argv[i], "--input") == 0 && i + 1 < argc)
+		{
+			lang::String error;
+			if (!input.load(argv[++i], error))
+			{
+				fprintf(stderr, "The input steps cannot be read: %s\n", error.c_str());
+				return 2;
+			}
+			options.input = &input;
+		}
 		else if (std::strcmp(argv[i], "--help") == 0 || argv[i][0] == '-' || bundle)
 		{
 			usage(argv[0]);

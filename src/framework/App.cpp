@@ -62,6 +62,11 @@ void App::mouseWheel(int)
 {
 }
 
+lang::String App::describeRun()
+{
+	return lang::String();
+}
+
 int App::findTouch(intptr_t id) const
 {
 	for (int i = 0; i < m_touches.m_size; ++i)

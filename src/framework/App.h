@@ -64,6 +64,8 @@ public:
 	/** Whatever the flag: releases every key and forgets every touch. */
 	virtual void activate(bool active);
 	virtual bool activateAudio(bool active);
+	/** What happened in this run, for the summary the shell prints at the end; "" says nothing. */
+	virtual lang::String describeRun();
 
 	/** The current application, or null. */
 	static App* getInstance();

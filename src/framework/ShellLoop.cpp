@@ -1,9 +1,12 @@
 // The shell's one event loop on the main thread: platform events, queued callbacks, then one frame.
 #include "framework/ShellLoop.h"
 
+#include "framework/App.h"
 #include "framework/DisplayOrientation.h"
 #include "framework/MyEAGLView.h"
 #include "framework/PngFile.h"
+#include "framework/RunSummary.h"
+#include "framework/ScriptedInput.h"
 #include "framework/ShellInput.h"
 #include "lang/Throwable.h"
 #include "pf/MainThreadQueue.h"
@@ -89,6 +92,13 @@ void writeScreenshot(AppController& controller, const lang::String& path)
 		view->getBackingHeight(), view->getDisplayOrientation(), width, height);
 	writePngFile(path, width, height, picture);
 	printf("Last frame written to %s\n", path.c_str());
+	fflush(stdout);
+}
+
+void printRunSummary(AppController& controller, const FrameRate& rate)
+{
+	framework::App* app = controller.getApp();
+	printf("%s\n", describeRunEnd(rate, app ? app->describeRun() : lang::String()).c_str());
 	fflush(stdout);
 }
 } // namespace
@@ -185,10 +195,14 @@ int runApplication(const AppController::Hooks& hooks, const ShellOptions& option
 		FrameCap cap(pf::PlatformInfo::get().settingFloat("frame-rate", DEFAULT_FRAME_RATE),
 			view && view->hasVsync());
 		controller.applicationDidBecomeActive();
+		FrameRate rate;
 
 		bool quit = false;
 		while (!quit)
 		{
+			// Played back only while frames run: a tap meant for the game must not end a movie.
+			if (options.input && controller.isPumpRunning())
+				options.input->pushDue(controller.getFrameCount());
 			controller.requestFrame();
 			SDL_Event event;
 			const int waitMs = pf::MainThreadQueue::tickers() > 0 ? TICKING_WAIT_MS : IDLE_WAIT_MS;
@@ -245,6 +259,7 @@ int runApplication(const AppController::Hooks& hooks, const ShellOptions& option
 			}
 			if (controller.getFrameCount() != before)
 			{
+				rate.frameDrawn();
 				if (options.frames > 0 && controller.getFrameCount() >= options.frames)
 					quit = true;
 				else
@@ -252,11 +267,13 @@ int runApplication(const AppController::Hooks& hooks, const ShellOptions& option
 			}
 		}
 
-		if (status == 0 && options.screenshotPath.length() > 0)
+		if (status == 0)
 		{
 			try
 			{
-				writeScreenshot(controller, options.screenshotPath);
+				printRunSummary(controller, rate);
+				if (options.screenshotPath.length() > 0)
+					writeScreenshot(controller, options.screenshotPath);
 			}
 			catch (...)
 			{

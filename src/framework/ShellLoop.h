@@ -7,6 +7,8 @@
 namespace framework
 {
 
+class ScriptedInput;
+
 /** How the shell runs. */
 struct ShellOptions
 {
@@ -16,6 +18,8 @@ struct ShellOptions
 	bool headless = false;
 	/** Where the last frame goes as a PNG at the end; empty writes none. */
 	lang::String screenshotPath;
+	/** Mouse steps played back while the frame pump runs; null plays none. */
+	ScriptedInput* input = nullptr;
 };
 
 /** No display (neither DISPLAY nor WAYLAND_DISPLAY), or SDL's offscreen video driver asked for. */
@@ -35,9 +39,11 @@ bool startShellVideo(lang::String& error);
  * "focus-activates", quit), runs the main-thread queue's callbacks and
  * tickers, then the frame the pump asked for, then waits out the frame cap
  * (vsync, else a sleep to the setting "frame-rate", 60 by default; 0 runs
- * uncapped). Returns 0 after a quit; non-zero when the video, window or
- * context cannot be made, launch fails or an exception escapes a frame
- * (each printed first).
+ * uncapped). Scripted input steps join SDL's events at their frames. At the
+ * end it prints the run's summary (frames, frames a second and the
+ * application's App::describeRun). Returns 0 after a quit; non-zero when the
+ * video, window or context cannot be made, launch fails or an exception
+ * escapes a frame (each printed first).
  */
 int runApplication(const AppController::Hooks& hooks, const ShellOptions& options);
 
