@@ -234,7 +234,10 @@ void GameLua::drawGameNative()
 	state.ty = -m_cameraY;
 	using Iterator = decltype(m_objects)::Iterator;
 
-	// 1. Static objects at the back; the masked ones go out together over the plain ones.
+	// 1. Static objects at the back; the masked ones go out together over the plain ones. Quads left by a
+	// call that an error ended are dropped: their images may be gone.
+	if (m_maskedImage)
+		m_maskedImage->reset();
 	for (Iterator it(m_objects); it.hasMore(); it.next())
 	{
 		const RenderObjectData& o = *it.value();
