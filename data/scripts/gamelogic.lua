@@ -71,6 +71,8 @@ function createStartUpAssets()
 		res.startAudioOutput()
 		res.playAudio("music", 0.4, true, 1)
 	end
+	-- The title needs the theme's pictures, so it comes after them.
+	showTitle()
 end
 
 -- Called by the host after this file has run, before the first frame.
@@ -81,7 +83,6 @@ function updateValues()
 	objects.world = {}
 	objects.joints = {}
 	setTopLeft(CAMERA_X, CAMERA_Y)
-	showTitle()
 	if not settings.introSeen then
 		settings.introSeen = true
 		playVideo("movies/intro.mp4")
@@ -434,6 +435,7 @@ function update(dt)
 		end
 	elseif screen == "play" then
 		followFlight(dt)
+		demoStats.score = totalScore()
 		if blocksLeft == 0 then
 			finishLevel()
 		elseif glidersLeft == 0 and not flying then

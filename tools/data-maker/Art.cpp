@@ -194,15 +194,16 @@ void writeSheet(const std::string& dir, const std::string& name, int sheetWidth,
 
 void writeFont(const std::string& dir)
 {
-	const int scale = 2, cellW = GLYPH_COLUMNS * scale + 2, cellH = GLYPH_ROWS * scale + 2;
+	// Cells are two pixels apart, so a filtered edge never picks up a neighbour's shadow.
+	const int scale = 2, cellW = GLYPH_COLUMNS * scale + 2, cellH = GLYPH_ROWS * scale + 2, gap = 2;
 	const auto& glyphs = pixelGlyphs();
 	const int perRow = 16;
-	Canvas canvas(256, 64);
+	Canvas canvas(256, 128);
 	std::ofstream desc(dir + "/font.desc");
 	desc << "# Drawn by data-maker from its own 5x7 alphabet\nfont font.png leading 4 tracking 1\n";
 	for (size_t g = 0; g < glyphs.size(); ++g)
 	{
-		const int x0 = int(g % perRow) * cellW, y0 = int(g / perRow) * cellH;
+		const int x0 = int(g % perRow) * (cellW + gap), y0 = int(g / perRow) * (cellH + gap);
 		for (int r = 0; r < GLYPH_ROWS; ++r)
 			for (int col = 0; col < GLYPH_COLUMNS; ++col)
 				if (glyphs[g].rows[r][col] == '#')
