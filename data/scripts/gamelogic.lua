@@ -146,10 +146,13 @@ end
 function openHelp()
 	if helpView or not WebView then return end
 	helpView = WebView.new(40, 20, screenWidth - 80, screenHeight - 40)
+	-- The page may call only what this table holds: its button calls close().
 	_G.helpBridge = { close = closeHelp }
 	helpView:allowCallsFromJavaScript("helpBridge")
-	helpView:loadLocalPage("help/help.html")
-	helpView:show()
+	helpView:setOnPageLoadedCallback(function(view, loaded)
+		if loaded then view:show() else closeHelp() end
+	end)
+	helpView:loadLocalPage("data_iphone/help/help.html")
 end
 
 function closeHelp()
