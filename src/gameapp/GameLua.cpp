@@ -74,7 +74,6 @@ GameLua::GameLua(GameApp* app, game::Resources* resources, lua::LuaState* lua, g
 	// The Lua functions, one registration per concern file. A concern joins here with one line
 	// when its file lands:
 	//   registerLevelFunctions();       GameLuaLevels.cpp
-	//   registerGameCenterFunctions();  GameLuaGameCenter.cpp
 	//   registerPlatformFunctions();    GameLuaPlatform.cpp
 	registerObjectFunctions();
 	registerPhysicsFunctions();
@@ -84,6 +83,7 @@ GameLua::GameLua(GameApp* app, game::Resources* resources, lua::LuaState* lua, g
 	registerDrawingFunctions();
 	registerParticleFunctions();
 	registerSaveFunctions();
+	registerGameCenterFunctions();
 
 	publishGlobals();
 

@@ -53,6 +53,8 @@ class GameApp;
 class MaskedImage;
 class Particles;
 struct GameCenter;
+struct GameCenterAchievement;
+struct GameCenterScore;
 
 /**
  * One host per game application. Its Lua table holds the interpreter's
@@ -342,6 +344,25 @@ public:
 	void postHighscore(const lang::String& category, float score, bool skip);
 	void getLeaderboardScoresForRange(const lang::String& category, float first, float count);
 	void getLeaderboardScoresForPlayers();
+
+	// --- game-service results, called by the glue on the main thread (GameLuaGameCenter.cpp) ----
+	/** The player signed in: a fresh "gameCenter" table, then the categories and descriptions are asked for. */
+	void enableGameCenter(GameCenter* gc, const lang::String& playerID, const lang::String& alias);
+	void disableGameCenter();
+	void gameCenterNotSupported();
+	void hideLoadingInitGameCenter();
+	/** "leaderboard" or "achievement". */
+	void hideLoading(const lang::String& kind);
+	void showAchievementPopUp(const lang::String& identifier);
+	void achievementDescriptionsLoaded(const lang::Array<GameCenterAchievement>& descriptions);
+	void achievementsLoaded(const lang::Array<GameCenterAchievement>& progress);
+	void achievementsLoadFailed();
+	void leaderboardCategoriesLoaded(const lang::Hashtable<lang::String, lang::String>& categories);
+	void highscorePosted(const lang::String& category);
+	void leaderboardScoresLoaded(const lang::Array<GameCenterScore>& scores, const lang::String& category, int range,
+		int localRank, int localScore);
+	void loadLeaderboardCategories();
+	void loadAchievementDescriptions();
 
 	// --- start-up helpers and the platform services bridge (GameLuaPlatform.cpp) ----------------
 	void initLocales();
