@@ -21,6 +21,8 @@ namespace
 {
 /** Frames a headless run draws before it writes the last one out. */
 const int HEADLESS_FRAMES = 300;
+/** The game time of each headless frame: the run is the same however fast the machine draws. */
+const float HEADLESS_FRAME_TIME = 1.0f / 60.0f;
 
 void installResourceManager(gr::Context* context)
 {
@@ -32,7 +34,8 @@ void usage(const char* program)
 	fprintf(stderr,
 		"usage: %s [--frames N] [--screenshot FILE.png] [--input FILE] [BUNDLE_FOLDER]\n"
 		"  BUNDLE_FOLDER  the folder that holds the game's data folder\n"
-		"  --frames N     stop after N frames (headless default %d; with a window: run until closed)\n"
+		"  --frames N     stop after N frames (headless default %d, each 1/60 s of game time drawn as fast as\n"
+		"                 the machine can; with a window: run until closed)\n"
 		"  --screenshot F write the last frame to F (headless default: last-frame.png in the documents folder)\n"
 		"  --input FILE   play back the mouse steps in FILE (framework/ScriptedInput.h has the format)\n",
 		program, HEADLESS_FRAMES);
@@ -106,6 +109,7 @@ int main(int argc, char** argv)
 	{
 		if (!framesGiven)
 			options.frames = HEADLESS_FRAMES;
+		options.frameTime = HEADLESS_FRAME_TIME;
 		if (options.screenshotPath.length() == 0)
 			options.screenshotPath = platform.documentsPath + "/last-frame.png";
 	}

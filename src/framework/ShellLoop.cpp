@@ -35,6 +35,14 @@ const int TICKING_WAIT_MS = 10;
 
 Uint32 s_wakeEvent = 0;
 
+/** The clock of a run with a fixed frame time: the loop moves it by one frame time before each frame. */
+int64_t s_steppedMicros = 0;
+
+int64_t steppedClock()
+{
+	return s_steppedMicros;
+}
+
 void wakeUpLoop()
 {
 	SDL_Event event;
@@ -175,7 +183,14 @@ int runApplication(const AppController::Hooks& hooks, const ShellOptions& option
 	pf::MainThreadQueue::setWakeUp(wakeUpLoop);
 
 	int status = 0;
-	AppController controller(hooks);
+	AppController::Hooks runHooks = hooks;
+	const int64_t frameStep = static_cast<int64_t>(double(options.frameTime) * 1e6);
+	if (frameStep > 0)
+	{
+		s_steppedMicros = 0;
+		runHooks.clock = steppedClock;
+	}
+	AppController controller(runHooks);
 	try
 	{
 		controller.applicationDidFinishLaunching();
@@ -192,7 +207,7 @@ int runApplication(const AppController::Hooks& hooks, const ShellOptions& option
 		Lifecycle lifecycle;
 		lifecycle.focusActivates = pf::PlatformInfo::get().settingBool("focus-activates", false);
 		MyEAGLView* view = controller.getView();
-		FrameCap cap(pf::PlatformInfo::get().settingFloat("frame-rate", DEFAULT_FRAME_RATE),
+		FrameCap cap(frameStep > 0 ? 0.0f : pf::PlatformInfo::get().settingFloat("frame-rate", DEFAULT_FRAME_RATE),
 			view && view->hasVsync());
 		controller.applicationDidBecomeActive();
 		FrameRate rate;
@@ -247,6 +262,8 @@ int runApplication(const AppController::Hooks& hooks, const ShellOptions& option
 			pf::MainThreadQueue::tick();
 
 			const int64_t before = controller.getFrameCount();
+			if (frameStep > 0 && controller.isFramePending())
+				s_steppedMicros += frameStep;
 			try
 			{
 				controller.runFrameRequest();

@@ -20,6 +20,12 @@ struct ShellOptions
 	lang::String screenshotPath;
 	/** Mouse steps played back while the frame pump runs; null plays none. */
 	ScriptedInput* input = nullptr;
+	/**
+	 * Seconds each frame passes to the application whatever time it took, with
+	 * no frame cap: a scripted run then plays the same on every machine, as
+	 * fast as it can. 0 takes the frame time from the clock.
+	 */
+	float frameTime = 0.0f;
 };
 
 /** No display (neither DISPLAY nor WAYLAND_DISPLAY), or SDL's offscreen video driver asked for. */

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -70,11 +71,12 @@ TEST(ScriptedInputFormat, AMissingFileIsNamed)
 	EXPECT_NE(std::string::npos, std::string(error.c_str()).find("no/such/steps.txt")) << error.c_str();
 }
 
-/** An application that logs each frame's number and whose run ends by the frame count. */
+/** An application that logs each frame's number and time, and plays a movie after its second frame. */
 class FrameLoggingApp : public LaunchedApp
 {
 public:
 	static std::string finalLog;
+	static std::vector<float> times;
 	using LaunchedApp::LaunchedApp;
 	~FrameLoggingApp() override { finalLog = log; }
 
@@ -82,6 +84,7 @@ public:
 	{
 		LaunchedApp::update(dt, context);
 		log += "frame " + std::to_string(frames) + ";";
+		times.push_back(dt);
 		// A movie covers the game after frame 2 until a callback from the queue ends it.
 		if (frames == 2)
 		{
@@ -93,6 +96,7 @@ public:
 };
 
 std::string FrameLoggingApp::finalLog;
+std::vector<float> FrameLoggingApp::times;
 
 framework::App* createFrameLogging(framework::OSInterface* os, gr::Context*)
 {
@@ -118,6 +122,7 @@ protected:
 		hooks.createApp = createFrameLogging;
 		options.headless = true;
 		options.input = &input;
+		FrameLoggingApp::times.clear();
 	}
 
 	void TearDown() override { platform.reset(); }
@@ -125,6 +130,8 @@ protected:
 
 TEST_F(ScriptedInputPlayback, StepsBecomeTouchesBeforeTheFrameAfterTheirsAndAppearOnceEach)
 {
+	// Each frame passes the same game time, the one after the movie too, however long the movie took.
+	options.frameTime = 0.05f;
 	lang::String error;
 	ASSERT_TRUE(input.parse("0 down 100 50\n"
 							"0 move 120 60\n"
@@ -149,6 +156,7 @@ TEST_F(ScriptedInputPlayback, StepsBecomeTouchesBeforeTheFrameAfterTheirsAndAppe
 			  "deactivate;audio off;",
 		FrameLoggingApp::finalLog);
 	EXPECT_FALSE(input.finished());
+	EXPECT_EQ(std::vector<float>(4, 0.05f), FrameLoggingApp::times);
 	EXPECT_NE(std::string::npos, printed.find("Run: 4 frames at ")) << printed;
 	EXPECT_NE(std::string::npos, printed.find(" frames a second; level TEST, score 7\n")) << printed;
 }

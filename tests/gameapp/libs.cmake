@@ -6,3 +6,10 @@ target_sources(${name} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/support/GLTestWindow
 	"${CMAKE_CURRENT_SOURCE_DIR}/gr/ImageFiles.cpp")
 target_link_libraries(${name} PRIVATE PNG::PNG SDL2::SDL2 vx3d_writer)
 target_compile_definitions(${name} PRIVATE ENGINE_GR_EXPECTED_DIR="${dir}/expected")
+# The demo run test starts the game on the built data set; the packer test runs the data set's packer.
+if(TARGET game AND TARGET demo_data AND TARGET data-maker)
+  add_dependencies(${name} game demo_data data-maker)
+  target_compile_definitions(${name} PRIVATE ENGINE_GAME_EXE="$<TARGET_FILE:game>"
+    ENGINE_DEMO_DIR="${DEMO_DATA_DIR}" ENGINE_DEMO_INPUT="${CMAKE_SOURCE_DIR}/data/demo-input.txt"
+    ENGINE_DATA_MAKER="$<TARGET_FILE:data-maker>")
+endif()
