@@ -1,6 +1,8 @@
--- The game's achievements; loaded into the game's globals as "achievementList".
-achievementList = {
-	first_break = { title = "FIRST BREAK", description = "BREAK YOUR FIRST BLOCK" },
-	three_stars = { title = "STAR PUPIL", description = "TAKE THREE STARS ON A LEVEL" },
-	all_levels  = { title = "TOWER TOPPLER", description = "CLEAR EVERY LEVEL" },
+-- The game's achievements; loaded into the game's globals. Each entry of "achievements" gives the
+-- achievement's identifier at the game service ("id"), its title and the text shown once it is earned;
+-- an entry may also name an image for the pop-up ("icon").
+achievements = {
+	firstBreak = { id = "first_break", title = "FIRST BREAK", achievedText = "YOU BROKE YOUR FIRST BLOCK" },
+	threeStars = { id = "three_stars", title = "STAR PUPIL", achievedText = "YOU TOOK THREE STARS ON A LEVEL" },
+	allLevels  = { id = "all_levels", title = "TOWER TOPPLER", achievedText = "YOU CLEARED EVERY LEVEL" },
 }

@@ -1,5 +1,13 @@
--- The game's leaderboards, keyed by category; loaded into the global "leaderboards".
-total = { title = "TOTAL SCORE", order = 1 }
-level1 = { title = "FIRST TOWER", order = 2 }
-level2 = { title = "ROCK AND SNOW", order = 3 }
-level3 = { title = "THE SWINGING GATE", order = 4 }
+-- The game's leaderboards; loaded into the global "leaderboards". Each string entry gives a leaderboard's
+-- category at the game service; "titles" gives the title of each category.
+total = "total"
+level1 = "level1"
+level2 = "level2"
+level3 = "level3"
+
+titles = {
+	total = "TOTAL SCORE",
+	level1 = "FIRST TOWER",
+	level2 = "ROCK AND SNOW",
+	level3 = "THE SWINGING GATE",
+}
