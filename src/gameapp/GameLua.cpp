@@ -73,7 +73,6 @@ GameLua::GameLua(GameApp* app, game::Resources* resources, lua::LuaState* lua, g
 
 	// The Lua functions, one registration per concern file. A concern joins here with one line
 	// when its file lands:
-	//   registerLevelFunctions();       GameLuaLevels.cpp
 	//   registerPlatformFunctions();    GameLuaPlatform.cpp
 	registerObjectFunctions();
 	registerPhysicsFunctions();
@@ -84,6 +83,7 @@ GameLua::GameLua(GameApp* app, game::Resources* resources, lua::LuaState* lua, g
 	registerParticleFunctions();
 	registerSaveFunctions();
 	registerGameCenterFunctions();
+	registerLevelFunctions();
 
 	publishGlobals();
 
@@ -121,6 +121,8 @@ GameLua::~GameLua()
 {
 	// Notifications arriving from now on find no host.
 	m_notifications->removeListener(this);
+	// A download still running keeps its results to itself.
+	m_load->close();
 
 	// The scripts' playtime bookkeeping must not keep the settings from being saved.
 	try

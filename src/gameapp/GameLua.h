@@ -1,6 +1,7 @@
 // The game host: owns the physics world and the game objects, and is the Lua table the game scripts run in.
 #pragma once
 
+#include "gameapp/LevelDownload.h"
 #include "io/ByteArrayInputStream.h"
 #include "lang/Array.h"
 #include "lang/Hash.h"
@@ -182,19 +183,6 @@ public:
 		int groupStart = 0;
 	};
 
-	/** The online level download's state, shared with its worker thread. */
-	struct LoadStatus
-	{
-		lang::String url;
-		lang::String today;
-		lang::String errorMsg;
-		lang::String uid;
-		lang::String upgrade;
-		int status = 0;
-		int error = 0;
-		int timeToNext = -1;
-	};
-
 	/** Size of the content key and of the save key in bytes. */
 	static const int KEY_SIZE = 32;
 
@@ -335,6 +323,12 @@ public:
 	void createDirectory(const lang::String& name);
 	bool checkDirectory(const lang::String& name);
 	bool checkLanternAvailability();
+	/** Runs the packaged game logic at path (a full path) in the host's table and calls its "updateValues". */
+	void loadGameLogic(const lang::String& path);
+	/** Tells the scripts "gameResumed" or "gamePaused", once the game logic has loaded. */
+	void notifyActivation(bool active);
+	/** The load state, for the tests. */
+	LevelLoadState* getLoadState() const { return m_load.ptr(); }
 
 	// --- game-service bridge (GameLuaGameCenter.cpp) -------------------------------------------
 	void initGameCenter();
@@ -452,9 +446,8 @@ private:
 	lang::Array<ThemeLayer> m_fgLayers;
 	lang::Array<Point> m_vertices;
 	Trajectories m_trajectories;
-	io::ByteArrayInputStream m_levelData;
-	LoadStatus m_loadStatus;
-	lang::Mutex m_loadStatusMutex;
+	/** The load status and kept level text, shared with any running download worker. */
+	lang::Ptr<LevelLoadState> m_load{new LevelLoadState()};
 	lang::Array<char> m_contentKey;
 	lang::Array<char> m_saveKey;
 	bool m_gameLogicLoaded = false;
@@ -507,6 +500,10 @@ private:
 	void publishGlobals();
 	/** Loads the three player files into "highscores", "settings" and "levelStarTable". */
 	void loadPlayerFiles();
+
+	// Levels (GameLuaLevels.cpp).
+	/** Keeps text for "loadLevel" and test-runs it into a dropped table; outside text runs sandboxed. */
+	void keepLevelText(const lang::Array<char>& text, bool fromOutside);
 
 	// Theme layers (GameLuaThemes.cpp).
 	ThemeLayer readThemeLayer(const lua::LuaTable& entry, bool foreground);

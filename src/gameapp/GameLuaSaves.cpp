@@ -2,6 +2,7 @@
 #include "gameapp/GameLua.h"
 
 #include "gameapp/DataCipher.h"
+#include "gameapp/EditorFolder.h"
 #include "gameapp/LoadFailureReport.h"
 #include "gameapp/LuaSandbox.h"
 #include "gameapp/PackagedFile.h"
@@ -50,9 +51,8 @@ void GameLua::saveLuaFile(const lang::String& fileName, const lang::String& tabl
 	}
 	else
 	{
-		io::FileOutputStream out(resourcePath(fileName));
-		out.write(text.data(), text.size());
-		out.close();
+		// Plain text is the level editor's: it goes to the editor's writable folder, never into the installed data.
+		writeEditorFile(fileName, text.data(), text.size());
 	}
 }
 

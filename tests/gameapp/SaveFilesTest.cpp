@@ -84,12 +84,13 @@ TEST_F(SaveFilesTest, OnlyATableIsSavedAndAFailedSaveKeepsTheOldFile)
 	EXPECT_EQ("old bytes", readDocument("settings.lua"));
 }
 
-TEST_F(SaveFilesTest, APlainSaveGoesBelowTheDataFolderUnencrypted)
+TEST_F(SaveFilesTest, APlainSaveGoesToTheEditorFolderUnencrypted)
 {
 	run("level = {name = 'one', stars = 3}");
 	host()->saveLuaFile("level.lua", "level", false);
 	EXPECT_EQ("<missing>", readDocument("level.lua"));
-	const std::string text = testsupport::readFile(bundle.file("level.lua"));
+	EXPECT_EQ("<missing>", testsupport::readFile(bundle.file("level.lua")));
+	const std::string text = readDocument("editor/level.lua");
 	EXPECT_NE(std::string::npos, text.find("stars = 3\n")) << text;
 	EXPECT_THROW(host()->saveLuaFile("absent-folder/level.lua", "level", false), io::IOException);
 }

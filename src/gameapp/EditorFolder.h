@@ -1,0 +1,25 @@
+// The writable folder of the level editor's plain Lua files, and the paths of files in it.
+#pragma once
+
+#include "lang/String.h"
+
+/**
+ * The folder where "saveLevel", "loadLevelEditor" and plain "saveLuaFile"
+ * write and read: the setting "editor-folder", else the documents folder's
+ * "editor" subfolder; empty when neither is known. The installed data stays
+ * untouched.
+ */
+lang::String editorFolder();
+
+/**
+ * The full path of name in the editor folder. Throws io::IOException when
+ * there is no editor folder or when the cleaned path leaves it.
+ */
+lang::String editorFilePath(const lang::String& name);
+
+/**
+ * Replaces the editor file name with size bytes, creating the editor folder
+ * itself when it is missing (folders below it are not made). Throws
+ * io::IOException as editorFilePath does, or when the file cannot be written.
+ */
+void writeEditorFile(const lang::String& name, const void* data, int size);

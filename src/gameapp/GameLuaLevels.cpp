@@ -1,0 +1,214 @@
+// Levels: the level text from the data set, a saved copy or the content server, "loadLevel", and the game logic.
+#include "gameapp/GameLua.h"
+
+#include "audio/ScopedLock.h"
+#include "gameapp/LevelDownload.h"
+#include "gameapp/LuaSandbox.h"
+#include "gameapp/PackagedFile.h"
+#include "gameapp/Particles.h"
+#include "io/AppDataInputStream.h"
+#include "io/FileInputStream.h"
+#include "io/PathName.h"
+#include "lang/Debug.h"
+#include "lang/Exception.h"
+#include "lang/Format.h"
+#include "lang/throwError.h"
+#include "lua/LuaState.h"
+#include "pf/Analytics.h"
+
+namespace
+{
+
+/** Slots of m_rollingChannels: rock, wood, light, snowball. */
+const int ROLLING_ROCK = 0;
+const int ROLLING_WOOD = 1;
+const int ROLLING_LIGHT = 2;
+
+/** Particle limits of a fresh level. */
+const float LEVEL_SOFT_LIMIT = 40.f;
+const float LEVEL_SOFT_LIMIT_FACTOR = 0.5f;
+const float LEVEL_HARD_LIMIT = 125.f;
+
+/** Sets a flag for one scope and clears it on the way out, an exception included. */
+class FlagScope
+{
+public:
+	explicit FlagScope(bool& flag) : m_flag(flag) { m_flag = true; }
+	~FlagScope() { m_flag = false; }
+
+	FlagScope(const FlagScope&) = delete;
+	FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+	bool& m_flag;
+};
+
+} // namespace
+
+void GameLua::registerLevelFunctions()
+{
+	registerMethod("loadLevel", this, &GameLua::loadLevel);
+	registerMethod("loadLevelFile", this, &GameLua::loadLevelFile);
+	registerRawMethod("getLoadStatus", this, &GameLua::getLoadStatus);
+	registerMethod("saveLevel", this, &GameLua::saveLevel);
+	registerMethod("loadLevelEditor", this, &GameLua::loadLevelEditor);
+	registerRawMethod("loadLuaFileToObject", this, &GameLua::loadLuaFileToObject);
+	registerMethod("checkForLuaFile", this, &GameLua::checkForLuaFile);
+	registerMethod("createDirectory", this, &GameLua::createDirectory);
+	registerMethod("checkDirectory", this, &GameLua::checkDirectory);
+	registerMethod("checkLanternAvailability", this, &GameLua::checkLanternAvailability);
+}
+
+void GameLua::keepLevelText(const lang::Array<char>& text, bool fromOutside)
+{
+	audio::ScopedLock lock(m_load->mutex);
+	m_load->levelData.setData(text.m_a, text.size());
+	m_load->levelDataFromOutside = fromOutside;
+	// A test run into a table that is dropped: the level must at least run before it is offered.
+	lua::LuaTable scratch(getState());
+	if (fromOutside)
+		runSandboxedText(getState(), text.m_a, text.size(), "dummy", &scratch);
+	else
+		getState()->compileAndRun(text.m_a, text.size(), "dummy", &scratch);
+}
+
+void GameLua::loadLevelFile(const lang::String& name, const lang::String& key)
+{
+	const int generation = m_load->nextGeneration();
+	{
+		audio::ScopedLock lock(m_load->mutex);
+		m_load->status = LEVEL_LOAD_PENDING;
+	}
+
+	try
+	{
+		io::FileInputStream in(lang::String(io::PathName(resourcePath(name + ".lua")).m_path));
+		keepLevelText(unpackPackagedFile(m_contentKey, readAvailable(&in)), false);
+		audio::ScopedLock lock(m_load->mutex);
+		m_load->status = LEVEL_FROM_DATA;
+		return;
+	}
+	catch (...)
+	{
+		lang::printDebug("Unable to read level locally, trying online...\n");
+	}
+
+	const lang::String savedName = savedLevelName(key);
+	try
+	{
+		if (savedName.length() == 0)
+			lang::throwError(lang::Exception(lang::Format("No saved copy for the level key {0}", key)));
+		io::AppDataInputStream in(savedName);
+		if (in.available() > MAX_LEVEL_REPLY_BYTES)
+			lang::throwError(lang::Exception(lang::Format("Saved level {0} is too large", savedName)));
+		keepLevelText(unpackPackagedFile(m_contentKey, readAvailable(&in)), true);
+		audio::ScopedLock lock(m_load->mutex);
+		m_load->status = LEVEL_FROM_SAVED_COPY;
+		return;
+	}
+	catch (...)
+	{
+		lang::printDebug("Unable to read level locally, trying online...\n");
+	}
+
+	try
+	{
+		lang::String uid;
+		const lua::LuaTable settings = getTable("settings");
+		if (settings.isString("uid"))
+			uid = settings.getString("uid");
+		const lang::String base = isString("levelURLbase") ? getString("levelURLbase") : lang::String();
+		lang::String url = base + "date=" + percentEncode(key) + "&version=2.0.0";
+		if (uid.length() > 0)
+			url += lang::String("&uid=") + percentEncode(uid);
+		startLevelDownload(m_load, generation, url, savedName, m_contentKey);
+	}
+	catch (...)
+	{
+		lang::printDebug("Unable to read level online, failing...\n");
+		audio::ScopedLock lock(m_load->mutex);
+		m_load->status = LEVEL_LOAD_FAILED;
+	}
+}
+
+int GameLua::getLoadStatus(lua::LuaState* lua)
+{
+	lua::LuaTable result(lua);
+	{
+		audio::ScopedLock lock(m_load->mutex);
+		result.setNumber("status", static_cast<float>(m_load->status));
+		result.setNumber("timeToNext", static_cast<float>(m_load->timeToNext));
+		result.setNumber("error", static_cast<float>(m_load->error));
+		result.setString("url", m_load->url);
+		result.setString("today", m_load->today);
+		result.setString("errorMsg", m_load->errorMsg);
+		result.setString("uid", m_load->uid);
+		result.setString("upgrade", m_load->upgrade);
+	}
+	lua::pushTable(lua->getLua(), &result);
+	return 1;
+}
+
+void GameLua::loadLevel()
+{
+	m_stepAccumulator = 0.f;
+	// Contacts of the old level's teardown are no game events; the flag clears however this ends,
+	// so a failure halfway leaves a host whose contacts still count.
+	FlagScope ignoring(m_ignoreContacts);
+	m_rollingChannels[ROLLING_ROCK] = m_rollingChannels[ROLLING_WOOD] = m_rollingChannels[ROLLING_LIGHT] = -1;
+
+	loadPackagedLuaFile(getString("scriptPath") + "/blocks.lua", "blockTable");
+	setMaxTranslation(2.f);
+	destroyLevelObjects();
+	m_particles->clear();
+	m_particles->setSoftLimit(LEVEL_SOFT_LIMIT, LEVEL_SOFT_LIMIT_FACTOR);
+	m_particles->setHardLimit(LEVEL_HARD_LIMIT);
+	for (int slot = 0; slot < Trajectories::SLOTS; ++slot)
+	{
+		m_trajectories.points[slot].resize(0);
+		m_trajectories.puffs[slot].resize(0);
+	}
+
+	lang::printDebug("Loading level from file...\n");
+	audio::ScopedLock lock(m_load->mutex);
+	try
+	{
+		lua::LuaTable level(getState());
+		io::ByteArrayInputStream& text = m_load->levelData;
+		const int size = text.available();
+		if (m_load->levelDataFromOutside)
+			runSandboxedText(getState(), text.getData(), size, "level", &level);
+		else
+			getState()->compileAndRun(text.getData(), size, "level", &level);
+		setTable("loadedObjects", level);
+	}
+	catch (...)
+	{
+		lang::printDebug("Unable to load level.\n");
+	}
+	m_load->levelData.setData(nullptr, 0);
+	m_load->levelDataFromOutside = false;
+}
+
+void GameLua::loadGameLogic(const lang::String& path)
+{
+	try
+	{
+		io::FileInputStream in(path);
+		const lang::Array<char> text = unpackPackagedFile(m_contentKey, readAvailable(&in));
+		getState()->compileAndRun(text.m_a, text.size(), lang::String("@") + path, this);
+		callMethod("updateValues");
+		m_gameLogicLoaded = true;
+	}
+	catch (const lang::Exception& e)
+	{
+		e.print();
+		logAnalyticsEvent("Loading gamelogic failed", "Reason", e.getMessage().format());
+	}
+}
+
+void GameLua::notifyActivation(bool active)
+{
+	if (m_gameLogicLoaded)
+		callMethod(active ? "gameResumed" : "gamePaused");
+}

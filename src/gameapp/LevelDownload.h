@@ -1,0 +1,94 @@
+// The level load state shared by the host and its download worker, and the worker that fetches a level.
+#pragma once
+
+#include "io/ByteArrayInputStream.h"
+#include "lang/Array.h"
+#include "lang/Mutex.h"
+#include "lang/Object.h"
+#include "lang/String.h"
+
+/**
+ * The content server speaks plain HTTP/1.1 GET and answers in two steps:
+ *
+ * 1. The index request, levelURLbase + "date=" + key + "&version=2.0.0"
+ *    [+ "&uid=" + uid], key and uid percent-encoded, answers a body of
+ *    comma-separated key,value tokens with no escaping and no white space
+ *    (at most MAX_INDEX_REPLY_BYTES), e.g.
+ *      url,http://host/levels/7.lua,today,2026-12-14,seconds-to-next,3600,error,0
+ *    Keys: "url" (the level file's address), "today", "seconds-to-next",
+ *    "error" (a number; not 0 stops the download), "error-message", "uid",
+ *    "upgrade"; others are ignored. An odd number of tokens is malformed.
+ * 2. The level request GETs "url" and answers the packaged level (at most
+ *    MAX_LEVEL_REPLY_BYTES): the same encrypted 7z form as the levels of the
+ *    data set.
+ * Both replies must carry a Content-Length.
+ */
+
+/** Status values the scripts see. */
+enum LevelLoadStatus
+{
+	LEVEL_LOAD_PENDING = 0,
+	LEVEL_FROM_DATA = 1,
+	LEVEL_FROM_SAVED_COPY = 2,
+	LEVEL_DOWNLOADED = 3,
+	LEVEL_LOAD_FAILED = -1,
+};
+
+/**
+ * The load status record and the kept level text. The host and any worker
+ * it started hold it by reference count, so a host destroyed during a
+ * download leaves the worker a live record to write into (and nobody to
+ * read it). Each "loadLevelFile" starts a new generation; a worker writes
+ * only while its generation is the current one, so a stale download never
+ * overwrites the result of a newer request. Every field is read and written
+ * under mutex.
+ */
+class LevelLoadState : public lang::Object
+{
+public:
+	lang::Mutex mutex;
+	lang::String url, today, errorMsg, uid, upgrade;
+	int status = LEVEL_LOAD_PENDING;
+	int error = 0;
+	int timeToNext = -1;
+	/** The kept level text for "loadLevel". */
+	io::ByteArrayInputStream levelData;
+	/** The kept text came from outside the data set (a saved copy, a download, the editor): it runs sandboxed. */
+	bool levelDataFromOutside = false;
+	int generation = 0;
+	/** The host is gone: workers write nothing more, not even the saved copy. */
+	bool closed = false;
+
+	/** Starts a new generation and returns it. */
+	int nextGeneration();
+
+	/** Called by the host as it goes: every running worker's results are dropped. */
+	void close();
+};
+
+/** Caps on what the content server may send. */
+const int MAX_INDEX_REPLY_BYTES = 64 * 1024;
+const int MAX_LEVEL_REPLY_BYTES = 8 * 1024 * 1024;
+
+/**
+ * The name of a level's saved copy in the documents folder: the last path
+ * component of key, plus ".lua". Empty for a key whose last component is
+ * "", "." or "..", which names no file.
+ */
+lang::String savedLevelName(const lang::String& key);
+
+/** Text with every byte outside A-Z a-z 0-9 - . _ ~ written as %XX. */
+lang::String percentEncode(const lang::String& text);
+
+/**
+ * Starts a detached worker that downloads the level behind the index
+ * address and keeps it in state, for the given generation, saving the
+ * served bytes in the documents folder as savedName unless that is empty.
+ * Throws lang::Exception "Creating thread failed" when no thread can be made.
+ */
+void startLevelDownload(LevelLoadState* state, int generation, const lang::String& indexUrl,
+	const lang::String& savedName, const lang::Array<char>& contentKey);
+
+/** The worker's body, run on the calling thread (the thread runs exactly this). */
+void downloadLevel(LevelLoadState* state, int generation, const lang::String& indexUrl, const lang::String& savedName,
+	const lang::Array<char>& contentKey);
