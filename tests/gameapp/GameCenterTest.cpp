@@ -10,6 +10,7 @@
 #include "lua/LuaException.h"
 #include "pf/AlertBoxImpl.h"
 #include "pf/GameServiceFake.h"
+#include "pf/GameServiceLocal.h"
 #include "pf/MainThreadQueue.h"
 #include "pf/ShellHooks.h"
 
@@ -572,3 +573,63 @@ TEST_F(GameCenterTest, BrokenScriptTablesRaiseTheTableError)
 }
 
 } // namespace
+
+/** The demo game's own data files on the local service: a score reported, kept across a restart, and shown. */
+class GameCenterLocalTest : public GameCenterTest
+{
+protected:
+	lang::Ptr<pf::GameServiceLocal> local;
+
+	void SetUp() override
+	{
+		GameCenterTest::SetUp();
+		restartService();
+		// The start-up loads the leaderboards into a table of their own and the achievements into the globals.
+		lua::LuaTable leaderboards(lua.get());
+		runDataFile("leaderboards.lua", &leaderboards);
+		host()->setTable("leaderboards", leaderboards);
+		runDataFile("achievements.lua", host());
+	}
+
+	void restartService()
+	{
+		local = new pf::GameServiceLocal("local:ann", "Ann");
+		GameService::install(local.ptr());
+	}
+
+	void runDataFile(const std::string& name, lua::LuaTable* into)
+	{
+		// The source tree's data folder, found from this test folder's expected pictures.
+		const std::string text = testsupport::readFile(std::string(ENGINE_GR_EXPECTED_DIR) + "/../../../data/scripts/iphone/"
+			+ name);
+		ASSERT_NE("<missing>", text) << name;
+		lua->compileAndRun(text.data(), static_cast<int>(text.size()), ("=" + name).c_str(), into);
+	}
+};
+
+TEST_F(GameCenterLocalTest, TheDemoGamesScoreIsKeptAcrossARestartAndShownOnTheLeaderboard)
+{
+	startSignedIn();
+	EXPECT_EQ("TOTAL SCORE false", value("gameCenter.leaderboards.total.title") + " "
+		+ value("gameCenter.leaderboards.total.posted"));
+	run("postHighscore('total', 4321, false) unlockAchievement('first_break', '')");
+	pumpQueue();
+	EXPECT_EQ("4321 4321 true", value("gameCenter.leaderboards.total[1].score") + " "
+		+ value("gameCenter.leaderboards.total.localScore") + " "
+		+ value("gameCenter.achievements.first_break.completed"));
+
+	gameCenterRelease(&record);
+	restartService();
+	startSignedIn();
+	EXPECT_EQ("4321 1 1 true", value("gameCenter.leaderboards.total[1].score") + " "
+		+ value("gameCenter.leaderboards.total.localRank") + " " + value("gameCenter.leaderboards.total.range") + " "
+		+ value("gameCenter.achievements.first_break.completed"));
+	EXPECT_EQ("YOU BROKE YOUR FIRST BLOCK", value("gameCenter.achievements.first_break.achievedText"));
+
+	run("showLeaderboards()");
+	pumpQueue();
+	ASSERT_EQ(1u, g_alerts.size());
+	EXPECT_EQ(0u, g_alerts[0].find("Leaderboards|"));
+	EXPECT_NE(std::string::npos, g_alerts[0].find("TOTAL SCORE\n  1. Ann  4321\n")) << g_alerts[0];
+	EXPECT_EQ("PR", pump.log) << "the box closed: the game runs again";
+}
