@@ -3,6 +3,7 @@
 
 #include "game/Anchor.h"
 #include "game/Resources.h"
+#include "game/ScriptNumber.h"
 #include "game/Sprite.h"
 #include "game/SpriteSheet.h"
 #include "gameapp/DrawStateRotation.h"
@@ -41,7 +42,7 @@ const uint16_t ZERO_WIDTH_SPACE = 0x200B;
 
 int zOf(const GameLua::RenderObjectData& o)
 {
-	return int(std::trunc(o.m_zOrder));
+	return game::scriptInt(o.m_zOrder);
 }
 
 bool isStatic(const GameLua::RenderObjectData& o)
@@ -118,8 +119,8 @@ void GameLua::setTopLeft(float x, float y)
 
 void GameLua::setLevelLimits(float x1, float, float x2, float)
 {
-	m_levelLimits[0] = int(x1);
-	m_levelLimits[1] = int(x2);
+	m_levelLimits[0] = game::scriptInt(x1);
+	m_levelLimits[1] = game::scriptInt(x2);
 }
 
 void GameLua::setBGColor(float r, float g, float b)
@@ -131,13 +132,15 @@ void GameLua::drawRect(float r, float g, float b, float a, float x1, float y1, f
 {
 	if (!keepState)
 		*m_context->getDrawState() = gr::Context::DrawState();
-	m_context->fillRect(scriptcolour::packUnit(r, g, b, a), int(x1), int(y1), int(x2 - x1), int(y2 - y1));
+	m_context->fillRect(scriptcolour::packUnit(r, g, b, a), game::scriptInt(x1), game::scriptInt(y1),
+		game::scriptInt(x2 - x1), game::scriptInt(y2 - y1));
 }
 
 void GameLua::drawRectLines(float x1, float y1, float x2, float y2, float, float r, float g, float b, float a)
 {
 	const uint32_t colour = scriptcolour::packUnit(r, g, b, a);
-	const int left = int(x1), top = int(y1), right = int(x2), bottom = int(y2);
+	const int left = game::scriptInt(x1), top = game::scriptInt(y1);
+	const int right = game::scriptInt(x2), bottom = game::scriptInt(y2);
 	m_context->drawLine(colour, left, top, right, top, 1);
 	m_context->drawLine(colour, left, top, left, bottom, 1);
 	m_context->drawLine(colour, right, top, right, bottom, 1);
@@ -146,7 +149,8 @@ void GameLua::drawRectLines(float x1, float y1, float x2, float y2, float, float
 
 void GameLua::drawLine2D(float x0, float y0, float x1, float y1, float width, float r, float g, float b, float a)
 {
-	m_context->drawLine(scriptcolour::packBytes(r, g, b, a), int(x0), int(y0), int(x1), int(y1), int(width));
+	m_context->drawLine(scriptcolour::packBytes(r, g, b, a), game::scriptInt(x0), game::scriptInt(y0),
+		game::scriptInt(x1), game::scriptInt(y1), game::scriptInt(width));
 }
 
 void GameLua::drawTexturedRect(const lang::String& name, float x1, float y1, float x2, float y2, bool)
@@ -160,7 +164,8 @@ void GameLua::drawTexturedRect(const lang::String& name, float x1, float y1, flo
 	// The pattern is the sheet's texture laid from the sprite's corner and moves with the camera.
 	const float mapping[4] = {float(texture->getWidth()), float(texture->getHeight()),
 		m_cameraX - float(sprite->getX()), m_cameraY - float(sprite->getY())};
-	m_context->drawImage(image, mapping, int(x1), int(y1), int(x2 - x1), int(y2 - y1));
+	m_context->drawImage(image, mapping, game::scriptInt(x1), game::scriptInt(y1), game::scriptInt(x2 - x1),
+		game::scriptInt(y2 - y1));
 }
 
 int GameLua::setRenderState(lua::LuaState* lua)

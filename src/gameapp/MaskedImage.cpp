@@ -1,6 +1,7 @@
 // Sprites filled with a texture image that stays fixed in the scene: the sprite's alpha cuts the pattern out.
 #include "gameapp/MaskedImage.h"
 
+#include "game/ScriptNumber.h"
 #include "game/Sprite.h"
 #include "game/SpriteSheet.h"
 #include "gr/BaseTexture.h"
@@ -85,8 +86,8 @@ void MaskedImage::setColor(float red, float green, float blue)
 
 void MaskedImage::drawFlat(float x, float y, game::Sprite* sprite, bool circle)
 {
-	const int left = int(x) - sprite->getPivotX();
-	const int top = int(y) - sprite->getPivotY();
+	const int left = game::scriptInt(x) - sprite->getPivotX();
+	const int top = game::scriptInt(y) - sprite->getPivotY();
 	if (circle)
 		m_context->fillCircle(m_color, left, top, sprite->getWidth() / 2);
 	else

@@ -3,6 +3,7 @@
 
 #include "game/Anchor.h"
 #include "game/Resources.h"
+#include "game/ScriptNumber.h"
 #include "game/Sprite.h"
 #include "gameapp/DrawStateRotation.h"
 #include "gameapp/GameLua.h"
@@ -62,13 +63,13 @@ Particles::~Particles()
 
 void Particles::setSoftLimit(float limit, float factor)
 {
-	m_softLimit = int(limit);
+	m_softLimit = game::scriptInt(limit);
 	m_softLimitFactor = factor;
 }
 
 void Particles::setHardLimit(float limit)
 {
-	m_hardLimit = int(limit);
+	m_hardLimit = game::scriptInt(limit);
 }
 
 void Particles::clear()
@@ -236,7 +237,7 @@ void Particles::updateList(lang::Array<Particle>& list, float dt, bool cullBelow
 		const int sprites = s.sprites.size();
 		if (p.animated && sprites > 0)
 		{
-			int k = int(std::ceil(life * float(sprites)));
+			int k = game::scriptInt(std::ceil(life * float(sprites)));
 			k = k < 1 ? 1 : (k > sprites ? sprites : k);
 			if (k != p.frame)
 			{

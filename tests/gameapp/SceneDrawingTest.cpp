@@ -98,6 +98,16 @@ TEST_F(SceneDrawingTest, PrimitiveColoursAreClampedToTheirRangesBeforePacking)
 	batch().reset();
 }
 
+TEST_F(SceneDrawingTest, NumbersBeyondTheIntegersAreDrawnAtTheEdgeOfTheRange)
+{
+	run("setLevelLimits(0/0, 0, 1e30, 0)");
+	EXPECT_EQ(game->getLevelLimits()[0], 0);
+	EXPECT_EQ(game->getLevelLimits()[1], 2147483647);
+	run("drawRect(1, 1, 1, 1, -1e30, 0/0, 1e30, 10, false) drawLine2D(0, 0, 1e30, 5, 1e30, 1, 1, 1, 1)");
+	run("drawRectLines(0/0, 0, 1e30, 1e30, 0, 1, 1, 1, 1) drawTexturedRect('sky', -1e30, 0, 0/0, 1e30, false)");
+	batch().reset();
+}
+
 TEST_F(SceneDrawingTest, RectangleResetsTheDrawStateUnlessToldToKeepIt)
 {
 	state().scaleX = 2.f;
