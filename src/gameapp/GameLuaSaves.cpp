@@ -9,7 +9,6 @@
 #include "io/AppDataInputStream.h"
 #include "io/AppDataOutputStream.h"
 #include "io/ByteArrayOutputStream.h"
-#include "io/FileOutputStream.h"
 #include "lang/Exception.h"
 #include "lang/Format.h"
 #include "lang/throwError.h"
