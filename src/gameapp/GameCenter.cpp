@@ -63,12 +63,12 @@ int low32(int64_t value)
 	return static_cast<int>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
 }
 
-void authenticate(GameCenter* gc, bool alerts)
+/** Results go to the delegate's record, not the caller's: the host asks before it holds one. */
+void authenticate(bool alerts)
 {
 	pf::GameService* service = pf::GameService::get();
 	if (!service || !gameCenterDelegate)
 		return;
-	(void)gc;  // the results go to the delegate's record: the host may ask before it holds one
 	service->authenticate(whileCurrent<const pf::GameServiceError*>([alerts](const pf::GameServiceError* error) {
 		if (!error)
 		{
@@ -125,14 +125,14 @@ bool gameCenterIsAvailable()
 	return pf::GameService::get() && compareVersions(pf::PlatformInfo::get().osVersion.c_str(), "4.1") >= 0;
 }
 
-void gameCenterAuthenticate(GameCenter* gc)
+void gameCenterAuthenticate(GameCenter*)
 {
-	authenticate(gc, true);
+	authenticate(true);
 }
 
-void gameCenterAuthenticateQuietly(GameCenter* gc)
+void gameCenterAuthenticateQuietly(GameCenter*)
 {
-	authenticate(gc, false);
+	authenticate(false);
 }
 
 void gameCenterRelease(GameCenter*)

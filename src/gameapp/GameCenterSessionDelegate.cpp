@@ -16,7 +16,7 @@ GameCenterSessionDelegate* gameCenterDelegate = nullptr;
 
 namespace
 {
-/** Raised for every record given and for every delegate gone, so an old generation never comes back. */
+/** Raised for every record given, so an old generation never comes back. */
 unsigned s_lastGeneration = 0;
 
 framework::OSInterface* pumpOf(GameCenter* gc)
@@ -46,7 +46,6 @@ GameCenterSessionDelegate::GameCenterSessionDelegate()
 GameCenterSessionDelegate::~GameCenterSessionDelegate()
 {
 	removeAuthenticationNotification();
-	m_generation = ++s_lastGeneration;
 }
 
 bool GameCenterSessionDelegate::isCurrent(unsigned generation)

@@ -1,4 +1,4 @@
-// Small text files of the platform services in the documents folder: bounded reads, atomic replacement.
+// Small text files of the platform services in the documents folder: bounded reads, atomic replacement, records.
 #include "pf/AppDataText.h"
 
 #include "io/AppDataInputStream.h"
@@ -92,6 +92,61 @@ bool writeAppDataText(const char* name, const std::string& text)
 	{
 		lang::printDebug("Writing %s failed\n", name);
 		return false;
+	}
+}
+
+void appendEscapedField(std::string* out, const lang::String& field)
+{
+	for (int i = 0; i < field.length(); ++i)
+	{
+		const char c = field.charAt(i);
+		switch (c)
+		{
+		case '\\': *out += "\\\\"; break;
+		case '\t': *out += "\\t"; break;
+		case '\n': *out += "\\n"; break;
+		case '\r': *out += "\\r"; break;
+		default: *out += c; break;
+		}
+	}
+}
+
+bool unescapeField(const std::string& field, lang::String* out)
+{
+	std::string text;
+	for (size_t i = 0; i < field.size(); ++i)
+	{
+		if (field[i] != '\\')
+		{
+			text += field[i];
+			continue;
+		}
+		if (++i == field.size())
+			return false;
+		switch (field[i])
+		{
+		case '\\': text += '\\'; break;
+		case 't': text += '\t'; break;
+		case 'n': text += '\n'; break;
+		case 'r': text += '\r'; break;
+		default: return false;
+		}
+	}
+	*out = lang::String(text.data(), static_cast<int>(text.size()));
+	return true;
+}
+
+std::vector<std::string> splitTabFields(const std::string& line)
+{
+	std::vector<std::string> fields;
+	size_t start = 0;
+	for (;;)
+	{
+		const size_t tab = line.find('\t', start);
+		fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+		if (tab == std::string::npos)
+			return fields;
+		start = tab + 1;
 	}
 }
 

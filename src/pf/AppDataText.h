@@ -1,7 +1,10 @@
-// Small text files of the platform services in the documents folder: bounded reads, atomic replacement.
+// Small text files of the platform services in the documents folder: bounded reads, atomic replacement, records.
 #pragma once
 
+#include "lang/String.h"
+
 #include <string>
+#include <vector>
 
 namespace pf
 {
@@ -29,5 +32,17 @@ AppDataRead readAppDataTail(const char* name, int maxBytes, std::string* text);
 
 /** Replaces the file atomically (io::AppDataOutputStream); false when that failed and the old file stays. */
 bool writeAppDataText(const char* name, const std::string& text);
+
+// Records of such files: one per line, fields separated by tabs; backslash, tab, line feed and carriage
+// return inside a field are written \\, \t, \n and \r.
+
+/** Appends field escaped. */
+void appendEscapedField(std::string* out, const lang::String& field);
+
+/** The field's text; false for a backslash that starts no known escape. */
+bool unescapeField(const std::string& field, lang::String* out);
+
+/** The line's fields, empty ones included. */
+std::vector<std::string> splitTabFields(const std::string& line);
 
 } // pf

@@ -24,46 +24,6 @@ namespace
 
 const char* const FILE_HEADER = "# Scores and achievement progress of the local game service.\n";
 
-/** Identifiers and aliases are stored as tab-separated fields, one record per line. */
-bool isStorableField(const lang::String& s)
-{
-	if (s.length() == 0)
-		return false;
-	for (int i = 0; i < s.length(); ++i)
-	{
-		const char c = s.c_str()[i];
-		if (c == '\t' || c == '\n' || c == '\r')
-			return false;
-	}
-	return true;
-}
-
-/** A text from the system made storable: separators become spaces. */
-lang::String storable(const char* s)
-{
-	std::string text(s ? s : "");
-	for (char& c : text)
-	{
-		if (c == '\t' || c == '\n' || c == '\r')
-			c = ' ';
-	}
-	return lang::String(text.c_str(), static_cast<int>(text.size()));
-}
-
-std::vector<std::string> splitFields(const std::string& line)
-{
-	std::vector<std::string> fields;
-	size_t start = 0;
-	for (;;)
-	{
-		const size_t tab = line.find('\t', start);
-		fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-		if (tab == std::string::npos)
-			return fields;
-		start = tab + 1;
-	}
-}
-
 bool parseInt64(const std::string& text, int64_t* value)
 {
 	if (text.empty())
@@ -141,8 +101,8 @@ GameServiceLocal* GameServiceLocal::forDesktopUser()
 		name = getenv("USER");
 	if (name.empty())
 		name = "player";
-	const lang::String alias = storable(fullName.empty() ? name.c_str() : fullName.c_str());
-	return new GameServiceLocal(storable(("local:" + name).c_str()), alias);
+	const std::string alias = fullName.empty() ? name : fullName;
+	return new GameServiceLocal(fromStd("local:" + name), fromStd(alias));
 }
 
 GameServicePlayer GameServiceLocal::localPlayer()
@@ -245,7 +205,7 @@ bool GameServiceLocal::refuse(const lang::String& identifier, bool known, GameSe
 {
 	if (!m_player.authenticated)
 		*error = notSignedIn();
-	else if (!isStorableField(identifier) || !known)
+	else if (identifier.length() == 0 || !known)
 		*error = GameService::error(ERROR_INVALID_PARAMETER, lang::String("Unknown identifier \"") + identifier + "\".");
 	else if (m_store.unreadable)
 		*error = GameService::error(ERROR_UNKNOWN,
@@ -459,21 +419,21 @@ void GameServiceLocal::load()
 		start = end + 1;
 		if (line.empty() || line[0] == '#')
 			continue;
-		const std::vector<std::string> f = splitFields(line);
+		const std::vector<std::string> f = splitTabFields(line);
 		GameServiceScore score;
 		GameServiceAchievement progress;
-		if (f.size() == 5 && f[0] == "score" && parseInt64(f[4], &score.value))
+		lang::String player;
+		if (f.size() == 5 && f[0] == "score" && unescapeField(f[1], &score.category)
+			&& unescapeField(f[2], &score.playerID) && unescapeField(f[3], &score.alias)
+			&& parseInt64(f[4], &score.value))
 		{
-			score.category = fromStd(f[1]);
-			score.playerID = fromStd(f[2]);
-			score.alias = fromStd(f[3]);
 			m_store.scores.push_back(score);
 		}
-		else if (f.size() == 4 && f[0] == "achievement" && parsePercent(f[3], &progress.percentComplete))
+		else if (f.size() == 4 && f[0] == "achievement" && unescapeField(f[1], &player)
+			&& unescapeField(f[2], &progress.identifier) && parsePercent(f[3], &progress.percentComplete))
 		{
-			progress.identifier = fromStd(f[2]);
 			progress.completed = progress.percentComplete >= 100.0;
-			m_store.progress.push_back(std::make_pair(fromStd(f[1]), progress));
+			m_store.progress.push_back(std::make_pair(player, progress));
 		}
 		else
 		{
@@ -488,16 +448,24 @@ bool GameServiceLocal::save(GameServiceError* error)
 	char number[64];
 	for (const GameServiceScore& s : m_store.scores)
 	{
-		snprintf(number, sizeof(number), "%lld", static_cast<long long>(s.value));
-		text += std::string("score\t") + s.category.c_str() + "\t" + s.playerID.c_str() + "\t" + s.alias.c_str() + "\t"
-			+ number + "\n";
+		text += "score\t";
+		appendEscapedField(&text, s.category);
+		text += '\t';
+		appendEscapedField(&text, s.playerID);
+		text += '\t';
+		appendEscapedField(&text, s.alias);
+		snprintf(number, sizeof(number), "\t%lld\n", static_cast<long long>(s.value));
+		text += number;
 	}
 	for (const auto& entry : m_store.progress)
 	{
+		text += "achievement\t";
+		appendEscapedField(&text, entry.first);
+		text += '\t';
+		appendEscapedField(&text, entry.second.identifier);
 		// Seventeen digits give the same double back.
-		snprintf(number, sizeof(number), "%.17g", entry.second.percentComplete);
-		text += std::string("achievement\t") + entry.first.c_str() + "\t" + entry.second.identifier.c_str() + "\t"
-			+ number + "\n";
+		snprintf(number, sizeof(number), "\t%.17g\n", entry.second.percentComplete);
+		text += number;
 	}
 	for (const std::string& line : m_store.unknownLines)
 		text += line + "\n";

@@ -19,11 +19,12 @@ namespace pf
  *   score <category> <playerID> <alias> <value>
  *   achievement <playerID> <identifier> <percent complete>
  *
- * Lines starting with '#' are comments; lines this version does not know are
- * written back unchanged. The file is replaced atomically at every report.
- * The leaderboards and achievements are those the game describes
- * (describeGame); the views are a message box over the paused game, which
- * closes at once where no box can be shown.
+ * with texts escaped as pf::appendEscapedField does. Lines starting with '#'
+ * are comments; lines this version does not know are written back unchanged.
+ * The file is replaced atomically at every report. The leaderboards and
+ * achievements are those the game describes (describeGame); the views are a
+ * message box over the paused game, which closes at once where no box can be
+ * shown.
  */
 class GameServiceLocal : public GameService
 {

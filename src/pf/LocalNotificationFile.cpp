@@ -2,6 +2,7 @@
 #include "pf/LocalNotificationFile.h"
 
 #include "lang/Debug.h"
+#include "pf/AppDataText.h"
 
 #include <cerrno>
 #include <cmath>
@@ -14,61 +15,6 @@ namespace pf
 namespace
 {
 const int RECORD_FIELDS = 6;
-
-void appendEscaped(std::string* out, const lang::String& field)
-{
-	for (int i = 0; i < field.length(); ++i)
-	{
-		const char c = field.charAt(i);
-		switch (c)
-		{
-		case '\\': *out += "\\\\"; break;
-		case '\t': *out += "\\t"; break;
-		case '\n': *out += "\\n"; break;
-		case '\r': *out += "\\r"; break;
-		default: *out += c; break;
-		}
-	}
-}
-
-bool unescape(const std::string& field, lang::String* out)
-{
-	std::string text;
-	for (size_t i = 0; i < field.size(); ++i)
-	{
-		if (field[i] != '\\')
-		{
-			text += field[i];
-			continue;
-		}
-		if (++i == field.size())
-			return false;
-		switch (field[i])
-		{
-		case '\\': text += '\\'; break;
-		case 't': text += '\t'; break;
-		case 'n': text += '\n'; break;
-		case 'r': text += '\r'; break;
-		default: return false;
-		}
-	}
-	*out = lang::String(text.data(), static_cast<int>(text.size()));
-	return true;
-}
-
-std::vector<std::string> splitTabs(const std::string& line)
-{
-	std::vector<std::string> fields;
-	size_t start = 0;
-	for (;;)
-	{
-		const size_t tab = line.find('\t', start);
-		fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-		if (tab == std::string::npos)
-			return fields;
-		start = tab + 1;
-	}
-}
 
 bool parseDouble(const std::string& text, double* value)
 {
@@ -95,15 +41,15 @@ bool parseInt(const std::string& text, int* value)
 
 bool parseRecord(const std::string& line, LocalNotification* n)
 {
-	const std::vector<std::string> fields = splitTabs(line);
+	const std::vector<std::string> fields = splitTabFields(line);
 	if (fields.size() != RECORD_FIELDS)
 		return false;
 	if (fields[3] != "0" && fields[3] != "1")
 		return false;
 	n->hasEventName = fields[3] == "1";
-	return parseDouble(fields[0], &n->fireDate) && unescape(fields[1], &n->soundName) &&
-		parseInt(fields[2], &n->badgeNumber) && unescape(fields[4], &n->eventName) &&
-		unescape(fields[5], &n->alertBody);
+	return parseDouble(fields[0], &n->fireDate) && unescapeField(fields[1], &n->soundName) &&
+		parseInt(fields[2], &n->badgeNumber) && unescapeField(fields[4], &n->eventName) &&
+		unescapeField(fields[5], &n->alertBody);
 }
 } // namespace
 
@@ -117,11 +63,11 @@ std::string formatSchedule(const std::vector<LocalNotification>& notifications, 
 		snprintf(date, sizeof(date), "%.3f", n.fireDate);
 		text += date;
 		text += '\t';
-		appendEscaped(&text, n.soundName);
+		appendEscapedField(&text, n.soundName);
 		text += '\t' + std::to_string(n.badgeNumber) + '\t' + (n.hasEventName ? "1" : "0") + '\t';
-		appendEscaped(&text, n.eventName);
+		appendEscapedField(&text, n.eventName);
 		text += '\t';
-		appendEscaped(&text, n.alertBody);
+		appendEscapedField(&text, n.alertBody);
 		text += '\n';
 	}
 	return text;
@@ -143,7 +89,7 @@ void parseSchedule(const std::string& text, std::vector<LocalNotification>* noti
 		if (first)
 		{
 			first = false;
-			const std::vector<std::string> fields = splitTabs(line);
+			const std::vector<std::string> fields = splitTabFields(line);
 			if (fields.size() == 2 && fields[0] == "badge" && parseInt(fields[1], badge))
 				continue;
 			*badge = 0;

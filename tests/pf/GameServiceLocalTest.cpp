@@ -24,6 +24,9 @@ using pf::GameService;
 using pf::GameServiceError;
 using pf::GameServiceLocal;
 
+/** Separators and the escape character inside a field are stored escaped. */
+const char* const ODD_CATEGORY = "tab\there\\ line\nend\r";
+
 std::vector<std::string> g_boxes;
 
 int recordingBox(const char* title, const char* message, const char* const*, int)
@@ -58,7 +61,7 @@ protected:
 	lang::Ptr<GameServiceLocal> start(const char* id = "local:ann", const char* alias = "Ann")
 	{
 		lang::Ptr<GameServiceLocal> service = new GameServiceLocal(id, alias);
-		service->describeGame({{"total", "TOTAL SCORE"}, {"level1", "FIRST TOWER"}},
+		service->describeGame({{"total", "TOTAL SCORE"}, {"level1", "FIRST TOWER"}, {ODD_CATEGORY, "ODD"}},
 			{{"first_break", "FIRST BREAK", "YOU BROKE A BLOCK"}});
 		service->authenticate([](const GameServiceError*) {});
 		pf::MainThreadQueue::runPending();
@@ -122,6 +125,7 @@ TEST_F(GameServiceLocalTest, ScoresAndProgressSurviveARestartWithEvery64BitDigit
 		EXPECT_EQ(0, reportScore(service.ptr(), "total", big));
 		EXPECT_EQ(0, reportScore(service.ptr(), "total", 12));  // lower: the best stays
 		EXPECT_EQ(0, reportScore(service.ptr(), "level1", INT64_MIN));
+		EXPECT_EQ(0, reportScore(service.ptr(), ODD_CATEGORY, -1));
 		EXPECT_EQ(0, reportAchievement(service.ptr(), "first_break", 40.0));
 	}
 
@@ -132,6 +136,7 @@ TEST_F(GameServiceLocalTest, ScoresAndProgressSurviveARestartWithEvery64BitDigit
 	EXPECT_EQ(big, total->scores[0].value);
 	EXPECT_EQ("Ann", std::string(total->scores[0].alias.c_str()));
 	EXPECT_EQ(INT64_MIN, load(again.ptr(), "level1", 1, 1)->scores.at(0).value);
+	EXPECT_EQ(-1, load(again.ptr(), ODD_CATEGORY, 1, 1)->scores.at(0).value);
 
 	// Progress never goes back, and completes at 100.
 	EXPECT_EQ(0, reportAchievement(again.ptr(), "first_break", 10.0));
@@ -193,8 +198,7 @@ TEST_F(GameServiceLocalTest, RefusesWhatItCannotKeepAndLeavesTheFileAlone)
 	const Case cases[] = {
 		{"undescribed leaderboard", [&] { return reportScore(service.ptr(), "totl", 9); },
 			GameService::ERROR_INVALID_PARAMETER},
-		{"tab in the category", [&] { return reportScore(service.ptr(), "to\ttal", 9); },
-			GameService::ERROR_INVALID_PARAMETER},
+		{"empty category", [&] { return reportScore(service.ptr(), "", 9); }, GameService::ERROR_INVALID_PARAMETER},
 		{"undescribed achievement", [&] { return reportAchievement(service.ptr(), "nope", 50.0); },
 			GameService::ERROR_INVALID_PARAMETER},
 		{"progress not a number", [&] { return reportAchievement(service.ptr(), "first_break", std::nan("")); },
@@ -252,7 +256,7 @@ TEST_F(GameServiceLocalTest, TheLeaderboardViewListsTheTopScoresAndClosesAfterTh
 	EXPECT_TRUE(g_boxes.empty()) << "the box waits for the queue";
 	pf::MainThreadQueue::runPending();
 	ASSERT_EQ(1u, g_boxes.size());
-	EXPECT_EQ("Leaderboards|TOTAL SCORE\n  1. Ann  1234\nFIRST TOWER\n  no scores yet\n", g_boxes[0]);
+	EXPECT_EQ("Leaderboards|TOTAL SCORE\n  1. Ann  1234\nFIRST TOWER\n  no scores yet\nODD\n  no scores yet\n", g_boxes[0]);
 	EXPECT_TRUE(closed);
 
 	reportAchievement(service.ptr(), "first_break", 100.0);
