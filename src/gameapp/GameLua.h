@@ -502,8 +502,11 @@ private:
 	void loadPlayerFiles();
 
 	// Levels (GameLuaLevels.cpp).
-	/** Keeps text for "loadLevel" and test-runs it into a dropped table; outside text runs sandboxed. */
-	void keepLevelText(const lang::Array<char>& text, bool fromOutside);
+	/**
+	 * Keeps text for "loadLevel", test-runs it into a dropped table (outside text sandboxed) and,
+	 * when it ran, sets the load status.
+	 */
+	void keepLevelText(const lang::Array<char>& text, bool fromOutside, int status);
 
 	// Theme layers (GameLuaThemes.cpp).
 	ThemeLayer readThemeLayer(const lua::LuaTable& entry, bool foreground);

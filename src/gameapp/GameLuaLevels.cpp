@@ -59,7 +59,7 @@ void GameLua::registerLevelFunctions()
 	registerMethod("checkLanternAvailability", this, &GameLua::checkLanternAvailability);
 }
 
-void GameLua::keepLevelText(const lang::Array<char>& text, bool fromOutside)
+void GameLua::keepLevelText(const lang::Array<char>& text, bool fromOutside, int status)
 {
 	audio::ScopedLock lock(m_load->mutex);
 	m_load->levelData.setData(text.m_a, text.size());
@@ -70,6 +70,7 @@ void GameLua::keepLevelText(const lang::Array<char>& text, bool fromOutside)
 		runSandboxedText(getState(), text.m_a, text.size(), "dummy", &scratch);
 	else
 		getState()->compileAndRun(text.m_a, text.size(), "dummy", &scratch);
+	m_load->status = status;
 }
 
 void GameLua::loadLevelFile(const lang::String& name, const lang::String& key)
@@ -83,9 +84,7 @@ void GameLua::loadLevelFile(const lang::String& name, const lang::String& key)
 	try
 	{
 		io::FileInputStream in(lang::String(io::PathName(resourcePath(name + ".lua")).m_path));
-		keepLevelText(unpackPackagedFile(m_contentKey, readAvailable(&in)), false);
-		audio::ScopedLock lock(m_load->mutex);
-		m_load->status = LEVEL_FROM_DATA;
+		keepLevelText(unpackPackagedFile(m_contentKey, readAvailable(&in)), false, LEVEL_FROM_DATA);
 		return;
 	}
 	catch (...)
@@ -101,9 +100,7 @@ void GameLua::loadLevelFile(const lang::String& name, const lang::String& key)
 		io::AppDataInputStream in(savedName);
 		if (in.available() > MAX_LEVEL_REPLY_BYTES)
 			lang::throwError(lang::Exception(lang::Format("Saved level {0} is too large", savedName)));
-		keepLevelText(unpackPackagedFile(m_contentKey, readAvailable(&in)), true);
-		audio::ScopedLock lock(m_load->mutex);
-		m_load->status = LEVEL_FROM_SAVED_COPY;
+		keepLevelText(unpackPackagedFile(m_contentKey, readAvailable(&in)), true, LEVEL_FROM_SAVED_COPY);
 		return;
 	}
 	catch (...)

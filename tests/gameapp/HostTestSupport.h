@@ -15,6 +15,8 @@
 #include "lua/LuaState.h"
 #include "pf/PlatformInfo.h"
 
+#include "lauxlib.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -65,6 +67,22 @@ inline std::string decrypted(const char* keyHex, const std::string& cipher)
 	if (!decryptData(keyOf(keyHex), bytesOf(cipher), out))
 		return "<not decrypted>";
 	return stringOf(out);
+}
+
+/** The bytes of text compiled by the interpreter lua into a precompiled chunk. */
+inline std::string bytecodeOf(lua_State* lua, const std::string& text)
+{
+	EXPECT_EQ(0, luaL_loadstring(lua, text.c_str()));
+	std::string code;
+	lua_dump(
+		lua,
+		[](lua_State*, const void* p, size_t n, void* out) {
+			static_cast<std::string*>(out)->append(static_cast<const char*>(p), n);
+			return 0;
+		},
+		&code);
+	lua_pop(lua, 1);
+	return code;
 }
 
 inline std::string keysFileText()

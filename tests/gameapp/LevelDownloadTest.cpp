@@ -4,34 +4,12 @@
 
 #include "gameapp/LevelDownload.h"
 
-#include "lauxlib.h"
-#include "lua.h"
-
 namespace
 {
 
 using namespace leveltest;
 
 const char* const LEVEL_TEXT = "theme = 'snow'\nworld = { a = { x = 1 } }\n";
-
-/** Lua source compiled to a precompiled chunk of this interpreter. */
-std::string bytecodeOf(const std::string& source)
-{
-	lua_State* lua = luaL_newstate();
-	std::string out;
-	if (luaL_loadbuffer(lua, source.data(), source.size(), "=level") == 0)
-	{
-		lua_dump(
-			lua,
-			[](lua_State*, const void* p, size_t n, void* target) {
-				static_cast<std::string*>(target)->append(static_cast<const char*>(p), n);
-				return 0;
-			},
-			&out);
-	}
-	lua_close(lua);
-	return out;
-}
 
 class LevelDownloadTest : public LevelFixture
 {
@@ -187,7 +165,7 @@ TEST_F(LevelDownloadTest, OutsideTextThatMustNotRunIsRefused)
 		const char* name;
 		std::string bytes;
 	} cases[] = {
-		{"precompiled", packagedLevel(bytecodeOf(LEVEL_TEXT))},
+		{"precompiled", packagedLevel(bytecodeOf(lua->getLua(), LEVEL_TEXT))},
 		{"endless loop", packagedLevel("while true do end\n")},
 		{"reaches for globals", packagedLevel("_G.owned = true\n")},
 	};
@@ -252,7 +230,12 @@ TEST_F(LevelDownloadTest, AHostDestroyedDuringItsDownloadLeavesTheWorkerNothingT
 		lang::Thread::sleep(5);
 	ASSERT_EQ(1, state->references());
 	EXPECT_EQ(2u, server.requests().size());
-	EXPECT_EQ(0, state->status);
+	state->mutex.lock();
+	const int status = state->status;
+	const int kept = state->levelData.available();
+	state->mutex.unlock();
+	EXPECT_EQ(0, status);
+	EXPECT_EQ(0, kept);
 	EXPECT_EQ("<missing>", readDocument("late.lua"));
 }
 

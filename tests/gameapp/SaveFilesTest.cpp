@@ -32,21 +32,7 @@ protected:
 	}
 
 	/** The bytes of a precompiled chunk of text. */
-	std::string bytecodeOf(const std::string& text)
-	{
-		lua_State* state = lua->getLua();
-		EXPECT_EQ(0, luaL_loadstring(state, text.c_str()));
-		std::string code;
-		lua_dump(
-			state,
-			[](lua_State*, const void* p, size_t n, void* out) {
-				static_cast<std::string*>(out)->append(static_cast<const char*>(p), n);
-				return 0;
-			},
-			&code);
-		lua_pop(state, 1);
-		return code;
-	}
+	std::string bytecodeOf(const std::string& text) { return hosttest::bytecodeOf(lua->getLua(), text); }
 };
 
 TEST_F(SaveFilesTest, ASavedTableLoadsBackEqualWithEveryDigitOfItsNumbers)
