@@ -212,7 +212,7 @@ local function buildLevel()
 	blocks, blocksLeft, bonusScore = {}, 0, 0
 	flying, aim, settleTime, gliderNumber = nil, nil, 0, 0
 	setTheme(loadedObjects.theme or "meadow")
-	setLevelLimits(-20, 60, 0, 0)
+	setLevelLimits(-20, 0, 60, 0)
 	-- The ground: a wide static box whose top is y = 0; the theme draws it.
 	createBox("ground", "", 20, 0.6, 200, 1, 0, 0.8, 0, true, false, 0)
 	objects.world.ground.material = "immovable"
