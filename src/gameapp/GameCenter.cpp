@@ -38,6 +38,17 @@ std::function<void(Args...)> whileCurrent(F f)
 	};
 }
 
+/** A report's completion: the debug line of its outcome, then succeeded when there was no error. */
+pf::GameService::Completion reportCompletion(const char* request, const lang::String& identifier,
+	std::function<void()> succeeded)
+{
+	return whileCurrent<const pf::GameServiceError*>([request, identifier, succeeded](const pf::GameServiceError* error) {
+		lang::printDebug("%s %s for %s!\n", request, error ? "failed" : "succeeded", identifier.c_str());
+		if (!error)
+			succeeded();
+	});
+}
+
 /** "4.0.2" against "4.1", part by part as numbers. */
 int compareVersions(const char* a, const char* b)
 {
@@ -235,16 +246,8 @@ void gameCenterUnlockAchievement(GameCenter* gc, const lang::String& identifier,
 	if (!service)
 		return;
 	lang::printDebug("unlockAchievement: %s\n", identifier.c_str());
-	service->reportAchievement(identifier, percent,
-		whileCurrent<const pf::GameServiceError*>([gc, identifier](const pf::GameServiceError* error) {
-			if (error)
-			{
-				lang::printDebug("reportAchievementWithCompletionHandler failed for %s!\n", identifier.c_str());
-				return;
-			}
-			lang::printDebug("reportAchievementWithCompletionHandler succeeded for %s!\n", identifier.c_str());
-			gc->lua->showAchievementPopUp(identifier);
-		}));
+	service->reportAchievement(identifier, percent, reportCompletion("reportAchievementWithCompletionHandler",
+		identifier, [gc, identifier] { gc->lua->showAchievementPopUp(identifier); }));
 }
 
 void gameCenterPostHighscore(GameCenter* gc, const lang::String& category, double value)
@@ -261,16 +264,8 @@ void gameCenterPostHighscore(GameCenter* gc, const lang::String& category, doubl
 		lang::printDebug("GameCenter : postHighscore: %f is no 64-bit score; not reported\n", value);
 		return;
 	}
-	service->reportScore(category, static_cast<int64_t>(truncated),
-		whileCurrent<const pf::GameServiceError*>([gc, category](const pf::GameServiceError* error) {
-			if (error)
-			{
-				lang::printDebug("reportScoreWithCompletionHandler failed for %s!\n", category.c_str());
-				return;
-			}
-			lang::printDebug("reportScoreWithCompletionHandler succeeded for %s!\n", category.c_str());
-			gc->lua->highscorePosted(category);
-		}));
+	service->reportScore(category, static_cast<int64_t>(truncated), reportCompletion(
+		"reportScoreWithCompletionHandler", category, [gc, category] { gc->lua->highscorePosted(category); }));
 }
 
 void gameCenterLoadScores(GameCenter* gc, const lang::String& category, int first, int count)

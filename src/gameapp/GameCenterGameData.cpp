@@ -12,6 +12,30 @@
 namespace
 {
 
+/** Appends item unless the list holds one with the same identifier already: the first one counts. */
+template <class T, class Id>
+void addOnce(std::vector<T>& list, const T& item, Id id)
+{
+	if (std::none_of(list.begin(), list.end(), [&](const T& other) { return id(other) == id(item); }))
+		list.push_back(item);
+}
+
+template <class T, class Id>
+void sortById(std::vector<T>& list, Id id)
+{
+	std::sort(list.begin(), list.end(), [&](const T& a, const T& b) { return id(a) < id(b); });
+}
+
+lang::String categoryOf(const pf::GameServiceLeaderboard& board)
+{
+	return board.category;
+}
+
+lang::String identifierOf(const pf::GameServiceAchievementDescription& description)
+{
+	return description.identifier;
+}
+
 /** The string field name of the table at index, or def. */
 lang::String stringField(lua_State* lua, int index, const char* name, const lang::String& def)
 {
@@ -41,14 +65,10 @@ std::vector<pf::GameServiceLeaderboard> readLeaderboards(GameLua* host, lua_Stat
 		pf::GameServiceLeaderboard board;
 		board.category = gameCenterStringAt(l, -1);
 		board.title = titled ? stringField(l, titlesIndex, board.category.c_str(), board.category) : board.category;
-		const bool seen = std::any_of(boards.begin(), boards.end(),
-			[&](const pf::GameServiceLeaderboard& b) { return b.category == board.category; });
-		if (!seen)
-			boards.push_back(board);
+		addOnce(boards, board, categoryOf);
 		return false;
 	});
-	std::sort(boards.begin(), boards.end(),
-		[](const pf::GameServiceLeaderboard& a, const pf::GameServiceLeaderboard& b) { return a.category < b.category; });
+	sortById(boards, categoryOf);
 	return boards;
 }
 
@@ -69,16 +89,10 @@ std::vector<pf::GameServiceAchievementDescription> readAchievements(GameLua* hos
 			return false;
 		d.title = stringField(l, entry, "title", d.identifier);
 		d.achievedDescription = stringField(l, entry, "achievedText", "");
-		const bool seen = std::any_of(list.begin(), list.end(),
-			[&](const pf::GameServiceAchievementDescription& a) { return a.identifier == d.identifier; });
-		if (!seen)
-			list.push_back(d);
+		addOnce(list, d, identifierOf);
 		return false;
 	});
-	std::sort(list.begin(), list.end(),
-		[](const pf::GameServiceAchievementDescription& a, const pf::GameServiceAchievementDescription& b) {
-			return a.identifier < b.identifier;
-		});
+	sortById(list, identifierOf);
 	return list;
 }
 
