@@ -1,6 +1,7 @@
 // Level editing in the editor folder, packaged files run into objects, data-file checks and the game logic.
 #include "LevelTestSupport.h"
 
+#include "io/FileBundle.h"
 #include "lua/LuaException.h"
 #include "pf/AnalyticsClient.h"
 #include "support/Messages.h"
@@ -152,6 +153,17 @@ TEST_F(EditorFilesTest, DataFilesAreFoundWithoutASuffixAdded)
 	EXPECT_EQ("false", text("checkForLuaFile('levels/one')"));
 	EXPECT_EQ("false", text("checkForLuaFile('levels/two.lua')"));
 	EXPECT_EQ("false", text("checkDirectory('levels')"));
+
+	// A name the file bundle lists is there without a plain file of its own.
+	writeData("blob.dat", "0123456789");
+	const lang::Ptr<io::FileBundle> files = new io::FileBundle();
+	files->add(host()->resourcePath("levels/packed.lua"), bundle.file("blob.dat").c_str(), 2, 4);
+	struct Installed
+	{
+		explicit Installed(io::FileBundle* b) { io::defaultFileBundle = b; }
+		~Installed() { io::defaultFileBundle = nullptr; }
+	} installed(files.ptr());
+	EXPECT_EQ("true", text("checkForLuaFile('levels/packed.lua')"));
 }
 
 class GameLogicTest : public LevelFixture
