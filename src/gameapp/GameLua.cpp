@@ -73,7 +73,6 @@ GameLua::GameLua(GameApp* app, game::Resources* resources, lua::LuaState* lua, g
 
 	// The Lua functions, one registration per concern file. A concern joins here with one line
 	// when its file lands:
-	//   registerPlatformFunctions();    GameLuaPlatform.cpp
 	registerObjectFunctions();
 	registerPhysicsFunctions();
 	registerJointFunctions();
@@ -84,6 +83,7 @@ GameLua::GameLua(GameApp* app, game::Resources* resources, lua::LuaState* lua, g
 	registerSaveFunctions();
 	registerGameCenterFunctions();
 	registerLevelFunctions();
+	registerPlatformFunctions();
 
 	publishGlobals();
 
@@ -102,6 +102,7 @@ GameLua::GameLua(GameApp* app, game::Resources* resources, lua::LuaState* lua, g
 		m_particles->setSoftLimit(float(Particles::DEFAULT_SOFT_LIMIT), Particles::DEFAULT_SOFT_LIMIT_FACTOR);
 		m_particles->setHardLimit(float(Particles::DEFAULT_HARD_LIMIT));
 
+		m_videoPlayer = new pf::VideoPlayer();
 		m_appSettings = new pf::AppSettings();
 		m_notifications = new pf::LocalNotifications();
 		m_notifications->addListener(this);

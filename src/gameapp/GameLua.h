@@ -13,6 +13,7 @@
 #include "lua/LuaTable.h"
 #include "lua/WebViewLuaInterface.h"
 #include "pf/LocalNotifications.h"
+#include "pf/VideoPlayer.h"
 
 #include "box2d/b2_world_callbacks.h"
 
@@ -83,7 +84,8 @@ class GameLua :
 	public lua::LuaObject,
 	public b2ContactListener,
 	public b2ContactFilter,
-	public pf::LocalNotificationsListener
+	public pf::LocalNotificationsListener,
+	public pf::VideoPlayerObserver
 {
 public:
 	/** One game object: a named body, mirrored into the scripts as objects.world[name]. */
@@ -359,6 +361,10 @@ public:
 	void loadAchievementDescriptions();
 
 	// --- start-up helpers and the platform services bridge (GameLuaPlatform.cpp) ----------------
+	/** Runs the scripts' "createStartUpAssets", then limits the channels of the first five audio tracks. */
+	void createStartUpAssets();
+	/** A movie ended: frames and audio resume. */
+	void playEnded() override;
 	void initLocales();
 	void requestExit();
 	void print(const lang::String& text);
@@ -456,7 +462,7 @@ private:
 	/** Publishes "WebView" and the scripts' web view class. */
 	lua::WebViewLuaInterface m_webView;
 	/** Holds one reference. */
-	pf::VideoPlayer* m_videoPlayer = nullptr;
+	lang::Ptr<pf::VideoPlayer> m_videoPlayer;
 	lang::Ptr<pf::LocalNotifications> m_notifications;
 	lang::String m_notificationCallback;
 	lang::Ptr<pf::AppSettings> m_appSettings;
