@@ -12,8 +12,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
-#include <utility>
+#include <functional>
+#include <vector>
 
 namespace
 {
