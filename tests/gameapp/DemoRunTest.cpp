@@ -1,0 +1,143 @@
+// The game executable on the built demo data set, headless, playing the scripted demo input end to end.
+#include "gr/ImageFiles.h"
+#include "support/ScratchDir.h"
+
+#include "gameapp/DataCipher.h"
+#include "gameapp/GameKeys.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstring>
+#include <regex>
+#include <set>
+#include <string>
+
+#ifdef ENGINE_GAME_EXE
+
+namespace
+{
+
+/** What one run of the game printed and how it ended. */
+struct GameRun
+{
+	int status = -1;
+	std::string output;
+};
+
+/** Frames of the demo run: the drag launches the glider at frame 70, and it needs about 40 to reach the tower. */
+const int DEMO_FRAMES = 300;
+
+class DemoRunTest : public ::testing::Test
+{
+protected:
+	testsupport::ScratchDir scratch{"demo"};
+
+	/** Runs the game on the demo data set with a documents folder of the test's own. */
+	GameRun play(int frames, const std::string& screenshot, bool scripted)
+	{
+		const std::string command = "ENGINE_DOCUMENTS='" + scratch.file("documents") + "' ENGINE_CONFIG='" +
+			scratch.file("none.conf") + "' '" + ENGINE_GAME_EXE + "' --frames " + std::to_string(frames) +
+			" --screenshot '" + screenshot + "'" + (scripted ? std::string(" --input '") + ENGINE_DEMO_INPUT + "'" : "") +
+			" '" + ENGINE_DEMO_DIR + "' 2>&1";
+		GameRun run;
+		FILE* pipe = popen(command.c_str(), "r");
+		if (!pipe)
+			return run;
+		char buffer[4096];
+		for (size_t n; (n = fread(buffer, 1, sizeof(buffer), pipe)) > 0;)
+			run.output.append(buffer, n);
+		const int status = pclose(pipe);
+		run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+		return run;
+	}
+
+	/** The player's settings file, decrypted with the data set's save key; "" when it is not there. */
+	std::string savedSettings(bool& decrypts)
+	{
+		const std::string cipher = testsupport::readFile(scratch.file("documents/settings.lua"));
+		const GameKeys keys = GameKeys::loadFile(ENGINE_DEMO_DIR "/keys.conf");
+		lang::Array<char> in, plain;
+		in.resize(static_cast<int>(cipher.size()));
+		for (size_t i = 0; i < cipher.size(); ++i)
+			in[static_cast<int>(i)] = cipher[i];
+		decrypts = cipher != "<missing>" && decryptData(keys.save, in, plain);
+		return decrypts ? std::string(plain.m_a, static_cast<size_t>(plain.size())) : cipher;
+	}
+};
+
+double numberAfter(const std::string& text, const std::string& key)
+{
+	std::smatch m;
+	if (!std::regex_search(text, m, std::regex(key + " = ([-0-9.e+]+)")))
+		return -1;
+	return std::stod(m[1]);
+}
+
+TEST_F(DemoRunTest, TheScriptedDragBreaksBlocksAndTheProgressIsSavedEncryptedForTheNextStart)
+{
+	// The shipped data set holds no plain script or level: everything comes through the packed bundle.
+	EXPECT_EQ("<missing>", testsupport::readFile(ENGINE_DEMO_DIR "/data_iphone/levels/level1.lua"));
+	EXPECT_NE("<missing>", testsupport::readFile(ENGINE_DEMO_DIR "/data_iphone/bundleIndex.idx"));
+
+	const std::string last = scratch.file("last.png");
+	const GameRun first = play(DEMO_FRAMES, last, true);
+	ASSERT_EQ(0, first.status) << first.output;
+	for (const char* fault : {"EXCEPTION", "Unable to load lua file", "Unable to compile lua file", "ERROR"})
+		EXPECT_EQ(std::string::npos, first.output.find(fault)) << fault << " in\n" << first.output;
+
+	// The summary: the first level was built from its packed file, one glider flew, blocks broke and scored.
+	std::smatch m;
+	ASSERT_TRUE(std::regex_search(first.output, m,
+		std::regex("Run: ([0-9]+) frames at ([0-9.]+) frames a second; level FIRST TOWER, score ([0-9]+), "
+				   "blocks broken ([0-9]+), gliders ([0-9]+)")))
+		<< first.output;
+	EXPECT_EQ(DEMO_FRAMES, std::stoi(m[1]));
+	EXPECT_GT(std::stod(m[2]), 0.0);
+	EXPECT_GT(std::stoi(m[3]), 0);
+	EXPECT_GE(std::stoi(m[4]), 1);
+	EXPECT_EQ(1, std::stoi(m[5]));
+
+	// At exit the settings went to the documents folder encrypted with the data set's save key.
+	bool decrypts = false;
+	const std::string saved = savedSettings(decrypts);
+	ASSERT_TRUE(decrypts) << "settings.lua is missing or not encrypted with the save key";
+	EXPECT_EQ(std::string::npos, testsupport::readFile(scratch.file("documents/settings.lua")).find("introSeen"));
+	EXPECT_NE(std::string::npos, saved.find("introSeen = true")) << saved;
+	const double playedFirst = numberAfter(saved, "playTime");
+	EXPECT_GT(playedFirst, 1.0) << saved;
+
+	// A second, short start reads them back: its play time adds to the first run's instead of replacing it.
+	const std::string early = scratch.file("early.png");
+	const GameRun second = play(5, early, false);
+	ASSERT_EQ(0, second.status) << second.output;
+	EXPECT_NE(std::string::npos, second.output.find("Run: 5 frames at ")) << second.output;
+	const std::string savedAgain = savedSettings(decrypts);
+	ASSERT_TRUE(decrypts);
+	EXPECT_GT(numberAfter(savedAgain, "playTime"), playedFirst) << savedAgain;
+
+	// Frames were drawn: the level with its flown glider is no blank picture, and not the title screen.
+	int width = 0, height = 0, earlyWidth = 0, earlyHeight = 0;
+	grtest::Pixels lastPixels, earlyPixels;
+	ASSERT_TRUE(grtest::readPNG(last, width, height, lastPixels));
+	ASSERT_TRUE(grtest::readPNG(early, earlyWidth, earlyHeight, earlyPixels));
+	ASSERT_EQ(480, width);
+	ASSERT_EQ(320, height);
+	ASSERT_EQ(lastPixels.size(), earlyPixels.size());
+	std::set<uint32_t> colours;
+	size_t changed = 0;
+	for (size_t i = 0; i < lastPixels.size(); i += 4)
+	{
+		colours.insert(uint32_t(lastPixels[i]) << 16 | uint32_t(lastPixels[i + 1]) << 8 | lastPixels[i + 2]);
+		if (std::memcmp(&lastPixels[i], &earlyPixels[i], 3) != 0)
+			++changed;
+	}
+	EXPECT_GE(colours.size(), 16u) << "the last frame is nearly blank";
+	EXPECT_GT(changed, lastPixels.size() / 4 / 20) << "the last frame is nearly the title screen";
+}
+
+} // namespace
+
+#endif
