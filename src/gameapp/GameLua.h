@@ -75,7 +75,8 @@ struct GameCenterScore;
  *   GameLuaTrajectories.cpp  flight trails and the vertex list
  *   GameLuaPackagedFiles.cpp encrypted, packed Lua files of the data set
  *   GameLuaSaves.cpp         the player's save files
- *   GameLuaLevels.cpp        level loading, download, saving and editing
+ *   GameLuaLevels.cpp        level loading and download, the game logic
+ *   GameLuaEditor.cpp        level saving and editing, packaged files into objects, the feature switch
  *   GameLuaGameCenter.cpp    the game-service bridge
  *   GameLuaPlatform.cpp      start-up helpers and the platform services bridge
  * Each file registers its own Lua functions in its registerXxxFunctions().
@@ -314,7 +315,7 @@ public:
 	/** A new table filled from the save file, or an empty one when it cannot be read. */
 	lua::LuaTable loadSavedLuaFile(const lang::String& fileName);
 
-	// --- levels: loading, download, saving and editing (GameLuaLevels.cpp) ----------------------
+	// --- levels: loading, download (GameLuaLevels.cpp), saving and editing (GameLuaEditor.cpp) ---
 	void loadLevel();
 	void loadLevelFile(const lang::String& name, const lang::String& key);
 	int getLoadStatus(lua::LuaState* lua);
