@@ -37,8 +37,9 @@ struct FrameCount
 	typedef std::chrono::steady_clock Clock;
 	gr::GLFunctions saved;
 	int frames = 0;
-	long quadsThisFrame = 0;
-	long quadsLastFrame = 0;
+	/** Triangles of the frame being drawn and of the last whole frame; two make a quad. */
+	long trianglesThisFrame = 0;
+	long trianglesLastFrame = 0;
 	Clock::time_point first, last;
 
 	double perSecond() const
@@ -54,22 +55,31 @@ void GL_APIENTRY countingClear(GLbitfield mask)
 	s_count.last = FrameCount::Clock::now();
 	if (s_count.frames++ == 0)
 		s_count.first = s_count.last;
-	s_count.quadsLastFrame = s_count.quadsThisFrame;
-	s_count.quadsThisFrame = 0;
+	s_count.trianglesLastFrame = s_count.trianglesThisFrame;
+	s_count.trianglesThisFrame = 0;
 	s_count.saved.glClear(mask);
+}
+
+long triangles(GLenum mode, GLsizei count)
+{
+	switch (mode)
+	{
+	case GL_TRIANGLES: return count / 3;
+	case GL_TRIANGLE_STRIP:
+	case GL_TRIANGLE_FAN: return count > 2 ? count - 2 : 0;
+	default: return 0;
+	}
 }
 
 void GL_APIENTRY countingDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices)
 {
-	if (mode == GL_TRIANGLES)
-		s_count.quadsThisFrame += count / INDICES;
+	s_count.trianglesThisFrame += triangles(mode, count);
 	s_count.saved.glDrawElements(mode, count, type, indices);
 }
 
 void GL_APIENTRY countingDrawArrays(GLenum mode, GLint first, GLsizei count)
 {
-	if (mode == GL_TRIANGLES)
-		s_count.quadsThisFrame += count / INDICES;
+	s_count.trianglesThisFrame += triangles(mode, count);
 	s_count.saved.glDrawArrays(mode, first, count);
 }
 
@@ -150,7 +160,7 @@ void BM_HeadlessDemoRun(benchmark::State& state)
 		fps += s_count.perSecond();
 	}
 	std::system((std::string("rm -rf '") + folder + "'").c_str());
-	s_demoQuads = s_count.quadsLastFrame;
+	s_demoQuads = (s_count.trianglesLastFrame + 1) / 2;
 	state.counters["fps"] = state.iterations() > 0 ? fps / double(state.iterations()) : 0.0;
 	state.counters["quads"] = double(s_demoQuads);
 }
