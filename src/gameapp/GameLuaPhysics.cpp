@@ -1,16 +1,21 @@
 // The frame's physics: fixed steps, interpolated poses, publication of motion to the scripts, rolling sounds.
 #include "gameapp/GameLua.h"
 
+#include "gameapp/GameApp.h"
 #include "gameapp/Particles.h"
 #include "audio/AudioOutput.h"
 #include "game/Resources.h"
 #include "gr/Context.h"
+#include "lang/Exception.h"
+#include "lang/Format.h"
+#include "lang/throwError.h"
 
 #include "box2d/b2_body.h"
 #include "box2d/b2_joint.h"
 #include "box2d/b2_world.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace
 {
@@ -72,6 +77,9 @@ void GameLua::registerPhysicsFunctions()
 
 void GameLua::setWorldGravity(float x, float y)
 {
+	// A gravity that is no number would spread into every body and on into Box2D's assertions.
+	if (!std::isfinite(x) || !std::isfinite(y))
+		lang::throwError(lang::Exception(lang::Format("setWorldGravity: ({0}, {1}) is not a finite vector", x, y)));
 	// Box2D sets gravity without waking sleeping bodies.
 	m_world->SetGravity(b2Vec2(x, y));
 }
@@ -104,8 +112,40 @@ void GameLua::setEditing(bool editing)
 
 void GameLua::update(float dt)
 {
+	// The application went back to the foreground with sound on: the output plays again.
+	if (m_app && m_app->isAudioActive() && m_resources && m_resources->getAudioOutput()
+		&& !m_resources->getAudioOutput()->isRunning() && isTable("settings"))
+	{
+		const lua::LuaTable settings = getTable("settings");
+		if (settings.isBoolean("audioEnabled") && settings.getBoolean("audioEnabled"))
+			m_resources->startAudioOutput();
+	}
+
 	setNumber("screenWidth", static_cast<float>(m_context->getWidth()));
 	setNumber("screenHeight", static_cast<float>(m_context->getHeight()));
+
+	// The zoom change is added every frame until the application takes the scale as saved.
+	if (m_app && m_app->getWorldScale() != m_app->getSavedWorldScale())
+		setNumber("zoomLevel", getNumber("zoomLevel") + 0.5f * (m_app->getWorldScale() - m_app->getSavedWorldScale()));
+
+	lua::LuaTable touches(getState());
+	int touchCount = 0;
+	if (m_app)
+	{
+		const lang::Array<framework::TouchEvent>& down = m_app->getTouches();
+		for (touchCount = 0; touchCount < down.size(); ++touchCount)
+		{
+			const framework::TouchEvent& touch = down[touchCount];
+			lua::LuaTable position(getState());
+			position.setNumber("x", static_cast<float>(touch.x));
+			position.setNumber("y", static_cast<float>(touch.y));
+			char key[16];
+			std::snprintf(key, sizeof(key), "%d", static_cast<int>(touch.id));
+			touches.setTable(key, position);
+		}
+	}
+	setTable("touches", touches);
+	setNumber("touchcount", static_cast<float>(touchCount));
 
 	float rollingVolumes[ROLLING_SOUND_COUNT] = {0.0f, 0.0f, 0.0f, 0.0f};
 	if (m_physicsEnabled)

@@ -141,6 +141,20 @@ TEST_F(GameLuaPhysicsTest, WithPhysicsOffOnlyTheScriptsRun)
 	EXPECT_EQ(1.0f, number("removeCount"));
 	EXPECT_EQ(6.0f, number("updateCount"));
 	EXPECT_TRUE(physics()->getBoolean("hasMovingObjects"));
+	// The screen and the touches still reach the scripts (no application: no touches).
+	EXPECT_EQ(480.0f, number("screenWidth"));
+	EXPECT_EQ(0.0f, number("touchcount"));
+	EXPECT_EQ(0, physics()->getTable("touches").size());
+}
+
+TEST_F(GameLuaPhysicsTest, GravityPullsWithoutWakingAndMustBeFinite)
+{
+	script("createBox('b', '', 0, 0, 1, 1, 1, 0.5, 0, true, false, 1) setSleeping('b', true) setWorldGravity(3, 4)");
+	EXPECT_EQ(b2Vec2(3.0f, 4.0f), physics()->getWorld()->GetGravity());
+	frames(2);
+	EXPECT_FALSE(body("b")->IsAwake());
+	EXPECT_NE(std::string::npos, scriptError("setWorldGravity(0/0, 1)").find("setWorldGravity"));
+	EXPECT_EQ(b2Vec2(3.0f, 4.0f), physics()->getWorld()->GetGravity());
 }
 
 TEST_F(GameLuaPhysicsTest, TheMaximumTranslationPerStepIsASetting)

@@ -1,0 +1,32 @@
+// The frame's input for the scripts: the touches down, published by the host's frame in a game application.
+#include "GameAppTestSupport.h"
+
+namespace
+{
+
+using namespace apptest;
+
+class GameLuaFrameInputTest : public GameAppFixture
+{
+};
+
+TEST_F(GameLuaFrameInputTest, TouchesArePublishedByIdentityEveryFrame)
+{
+	start();
+	app->touchBegan({7, 10, 20});
+	app->touchBegan({-3, 30, 40});
+	app->update(0.01f, &context);
+	EXPECT_EQ("2", global("touchcount"));
+	EXPECT_EQ("10 20 30 40", global("touches['7'].x .. ' ' .. touches['7'].y .. ' ' .. touches['-3'].x .. ' ' .. "
+									"touches['-3'].y"));
+
+	// Each frame has a table of its own: a lifted finger is gone from the next one.
+	runScript("kept = touches");
+	app->touchEnded({7, 10, 20});
+	app->update(0.01f, &context);
+	EXPECT_EQ("1", global("touchcount"));
+	EXPECT_EQ("nil 30", global("_G.tostring(touches['7']) .. ' ' .. touches['-3'].x"));
+	EXPECT_EQ("10", global("kept['7'].x"));
+}
+
+} // namespace
