@@ -100,6 +100,39 @@ end
 
 function gameResumed() end
 
+-- Game service: the host calls these as the player signs in or out and as the service answers; the
+-- answers themselves are in the table gameCenter, which the host keeps up to date.
+function enableGameCenter() end
+function disableGameCenter() end
+function hideLoadingInitGameCenter() end
+function hideLoadingAchievements() end
+function hideLoadingLeaderboards() end
+function showAchievementPopUp() end
+function setIndicatorPositions() end
+
+-- The game service (the local leaderboard) -------------------------------------------------------
+-- The host calls these as the player signs in and as scores and achievements arrive; the demo keeps
+-- only what it shows: whether the service is on, and the name of the last achievement earned.
+
+local popUp = nil
+local popUpTime = 0
+
+function enableGameCenter() end
+function disableGameCenter() end
+function hideLoadingInitGameCenter() end
+function hideLoadingAchievements() end
+function hideLoadingLeaderboards() end
+function setIndicatorPositions() end
+
+function showAchievementPopUp()
+	local id = gameCenter and gameCenter.achievements and gameCenter.achievements.showPopUpID
+	popUp = id
+	for _, entry in pairs(achievements or {}) do
+		if entry.id == id then popUp = entry.title end
+	end
+	popUpTime = 2.5
+end
+
 -- Screens ------------------------------------------------------------------------------------------
 
 local function button(label, x, y, action, sprite)
@@ -480,4 +513,8 @@ function update(dt)
 		end
 	end
 	drawButtons()
+	if popUp and popUpTime > 0 then
+		popUpTime = popUpTime - dt
+		drawText("ACHIEVEMENT: " .. popUp, screenWidth / 2, screenHeight - 20)
+	end
 end
