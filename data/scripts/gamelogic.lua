@@ -100,16 +100,6 @@ end
 
 function gameResumed() end
 
--- Game service: the host calls these as the player signs in or out and as the service answers; the
--- answers themselves are in the table gameCenter, which the host keeps up to date.
-function enableGameCenter() end
-function disableGameCenter() end
-function hideLoadingInitGameCenter() end
-function hideLoadingAchievements() end
-function hideLoadingLeaderboards() end
-function showAchievementPopUp() end
-function setIndicatorPositions() end
-
 -- The game service (the local leaderboard) -------------------------------------------------------
 -- The host calls these as the player signs in and as scores and achievements arrive; the demo keeps
 -- only what it shows: whether the service is on, and the name of the last achievement earned.
