@@ -5,6 +5,7 @@
 #include "framework/AppHooks.h"
 #include "framework/OSInterface.h"
 #include "gameapp/DynamicHandler.h"
+#include "gameapp/GameCenter.h"
 #include "gameapp/GameKeys.h"
 #include "gameapp/GameLua.h"
 #include "game/LuaResources.h"
@@ -98,8 +99,18 @@ GameApp::GameApp(gr::Context* context, framework::OSInterface* os) : framework::
 
 	publishKeyNames();
 
-	lang::printDebug("GameCenter support not available.");
-	m_host->setBoolean("gameCenterSupported", false);
+	m_gameCenter = new GameCenter();
+	gameCenterInit(m_gameCenter, this, m_host, context);
+	if (gameCenterIsAvailable())
+	{
+		m_host->setBoolean("gameCenterSupported", true);
+		gameCenterAuthenticateQuietly(m_gameCenter);
+	}
+	else
+	{
+		lang::printDebug("GameCenter support not available.");
+		m_host->setBoolean("gameCenterSupported", false);
+	}
 
 	m_host->createStartUpAssets();
 	setStartVolume();
@@ -115,6 +126,12 @@ GameApp::GameApp(gr::Context* context, framework::OSInterface* os) : framework::
 GameApp::~GameApp()
 {
 	endAnalyticsSession();
+	if (m_gameCenter)
+	{
+		gameCenterRelease(m_gameCenter);
+		delete m_gameCenter;
+		m_gameCenter = nullptr;
+	}
 	folders.data = "";
 	m_luaResources = nullptr;
 	m_accelerometer = nullptr;

@@ -2,6 +2,7 @@
 #include "gameapp/GameApp.h"
 
 #include "framework/OSInterface.h"
+#include "gameapp/GameCenter.h"
 #include "gameapp/GameLua.h"
 #include "game/LuaResources.h"
 #include "gr/Context.h"
@@ -162,6 +163,7 @@ void GameApp::turnOver(gr::Context* context)
 	if (orientation < 0)
 		return;
 	m_os->setOrientation(orientation);
+	gameCenterSetOrientation(m_gameCenter, orientation);
 	pf::currentOrientation = orientation;
 	if (pf::orientationObserver)
 		pf::orientationObserver->orientationChanged(orientation);
