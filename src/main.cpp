@@ -10,7 +10,11 @@
 #include "framework/ShellLoop.h"
 #include "hgr/DefaultResourceManager.h"
 #include "pf/PlatformInfo.h"
+#include "pf/WebViewWebKitGtk.h"
 
+#include <SDL.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -27,6 +31,19 @@ const float HEADLESS_FRAME_TIME = 1.0f / 60.0f;
 void installResourceManager(gr::Context* context)
 {
 	hgr::ResourceManager::setDefault(new hgr::DefaultResourceManager(context));
+}
+
+/** Where the game window is on the screen, for the web views laid over it; 480 points span its long side. */
+bool placeOverGameWindow(int* x, int* y, float* pixelsPerPoint)
+{
+	SDL_Window* window = SDL_GL_GetCurrentWindow();
+	if (!window)
+		return false;
+	SDL_GetWindowPosition(window, x, y);
+	int width = 0, height = 0;
+	SDL_GetWindowSize(window, &width, &height);
+	*pixelsPerPoint = std::max(width, height) / 480.f;
+	return true;
 }
 
 void usage(const char* program)
@@ -113,6 +130,11 @@ int main(int argc, char** argv)
 		if (options.screenshotPath.length() == 0)
 			options.screenshotPath = platform.documentsPath + "/last-frame.png";
 	}
+
+	// With a desktop, pages open in WebKitGTK windows kept over the game window; headless there is no
+	// toolkit display, so the scripts' web views report that their pages failed to load.
+	if (!options.headless)
+		pf::useWebKitGtkWebViews(placeOverGameWindow);
 
 	AppController::Hooks hooks;
 	hooks.configureApp = configureApp;
