@@ -268,6 +268,17 @@ local function finishLevel()
 	settings.progress[level.key] = best
 	saveLuaFile("settings.lua", "settings", true)
 	postHighscore(level.key, score, false)
+	-- The total board adds up the best score of every level; clearing all of them earns an achievement.
+	local total, cleared = 0, 0
+	for _, entry in ipairs(levelList) do
+		local progress = settings.progress[entry.key]
+		if progress then
+			total = total + progress.score
+			if progress.stars > 0 then cleared = cleared + 1 end
+		end
+	end
+	postHighscore("total", total, false)
+	if cleared == #levelList then unlockAchievement("all_levels", "") end
 	if resultStars == 3 then unlockAchievement("three_stars", "") end
 	if resultStars > 0 then res.playAudio("star", 1, false, 0) end
 	demoStats.score = score
