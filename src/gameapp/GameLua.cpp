@@ -71,8 +71,7 @@ GameLua::GameLua(GameApp* app, game::Resources* resources, lua::LuaState* lua, g
 	m_saveKey = keys.save;
 	m_maskedImage = new MaskedImage(context);
 
-	// The Lua functions, one registration per concern file. A concern joins here with one line
-	// when its file lands:
+	// The Lua functions, one registration per concern file.
 	registerObjectFunctions();
 	registerPhysicsFunctions();
 	registerJointFunctions();
