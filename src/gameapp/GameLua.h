@@ -478,7 +478,7 @@ private:
 	std::exception_ptr m_contactError;
 
 	RenderObjectData* findObject(const lang::String& name) const;
-	void addObject(const NewObject& spec, const b2Shape& shape);
+	void addObject(const NewObject& wanted, const b2Shape& shape);
 	/** Throws when the world steps: Box2D can create and destroy nothing then. */
 	void requireUnlockedWorld(const char* function) const;
 	/** Steps 1/30 s at a time, recording states and calling "removeBlocks"; interpolates the drawn poses. */

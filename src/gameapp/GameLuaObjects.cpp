@@ -158,18 +158,18 @@ void GameLua::requireUnlockedWorld(const char* function) const
 void GameLua::createBox(const lang::String& name, const lang::String& sprite, float x, float y, float width,
 	float height, float density, float friction, float restitution, bool collides, bool glider, float zOrder)
 {
-	const NewObject spec{"createBox", KIND_BOX, name, sprite, x, y, width, height, -1.0f, density, friction,
+	const NewObject wanted{"createBox", KIND_BOX, name, sprite, x, y, width, height, -1.0f, density, friction,
 		restitution, collides, glider, zOrder};
-	requireFinite(spec.function, name, {width, height});
+	requireFinite(wanted.function, name, {width, height});
 	b2PolygonShape shape;
 	shape.SetAsBox(width * 0.5f, height * 0.5f);
-	addObject(spec, shape);
+	addObject(wanted, shape);
 }
 
 void GameLua::createPolygon(const lang::String& name, const lang::String& sprite, float x, float y, float width,
 	float height, float density, float friction, float restitution, bool collides, bool glider, float zOrder)
 {
-	const NewObject spec{"createPolygon", KIND_POLYGON, name, sprite, x, y, width, height, -1.0f, density, friction,
+	const NewObject wanted{"createPolygon", KIND_POLYGON, name, sprite, x, y, width, height, -1.0f, density, friction,
 		restitution, collides, glider, zOrder};
 	const int count = m_vertices.size();
 	if (count < 3 || count > b2_maxPolygonVertices)
@@ -183,44 +183,44 @@ void GameLua::createPolygon(const lang::String& name, const lang::String& sprite
 		points[i].Set(m_vertices[i].x, m_vertices[i].y);
 	b2PolygonShape shape;
 	if (!shape.Set(points, count))
-		throwObjectError(spec.function, name, "has an outline without an area");
-	addObject(spec, shape);
+		throwObjectError(wanted.function, name, "has an outline without an area");
+	addObject(wanted, shape);
 }
 
 void GameLua::createCircle(const lang::String& name, const lang::String& sprite, float x, float y, float radius,
 	float density, float friction, float restitution, bool glider, float zOrder)
 {
-	const NewObject spec{"createCircle", KIND_CIRCLE, name, sprite, x, y, 0.0f, 0.0f, radius, density, friction,
+	const NewObject wanted{"createCircle", KIND_CIRCLE, name, sprite, x, y, 0.0f, 0.0f, radius, density, friction,
 		restitution, true, glider, zOrder};
-	requireFinite(spec.function, name, {radius});
+	requireFinite(wanted.function, name, {radius});
 	b2CircleShape shape;
 	shape.m_radius = radius;
-	addObject(spec, shape);
+	addObject(wanted, shape);
 }
 
-void GameLua::addObject(const NewObject& spec, const b2Shape& shape)
+void GameLua::addObject(const NewObject& wanted, const b2Shape& shape)
 {
-	requireUnlockedWorld(spec.function);
-	requireFinite(spec.function, spec.name, {spec.x, spec.y, spec.density, spec.friction, spec.restitution});
-	if (const char* problem = checkBodyShape(shape, spec.density))
-		throwObjectError(spec.function, spec.name, problem);
+	requireUnlockedWorld(wanted.function);
+	requireFinite(wanted.function, wanted.name, {wanted.x, wanted.y, wanted.density, wanted.friction, wanted.restitution});
+	if (const char* problem = checkBodyShape(shape, wanted.density))
+		throwObjectError(wanted.function, wanted.name, problem);
 	// Checked before anything exists, so a level without objects.world leaves nothing behind.
 	lua::LuaTable world = m_objectsTable.getTable("world");
-	const bool circle = spec.kind == KIND_CIRCLE;
+	const bool circle = wanted.kind == KIND_CIRCLE;
 
 	std::unique_ptr<RenderObjectData> object(new RenderObjectData());
 	b2BodyDef bodyDef;
-	bodyDef.position.Set(spec.x, spec.y);
-	bodyDef.type = spec.density == 0.0f ? b2_staticBody : b2_dynamicBody;
+	bodyDef.position.Set(wanted.x, wanted.y);
+	bodyDef.type = wanted.density == 0.0f ? b2_staticBody : b2_dynamicBody;
 	// A glider box keeps the common damping; round and polygonal gliders roll less.
-	bodyDef.angularDamping = spec.glider && spec.kind != KIND_BOX ? GLIDER_ANGULAR_DAMPING : ANGULAR_DAMPING;
+	bodyDef.angularDamping = wanted.glider && wanted.kind != KIND_BOX ? GLIDER_ANGULAR_DAMPING : ANGULAR_DAMPING;
 	b2Body* body = m_world->CreateBody(&bodyDef);
 	b2FixtureDef fixtureDef;
 	fixtureDef.shape = &shape;
 	fixtureDef.userData.pointer = reinterpret_cast<uintptr_t>(object.get());
-	fixtureDef.friction = spec.friction;
-	fixtureDef.restitution = spec.restitution;
-	fixtureDef.density = spec.density;
+	fixtureDef.friction = wanted.friction;
+	fixtureDef.restitution = wanted.restitution;
+	fixtureDef.density = wanted.density;
 	body->CreateFixture(&fixtureDef);
 
 	// The script table is made before the record joins the table, so a Lua failure leaves nothing.
@@ -228,29 +228,29 @@ void GameLua::addObject(const NewObject& spec, const b2Shape& shape)
 	try
 	{
 		table = lua::LuaTable(getState());
-		table.setString("name", spec.name);
-		table.setString("sprite", spec.sprite);
-		table.setString("type", KIND_NAMES[spec.kind]);
-		table.setNumber("x", spec.x);
-		table.setNumber("y", spec.y);
+		table.setString("name", wanted.name);
+		table.setString("sprite", wanted.sprite);
+		table.setString("type", KIND_NAMES[wanted.kind]);
+		table.setNumber("x", wanted.x);
+		table.setNumber("y", wanted.y);
 		if (circle)
 		{
-			table.setNumber("radius", spec.radius);
+			table.setNumber("radius", wanted.radius);
 		}
 		else
 		{
-			table.setNumber("width", spec.width);
-			table.setNumber("height", spec.height);
+			table.setNumber("width", wanted.width);
+			table.setNumber("height", wanted.height);
 		}
 		table.setNumber("angle", 0.0f);
-		table.setNumber("density", spec.density);
-		table.setNumber("friction", spec.friction);
-		table.setNumber("restitution", spec.restitution);
+		table.setNumber("density", wanted.density);
+		table.setNumber("friction", wanted.friction);
+		table.setNumber("restitution", wanted.restitution);
 		table.setNumber("mass", body->GetMass());
 		table.setNumber("xVel", 0.0f);
 		table.setNumber("yVel", 0.0f);
-		table.setNumber("z_order", spec.zOrder);
-		world.setTable(spec.name, table);
+		table.setNumber("z_order", wanted.zOrder);
+		world.setTable(wanted.name, table);
 	}
 	catch (...)
 	{
@@ -258,31 +258,31 @@ void GameLua::addObject(const NewObject& spec, const b2Shape& shape)
 		throw;
 	}
 
-	object->m_name = spec.name;
+	object->m_name = wanted.name;
 	object->m_table = table;
 	object->m_body = body;
-	object->m_spriteName = spec.sprite;
-	object->m_sprite = spec.sprite.length() > 0 && m_resources ? m_resources->getSprite(spec.sprite) : nullptr;
+	object->m_spriteName = wanted.sprite;
+	object->m_sprite = wanted.sprite.length() > 0 && m_resources ? m_resources->getSprite(wanted.sprite) : nullptr;
 	for (RenderObjectData::State& state : object->m_state)
 	{
-		state.x = spec.x;
-		state.y = spec.y;
+		state.x = wanted.x;
+		state.y = wanted.y;
 		state.angle = 0.0f;
 	}
-	object->m_drawX = spec.x;
-	object->m_drawY = spec.y;
-	object->m_radius = circle ? spec.radius : -1.0f;
-	object->m_zOrder = spec.zOrder;
-	object->m_glider = spec.glider;
-	object->m_collides = spec.collides;
+	object->m_drawX = wanted.x;
+	object->m_drawY = wanted.y;
+	object->m_radius = circle ? wanted.radius : -1.0f;
+	object->m_zOrder = wanted.zOrder;
+	object->m_glider = wanted.glider;
+	object->m_collides = wanted.collides;
 	object->m_circle = circle;
-	object->m_front = circle && game::scriptInt(spec.zOrder) == FRONT_Z_ORDER;
+	object->m_front = circle && game::scriptInt(wanted.zOrder) == FRONT_Z_ORDER;
 
 	// A name already in use moves on to the new object; the old record stays with its body,
 	// which still collides, until the level goes.
-	if (RenderObjectData* old = findObject(spec.name))
+	if (RenderObjectData* old = findObject(wanted.name))
 		m_orphanObjects.emplace_back(old);
-	m_objects.put(spec.name, object.release());
+	m_objects.put(wanted.name, object.release());
 }
 
 void GameLua::removeObject(const lang::String& name)

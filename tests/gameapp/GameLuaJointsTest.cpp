@@ -202,8 +202,8 @@ TEST_F(GameLuaJointsTest, MotorsAndLimitsChangeAndWrongLimitsAreRefused)
 	// Both limits may move together; a table that puts the lower above the upper changes neither.
 	script("setJointParameters({ name = 'h', lowerLimit = 5, upperLimit = 6 })");
 	EXPECT_EQ(5.0f, hinge->GetLowerLimit());
-	EXPECT_NE(std::string::npos,
-		scriptError("setJointParameters({ name = 'h', upperLimit = 4 })").find("setJointParameters: joint \"h\" has its lower limit"));
+	EXPECT_NE(std::string::npos, scriptError("setJointParameters({ name = 'h', upperLimit = 4 })")
+									 .find("setJointParameters: joint \"h\" has its lower limit"));
 	EXPECT_EQ(6.0f, hinge->GetUpperLimit());
 	EXPECT_NE(std::string::npos,
 		scriptError("createJoint({ type = 4, name = 's', end1 = 'base', end2 = 'cart', lowerLimit = 2, "
