@@ -168,7 +168,9 @@ end
 -- The help page opens in a web view over the game; the page closes itself through the bridge.
 function openHelp()
 	if helpView or not WebView then return end
-	helpView = WebView.new(40, 20, screenWidth - 80, screenHeight - 40)
+	-- A web view's size is in the handset's portrait points; the game is landscape, so a view 40
+	-- points in from the sides and 20 from the top and bottom gives its width and height swapped.
+	helpView = WebView.new(40, 20, screenHeight - 40, screenWidth - 80)
 	-- The page may call only what this table holds: its button calls close().
 	_G.helpBridge = { close = closeHelp }
 	helpView:allowCallsFromJavaScript("helpBridge")
