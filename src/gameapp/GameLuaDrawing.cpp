@@ -7,6 +7,7 @@
 #include "game/Sprite.h"
 #include "game/SpriteSheet.h"
 #include "gameapp/DrawStateRotation.h"
+#include "gameapp/GameApp.h"
 #include "gameapp/MaskedImage.h"
 #include "gameapp/Particles.h"
 #include "gameapp/ScriptColour.h"
@@ -422,8 +423,16 @@ void GameLua::setWorldScale(float scale)
 	m_worldScale = scale;
 	if (isNumber("minWorldScale"))
 		m_minWorldScale = getNumber("minWorldScale");
+	// The application's zoom takes the scale too, so the physics step stops publishing a zoom of its own.
+	if (m_app)
+	{
+		m_app->setWorldScale(scale);
+		m_app->setSavedWorldScale(scale);
+	}
 }
 
-void GameLua::setMaxWorldScale(float)
+void GameLua::setMaxWorldScale(float scale)
 {
+	if (m_app)
+		m_app->setMaxWorldScale(scale);
 }
