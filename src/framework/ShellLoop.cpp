@@ -51,13 +51,17 @@ void wakeUpLoop()
 	SDL_PushEvent(&event);
 }
 
-/** Sleeps after each frame so that frames follow at most `rate` times a second. */
+/**
+ * Sleeps after each frame so that frames follow at most `rate` times a second. It applies with vsync
+ * too: some drivers (llvmpipe under Xvfb) accept a swap interval and then do not wait for it; where
+ * vsync does wait, frames already take their period and nothing sleeps.
+ */
 class FrameCap
 {
 public:
-	FrameCap(float rate, bool vsync) :
-		m_period(rate > 0 && !vsync ? std::chrono::microseconds(static_cast<int64_t>(1e6 / rate))
-									: std::chrono::microseconds(0)),
+	explicit FrameCap(float rate) :
+		m_period(rate > 0 ? std::chrono::microseconds(static_cast<int64_t>(1e6 / rate))
+						  : std::chrono::microseconds(0)),
 		m_next(std::chrono::steady_clock::now())
 	{
 	}
@@ -206,9 +210,7 @@ int runApplication(const AppController::Hooks& hooks, const ShellOptions& option
 		ShellInput input(controller);
 		Lifecycle lifecycle;
 		lifecycle.focusActivates = pf::PlatformInfo::get().settingBool("focus-activates", false);
-		MyEAGLView* view = controller.getView();
-		FrameCap cap(frameStep > 0 ? 0.0f : pf::PlatformInfo::get().settingFloat("frame-rate", DEFAULT_FRAME_RATE),
-			view && view->hasVsync());
+		FrameCap cap(frameStep > 0 ? 0.0f : pf::PlatformInfo::get().settingFloat("frame-rate", DEFAULT_FRAME_RATE));
 		controller.applicationDidBecomeActive();
 		FrameRate rate;
 
