@@ -3,34 +3,34 @@
 -- support breaks.
 theme = "meadow"
 counts = { gliders = 4 }
-gliderCameraData = { x = 2, y = -3 }
+gliderCameraData = { x = 0.0, y = -3 }
 
 world = {
-	pivot   = { name = "pivot",   definition = "anchor",      x = 10.0, y = -9.0,  angle = 0 },
-	gate    = { name = "gate",    definition = "wood_post",   x = 10.0, y = -6.6,  angle = 0 },
-	hook    = { name = "hook",    definition = "anchor",      x = 14.0, y = -12.0, angle = 0 },
-	lantern = { name = "lantern", definition = "light_cube",  x = 14.0, y = -8.5,  angle = 0 },
-	weldA   = { name = "weldA",   definition = "rock_cube",   x = 18.0, y = -1.0,  angle = 0 },
-	weldB   = { name = "weldB",   definition = "rock_cube",   x = 18.0, y = -3.0,  angle = 0 },
-	rail    = { name = "rail",    definition = "anchor",      x = 21.0, y = -7.0,  angle = 0 },
-	shelf   = { name = "shelf",   definition = "wood_plank",  x = 21.0, y = -5.0,  angle = 0 },
-	post    = { name = "post",    definition = "wood_post",   x = 14.0, y = -2.0,  angle = 0 },
-	lid     = { name = "lid",     definition = "snow_plank",  x = 14.0, y = -4.4,  angle = 0 },
+	pivot   = { name = "pivot",   definition = "anchor",      x = 8.0, y = -9.0,  angle = 0 },
+	gate    = { name = "gate",    definition = "wood_post",   x = 8.0, y = -6.6,  angle = 0 },
+	hook    = { name = "hook",    definition = "anchor",      x = 12.0, y = -12.0, angle = 0 },
+	lantern = { name = "lantern", definition = "light_cube",  x = 12.0, y = -8.5,  angle = 0 },
+	weldA   = { name = "weldA",   definition = "rock_cube",   x = 16.0, y = -1.0,  angle = 0 },
+	weldB   = { name = "weldB",   definition = "rock_cube",   x = 16.0, y = -3.0,  angle = 0 },
+	rail    = { name = "rail",    definition = "anchor",      x = 19.0, y = -7.0,  angle = 0 },
+	shelf   = { name = "shelf",   definition = "wood_plank",  x = 19.0, y = -5.0,  angle = 0 },
+	post    = { name = "post",    definition = "wood_post",   x = 12.0, y = -2.0,  angle = 0 },
+	lid     = { name = "lid",     definition = "snow_plank",  x = 12.0, y = -4.4,  angle = 0 },
 }
 
 joints = {
 	-- A hinge with a motor that turns back at its limits.
-	swing  = { type = 3, name = "swing", end1 = "pivot", end2 = "gate", coordType = 1, x1 = 10.0, y1 = -9.0,
+	swing  = { type = 3, name = "swing", end1 = "pivot", end2 = "gate", coordType = 1, x1 = 8.0, y1 = -9.0,
 	           motor = true, motorSpeed = 1.5, maxTorque = 400, limit = true, lowerLimit = -0.8, upperLimit = 0.8,
 	           backAndForth = true, collideConnected = false },
 	-- A soft spring from the hook to the lantern.
 	spring = { type = 1, name = "spring", end1 = "hook", end2 = "lantern", coordType = 0,
 	           frequency = 1.5, dampingRatio = 0.3, collideConnected = 0 },
 	-- Two rock cubes held as one.
-	weld   = { type = 2, name = "weld", end1 = "weldA", end2 = "weldB", coordType = 1, x1 = 18.0, y1 = -2.0,
+	weld   = { type = 2, name = "weld", end1 = "weldA", end2 = "weldB", coordType = 1, x1 = 16.0, y1 = -2.0,
 	           collideConnected = false },
 	-- A shelf that slides up and down below the rail.
-	slide  = { type = 4, name = "slide", end1 = "rail", end2 = "shelf", coordType = 1, x1 = 21.0, y1 = -7.0,
+	slide  = { type = 4, name = "slide", end1 = "rail", end2 = "shelf", coordType = 1, x1 = 19.0, y1 = -7.0,
 	           worldAxisX = 0, worldAxisY = 1, motor = true, motorSpeed = 1.0, maxTorque = 300,
 	           limit = true, lowerLimit = 0.5, upperLimit = 3.0, backAndForth = true, collideConnected = false },
 	-- When the post goes, the lid breaks two seconds later.

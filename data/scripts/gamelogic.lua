@@ -125,9 +125,11 @@ end
 
 -- Screens ------------------------------------------------------------------------------------------
 
+-- A button is wide enough for its label: the font's letters are 12 pixels apart.
 local function button(label, x, y, action, sprite)
-	buttons[#buttons + 1] = { label = label, x = x, y = y, w = sprite and 40 or 160, h = 40,
-	                          sprite = sprite or "BUTTON", action = action }
+	local w = sprite and 40 or math.max(160, #label * 12 + 32)
+	buttons[#buttons + 1] = { label = label, x = x, y = y, w = w, h = 40, sprite = sprite or "BUTTON",
+	                          action = action }
 end
 
 function showTitle()
@@ -401,14 +403,27 @@ end
 local function drawButtons()
 	for _, b in ipairs(buttons) do
 		setRenderState(0, 0, 1, 1, 0)
-		res.drawSprite(b.sprite, b.x, b.y)
+		res.drawSprite(b.sprite, b.x - b.w / 2, b.y - b.h / 2, "TOP", "LEFT", b.w, b.h)
 		drawText(b.label, b.x, b.y)
+	end
+end
+
+-- Joints have no pictures of their own: a dark line joins the two ends the host publishes.
+local function drawJoints()
+	setRenderState(0, 0, 1, 1, 0)
+	for _, joint in pairs(objects.joints or {}) do
+		if joint.x1 and joint.type ~= 5 then
+			local x1, y1 = (joint.x1 * SCALE - CAMERA_X), (joint.y1 * SCALE - CAMERA_Y)
+			local x2, y2 = (joint.x2 * SCALE - CAMERA_X), (joint.y2 * SCALE - CAMERA_Y)
+			drawLine2D(x1, y1, x2, y2, 2, 60, 40, 30, 255)
+		end
 	end
 end
 
 local function drawScene()
 	drawBackgroundNative()
 	drawGameNative()
+	drawJoints()
 	drawForegroundNative()
 	drawParticlesNative()
 end

@@ -222,10 +222,21 @@ void writeFont(const std::string& dir)
 	canvas.writePng(dir + "/font.png");
 }
 
-/** A surface texture is a sheet of one picture-sized sprite, so objects can take it by sheet name. */
+/**
+ * A surface texture is a sheet whose one sprite covers the whole picture, so objects can take it by
+ * sheet name: the masked drawing repeats the sheet's picture, so it must hold no empty border.
+ */
 void writeTexture(const std::string& dir, const std::string& name, const std::string& spriteName, const Painter& paint)
 {
-	writeSheet(dir, name, 128, {{spriteName, 64, 64, paint}});
+	const int size = 64;
+	Canvas canvas(size, size);
+	paint(canvas, 0, 0, size, size);
+	canvas.writePng(dir + "/" + name + ".png");
+	std::ofstream desc(dir + "/" + name + ".desc");
+	desc << "# Drawn by data-maker: a surface texture\nsheet " << name << ".png\nsprite " << spriteName << " 0 0 "
+	     << size << " " << size << " " << size / 2 << " " << size / 2 << "\n";
+	if (!desc)
+		throw std::runtime_error("cannot write " + dir + "/" + name + ".desc");
 }
 } // namespace
 
