@@ -57,6 +57,30 @@ AppController::Hooks fakeHooks();
 /** Starts SDL's video once; a test that cannot have it fails with SDL's reason. */
 ::testing::AssertionResult videoStarted();
 
+/**
+ * The whole shell loop run headless and uncapped over a real GL context, with the fake launch hooks
+ * and a platform record of its own; the tests set the application factory and the options.
+ */
+class HeadlessLoopFixture : public ::testing::Test
+{
+protected:
+	std::unique_ptr<ScopedPlatform> platform;
+	AppController::Hooks hooks;
+	framework::ShellOptions options;
+
+	void SetUp() override
+	{
+		ASSERT_TRUE(videoStarted());
+		platform.reset(new ScopedPlatform());
+		pf::PlatformInfo::get().setSetting("frame-rate", "0");
+		hooks = fakeHooks();
+		hooks.createContext = AppController::Hooks().createContext;
+		options.headless = true;
+	}
+
+	void TearDown() override { platform.reset(); }
+};
+
 /** A controller launched with the fakes under a platform record of its own. */
 class ShellFixture : public ::testing::Test
 {

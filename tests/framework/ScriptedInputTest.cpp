@@ -104,28 +104,18 @@ framework::App* createFrameLogging(framework::OSInterface* os, gr::Context*)
 	return g_app;
 }
 
-class ScriptedInputPlayback : public ::testing::Test
+class ScriptedInputPlayback : public HeadlessLoopFixture
 {
 protected:
-	std::unique_ptr<ScopedPlatform> platform;
-	AppController::Hooks hooks;
-	framework::ShellOptions options;
 	framework::ScriptedInput input;
 
 	void SetUp() override
 	{
-		ASSERT_TRUE(videoStarted());
-		platform.reset(new ScopedPlatform());
-		pf::PlatformInfo::get().setSetting("frame-rate", "0");
-		hooks = fakeHooks();
-		hooks.createContext = AppController::Hooks().createContext;
+		HeadlessLoopFixture::SetUp();
 		hooks.createApp = createFrameLogging;
-		options.headless = true;
 		options.input = &input;
 		FrameLoggingApp::times.clear();
 	}
-
-	void TearDown() override { platform.reset(); }
 };
 
 TEST_F(ScriptedInputPlayback, StepsBecomeTouchesBeforeTheFrameAfterTheirsAndAppearOnceEach)

@@ -140,23 +140,14 @@ uint32_t pixel(const std::vector<uint8_t>& rgba, int width, int x, int y)
 	return uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
 }
 
-class ShellLoopTest : public ::testing::Test
+class ShellLoopTest : public HeadlessLoopFixture
 {
 protected:
-	std::unique_ptr<ScopedPlatform> platform;
-	AppController::Hooks hooks;
-	framework::ShellOptions options;
-
 	void SetUp() override
 	{
-		ASSERT_TRUE(videoStarted());
-		platform.reset(new ScopedPlatform());
-		pf::PlatformInfo::get().setSetting("frame-rate", "0");
-		hooks = fakeHooks();
-		hooks.createContext = AppController::Hooks().createContext;
+		HeadlessLoopFixture::SetUp();
 		hooks.createApp = createScripted;
 		hooks.configureApp = configure32;
-		options.headless = true;
 		ScriptedApp::script = nullptr;
 		ScriptedApp::finalLog.clear();
 	}
@@ -164,7 +155,7 @@ protected:
 	void TearDown() override
 	{
 		ScriptedApp::script = nullptr;
-		platform.reset();
+		HeadlessLoopFixture::TearDown();
 	}
 };
 
