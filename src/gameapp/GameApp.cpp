@@ -87,6 +87,20 @@ GameApp::GameApp(gr::Context* context, framework::OSInterface* os) : framework::
 		lang::printDebug("Can't find bundle, using files directly...\n");
 	}
 
+	// A start that fails from here on leaves nothing engine-wide pointing into this object.
+	try
+	{
+		buildGame(context, os);
+	}
+	catch (...)
+	{
+		releaseEngineWide();
+		throw;
+	}
+}
+
+void GameApp::buildGame(gr::Context* context, framework::OSInterface* os)
+{
 	if (context->getScreenWidth() == 640 && context->getScreenHeight() == 960)
 		folders.deviceModel = "iphone4";
 
@@ -126,21 +140,31 @@ GameApp::GameApp(gr::Context* context, framework::OSInterface* os) : framework::
 GameApp::~GameApp()
 {
 	endAnalyticsSession();
-	if (m_gameCenter)
-	{
-		gameCenterRelease(m_gameCenter);
-		delete m_gameCenter;
-		m_gameCenter = nullptr;
-	}
+	releaseGameService();
 	folders.data = "";
 	m_luaResources = nullptr;
 	m_accelerometer = nullptr;
 	m_dynamicHandler = nullptr;
 	m_host = nullptr; // saves "settings.lua"
 	m_luaState = nullptr;
+	releaseEngineWide();
+}
+
+void GameApp::releaseGameService()
+{
+	if (m_gameCenter)
+	{
+		gameCenterRelease(m_gameCenter);
+		delete m_gameCenter;
+		m_gameCenter = nullptr;
+	}
+}
+
+void GameApp::releaseEngineWide()
+{
+	releaseGameService();
 	if (io::defaultFileBundle == m_bundle)
 		io::defaultFileBundle = nullptr;
-	m_bundle = nullptr;
 }
 
 void GameApp::publishFolders()

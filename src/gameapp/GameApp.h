@@ -96,7 +96,8 @@ private:
 	bool m_keyPressedFlags[KEY_COUNT];
 	bool m_keyReleasedFlags[KEY_COUNT];
 
-	/** The constructor's steps after the host exists. */
+	/** The constructor's steps from the host on. */
+	void buildGame(gr::Context* context, framework::OSInterface* os);
 	void publishFolders();
 	void loadStartUpData();
 	void publishKeyNames();
@@ -110,4 +111,9 @@ private:
 	void turnOver(gr::Context* context);
 	void switchResolution(gr::Context* context);
 	void stepVolume(float delta);
+
+	/** Ends the game-service record, if any. */
+	void releaseGameService();
+	/** Leaves nothing of this application in engine-wide state: the service record and the file bundle. */
+	void releaseEngineWide();
 };

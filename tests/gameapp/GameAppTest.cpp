@@ -2,6 +2,7 @@
 #include "GameAppTestSupport.h"
 
 #include "game/LuaResources.h"
+#include "io/FileBundle.h"
 #include "pf/Accelerometer.h"
 #include "pf/Orientation.h"
 
@@ -48,6 +49,16 @@ TEST_F(GameAppTest, StartsWithAndWithoutBundleIndex)
 	unlink(bundle.file("data_iphone/scripts/gamelogic.lua").c_str());
 	start();
 	EXPECT_EQ("updateValues createStartUpAssets", global("table.concat(calls, ' ')"));
+}
+
+TEST_F(GameAppTest, AFailedStartLeavesNoBundleBehind)
+{
+	writePackaged("data_iphone/scripts/gamelogic.lua",
+		std::string(apptest::GAME_LOGIC) + "function createStartUpAssets() error('no assets') end");
+	testsupport::writeFile(bundle.file("data_iphone/bundleIndex.idx"), "pack.dat,scripts/none.lua,0,0\n");
+	testsupport::writeFile(bundle.file("data_iphone/pack.dat"), "");
+	EXPECT_THROW(start(), lang::Exception);
+	EXPECT_EQ(nullptr, io::defaultFileBundle);
 }
 
 TEST_F(GameAppTest, MasterVolumeComesFromTheSettings)
