@@ -276,6 +276,9 @@ void AppController::update()
 		if (dt < 0.0f)
 			dt = 0.0f;
 		m_context->setTime(m_context->getTime() + dt);
+		// Other GL users in the process (the web view's toolkit) may have made their context current.
+		if (m_contentView)
+			m_contentView->makeCurrent();
 		if (m_app)
 		{
 			// The guard stays set on the way out: no frame runs after one that failed.

@@ -97,6 +97,15 @@ MyEAGLView::~MyEAGLView()
 	SDL_GL_DeleteContext(m_context);
 }
 
+void MyEAGLView::makeCurrent()
+{
+	// SDL remembers which context it made current and skips a call that names it again, so a context
+	// that other code made current behind its back (the web view's toolkit does) is only replaced by
+	// letting go of ours first.
+	SDL_GL_MakeCurrent(m_window, nullptr);
+	SDL_GL_MakeCurrent(m_window, m_context);
+}
+
 void MyEAGLView::layoutSubviews()
 {
 	SDL_GL_MakeCurrent(m_window, m_context);

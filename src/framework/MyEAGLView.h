@@ -34,6 +34,8 @@ public:
 
 	/** Makes the context current and builds the framebuffer again at the current scale. */
 	void layoutSubviews();
+	/** Makes this view's GL context current again, also when other code in the process took it over. */
+	void makeCurrent();
 	/** Builds the framebuffer; false (and a debug line) when it is not complete. */
 	bool createFramebuffer();
 	void destroyFramebuffer();

@@ -27,7 +27,12 @@ bool gtkReady()
 {
 	static bool s_ready = false;
 	if (!s_ready)
+	{
+		// The game reads and writes numbers with the C locale (Lua's "%.6g" and strtof): the toolkit must
+		// not switch the process to the user's locale, where the decimal point may be a comma.
+		gtk_disable_setlocale();
 		s_ready = gtk_init_check(nullptr, nullptr) != FALSE;
+	}
 	return s_ready;
 }
 
@@ -85,6 +90,9 @@ public:
 		gtk_window_set_keep_above(GTK_WINDOW(m_window), TRUE);
 		gtk_window_set_type_hint(GTK_WINDOW(m_window), GDK_WINDOW_TYPE_HINT_UTILITY);
 		m_view = WEBKIT_WEB_VIEW(webkit_web_view_new());
+		// Pages are drawn without GL in this process, so the toolkit never takes over the game's GL context.
+		webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(m_view),
+			WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 		const GdkRGBA clear = {0, 0, 0, 0};
 		webkit_web_view_set_background_color(m_view, &clear);
 		gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
@@ -110,6 +118,9 @@ public:
 		m_alive.reset();
 		g_signal_handlers_disconnect_by_data(m_view, this);
 		gtk_widget_destroy(m_window);
+		// The window goes from the screen only when the toolkit runs; with this view's ticker gone,
+		// nothing else may run it while no other view is open.
+		pumpGtk();
 	}
 
 	void loadUrl(const lang::String& url) override { webkit_web_view_load_uri(m_view, url.c_str()); }
