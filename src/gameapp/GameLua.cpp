@@ -177,6 +177,17 @@ void GameLua::loadPlayerFiles()
 
 void GameLua::notificationReceived(const lang::String& eventName)
 {
-	if (m_notificationCallback.length() > 0)
-		callMethod(m_notificationCallback.c_str(), eventName);
+	if (m_notificationCallback.length() == 0)
+		return;
+	// The delivery runs between frames for the platform: a failing script callback is reported here,
+	// so it neither ends the game nor stops later notifications.
+	const lang::String callback = m_notificationCallback;
+	try
+	{
+		callMethod(callback.c_str(), eventName);
+	}
+	catch (const lang::Throwable& e)
+	{
+		e.print();
+	}
 }

@@ -50,12 +50,12 @@ TEST_F(GameLuaPlatformTest, PlatformObjectCallsCarryTheirArguments)
 	EXPECT_EQ(0, app->getExitCode());
 }
 
-TEST_F(GameLuaPlatformTest, AdvertisementFunctionsDoNothingAndAnswerFalse)
+TEST_F(GameLuaPlatformTest, AdvertisementAndTaskSwitcherFunctionsDoNothingAndAnswerFalse)
 {
 	start();
-	runScript("showAdvertisement() hideAdvertisement() showVideoAdvertisement() showBannerAd() hideBannerAd() "
-	          "showInterstitialAd() showExpandableAd() enableiAds() disableiAds() requestInterstitial() "
-	          "showInterstitial() requestAd('x') requestVideoAd('x') requestAndShowVideo('x')");
+	runScript("goToTaskSwitcherLua() showAdvertisement() hideAdvertisement() showVideoAdvertisement() "
+	          "showBannerAd() hideBannerAd() showInterstitialAd() showExpandableAd() enableiAds() disableiAds() "
+	          "requestInterstitial() showInterstitial() requestAd('x') requestVideoAd('x') requestAndShowVideo('x')");
 	EXPECT_EQ("false false false", global("tostring(isBannerAdReady())..' '..tostring(isInterstitialAdReady())"
 	                                      "..' '..tostring(isExpandableAdReady())"));
 	EXPECT_TRUE(os.calls.empty());
@@ -85,6 +85,13 @@ TEST_F(GameLuaPlatformTest, NotificationsReachTheNamedScriptFunctionOnly)
 	runScript("setNotificationCallback('')");
 	app->getHost()->notificationReceived("dropped");
 	EXPECT_EQ("first", global("table.concat(received, ' ')"));
+
+	// A callback that fails is reported and the next notification still arrives.
+	runScript("function failing(name) received[#received + 1] = name error('callback failed') end "
+	          "setNotificationCallback('failing')");
+	EXPECT_NO_THROW(pf::LocalNotifications::dispatchNotification("second"));
+	EXPECT_NO_THROW(pf::LocalNotifications::dispatchNotification("third"));
+	EXPECT_EQ("first second third", global("table.concat(received, ' ')"));
 
 	const bool scheduled = global("addNotificationAfter('reminder', 60, 'Come back')") == "true";
 	EXPECT_EQ(scheduled, pf::LocalNotifications::isSupported());
