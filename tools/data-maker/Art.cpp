@@ -17,7 +17,7 @@ namespace
 {
 typedef std::function<void(Canvas&, int x, int y, int w, int h)> Painter;
 
-struct SpriteSpec
+struct SpritePainting
 {
 	std::string name;
 	int width, height;
@@ -152,16 +152,16 @@ void paintCloud(Canvas& c, int x, int y, int w, int h)
 }
 
 /** Places sprites on shelves, writes the sheet's picture and its description. */
-void writeSheet(const std::string& dir, const std::string& name, int sheetWidth, const std::vector<SpriteSpec>& sprites)
+void writeSheet(const std::string& dir, const std::string& name, int sheetWidth, const std::vector<SpritePainting>& sprites)
 {
 	struct Placed
 	{
-		const SpriteSpec* spec;
+		const SpritePainting* art;
 		int x, y;
 	};
 	std::vector<Placed> placed;
 	int x = 1, y = 1, shelf = 0;
-	for (const SpriteSpec& s : sprites)
+	for (const SpritePainting& s : sprites)
 	{
 		if (x + s.width + 1 > sheetWidth)
 		{
@@ -181,11 +181,11 @@ void writeSheet(const std::string& dir, const std::string& name, int sheetWidth,
 	desc << "# Drawn by data-maker; the sheet " << name << ".png\nsheet " << name << ".png\n";
 	for (const Placed& p : placed)
 	{
-		p.spec->paint(canvas, p.x, p.y, p.spec->width, p.spec->height);
-		const int px = p.spec->centrePivot ? p.spec->width / 2 : 0;
-		const int py = p.spec->centrePivot ? p.spec->height / 2 : p.spec->height;
-		desc << "sprite " << p.spec->name << " " << p.x << " " << p.y << " " << p.spec->width << " "
-		     << p.spec->height << " " << px << " " << py << "\n";
+		p.art->paint(canvas, p.x, p.y, p.art->width, p.art->height);
+		const int px = p.art->centrePivot ? p.art->width / 2 : 0;
+		const int py = p.art->centrePivot ? p.art->height / 2 : p.art->height;
+		desc << "sprite " << p.art->name << " " << p.x << " " << p.y << " " << p.art->width << " "
+		     << p.art->height << " " << px << " " << py << "\n";
 	}
 	canvas.writePng(dir + "/" + name + ".png");
 	if (!desc)
@@ -245,7 +245,7 @@ void drawArt(const std::string& outDir)
 	const std::string images = outDir + "/images", fonts = outDir + "/fonts";
 
 	// Blocks come in the sizes the levels use, in drawing units (world units x 20).
-	std::vector<SpriteSpec> game;
+	std::vector<SpritePainting> game;
 	for (auto size : std::vector<std::pair<int, int>>{{80, 16}, {16, 80}, {120, 16}, {40, 40}, {16, 48}})
 	{
 		const std::string suffix = "_" + std::to_string(size.first) + "x" + std::to_string(size.second);
@@ -267,7 +267,7 @@ void drawArt(const std::string& outDir)
 	game.push_back({"CHIP_SNOW", 8, 8, softDot({255, 255, 255, 255})});
 	writeSheet(images, "game", 512, game);
 
-	std::vector<SpriteSpec> ui = {
+	std::vector<SpritePainting> ui = {
 		{"BUTTON", 160, 40, paintButton},
 		{"BUTTON_SMALL", 40, 40, paintButton},
 		{"PANEL", 280, 180, paintPanel},
@@ -276,7 +276,7 @@ void drawArt(const std::string& outDir)
 	};
 	writeSheet(images, "ui", 512, ui);
 
-	std::vector<SpriteSpec> theme = {
+	std::vector<SpritePainting> theme = {
 		{"HILLS_FAR", 256, 160,
 		 [](Canvas& c, int x, int y, int w, int h) { paintHills(c, x, y, w, h, {120, 160, 200, 255}, {150, 190, 220, 255}, 0.7f, 1); }, false},
 		{"HILLS_NEAR", 256, 120,
