@@ -63,7 +63,7 @@ void GameLua::registerPlatformFunctions()
 
 namespace
 {
-/** Reports the entries of the walked table itself; nested tables are announced but not entered. */
+/** Reports the entries of the walked table itself: a nested table counts as one entry, its own entries are passed over. */
 class TopLevelVisitor : public lua::LuaTableVisitor
 {
 public:
