@@ -63,7 +63,10 @@ void GameLua::registerPlatformFunctions()
 
 namespace
 {
-/** Reports the entries of the walked table itself: a nested table counts as one entry, its own entries are passed over. */
+/**
+ * Reports the entries of the walked table itself: a nested table counts as one entry, and its own
+ * entries are passed over.
+ */
 class TopLevelVisitor : public lua::LuaTableVisitor
 {
 public:
