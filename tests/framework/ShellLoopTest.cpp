@@ -14,6 +14,7 @@
 #include "pf/MainThreadQueue.h"
 #include "pf/ShellHooks.h"
 
+#include <EGL/egl.h>
 #include <SDL.h>
 
 #include <gtest/gtest.h>
@@ -204,6 +205,39 @@ TEST_F(ShellLoopTest, RunsTheFramesAskedForAndWritesTheLastOneTurnedToTheWindow)
 	EXPECT_EQ(BLACK, pixel(shown, 480, 41, 5));
 	EXPECT_EQ(BLACK, pixel(shown, 480, 5, 21));
 	EXPECT_EQ(BLACK, pixel(shown, 480, 470, 310));
+}
+
+TEST_F(ShellLoopTest, AContextThatOtherCodeMadeCurrentDoesNotTakeTheFrames)
+{
+	// Other GL users in the process (the web view's toolkit) may make their own context current without
+	// telling SDL; the next frame must still draw into the game's.
+	options.frames = 3;
+	EGLDisplay display = EGL_NO_DISPLAY;
+	EGLContext foreign = EGL_NO_CONTEXT;
+	uint32_t barAfterwards = 0;
+	ScriptedApp::script = [&](ScriptedApp&, int frame) {
+		if (frame == 1)
+		{
+			display = eglGetCurrentDisplay();
+			EGLint configId = 0;
+			eglQueryContext(display, eglGetCurrentContext(), EGL_CONFIG_ID, &configId);
+			const EGLint wanted[] = {EGL_CONFIG_ID, configId, EGL_NONE};
+			EGLConfig config;
+			EGLint count = 0;
+			eglChooseConfig(display, wanted, &config, 1, &count);
+			const EGLint version[] = {EGL_CONTEXT_CLIENT_VERSION, 1, EGL_NONE};
+			foreign = eglCreateContext(display, config, EGL_NO_CONTEXT, version);
+			eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, foreign);
+		}
+		else if (frame == 3)
+		{
+			barAfterwards = pixel(AppController::getShared()->getView()->readPixels(), 320, 10, 470);
+		}
+	};
+	EXPECT_EQ(0, framework::runApplication(hooks, options));
+	ASSERT_NE(EGL_NO_CONTEXT, foreign) << "the offscreen driver gave no second context";
+	EXPECT_EQ(RED, barAfterwards);
+	eglDestroyContext(display, foreign);
 }
 
 TEST_F(ShellLoopTest, MouseFingersAndKeysReachTheApplicationAsTouchesAndKeyCodes)
