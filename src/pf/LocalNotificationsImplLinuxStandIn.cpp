@@ -51,11 +51,13 @@ bool save()
 std::vector<LocalNotification> takeDue(double now)
 {
 	std::vector<LocalNotification> due;
+	// The ticker asks every frame: a schedule with nothing due is left without a copy.
+	if (std::none_of(s_schedule.begin(), s_schedule.end(),
+			[now](const LocalNotification& n) { return n.fireDate <= now; }))
+		return due;
 	std::vector<LocalNotification> rest;
 	for (const LocalNotification& n : s_schedule)
 		(n.fireDate <= now ? due : rest).push_back(n);
-	if (due.empty())
-		return due;
 	std::stable_sort(due.begin(), due.end(),
 		[](const LocalNotification& a, const LocalNotification& b) { return a.fireDate < b.fireDate; });
 	s_schedule.swap(rest);
@@ -69,8 +71,6 @@ bool deliverDue(int generation)
 {
 	if (generation != s_generation)
 		return false;
-	if (s_schedule.empty())
-		return true;
 	for (const LocalNotification& n : takeDue(LocalNotificationsImpl::now()))
 	{
 		const LocalNotificationsImpl::Receiver receiver = s_receiver;
