@@ -211,9 +211,13 @@ void MovieDecoder::toRGBA(const AVFrame* frame, std::vector<uint8_t>* rgba)
 	const int w = frame->width, h = frame->height;
 	m_scaler = sws_getCachedContext(m_scaler, w, h, static_cast<AVPixelFormat>(frame->format), w, h,
 		AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-	rgba->assign(static_cast<size_t>(w) * h * 4, 0);
+	// The scaler writes every byte, so a buffer of the right size is reused as it is; black without one.
 	if (!m_scaler)
+	{
+		rgba->assign(static_cast<size_t>(w) * h * 4, 0);
 		return;
+	}
+	rgba->resize(static_cast<size_t>(w) * h * 4);
 	uint8_t* rows[4] = {rgba->data(), nullptr, nullptr, nullptr};
 	int strides[4] = {w * 4, 0, 0, 0};
 	sws_scale(m_scaler, frame->data, frame->linesize, 0, h, rows, strides);
