@@ -6,7 +6,6 @@
 #include "framework/OSInterface.h"
 #include "gameapp/DynamicHandler.h"
 #include "gameapp/GameCenter.h"
-#include "gameapp/GameKeys.h"
 #include "gameapp/GameLua.h"
 #include "game/LuaResources.h"
 #include "gr/Context.h"
@@ -27,14 +26,13 @@ const int TRACK_CHANNEL_LIMITS[] = {16, 4, 6, 3, 3};
  * The analytics client wants a text of 20 upper-case letters and digits:
  * the first ten bytes of the data set's analytics key in hexadecimal.
  */
-lang::String analyticsApplicationKey()
+lang::String analyticsApplicationKey(const lang::Array<char>& key)
 {
 	static const char HEX[] = "0123456789ABCDEF";
-	const GameKeys keys = GameKeys::load();
 	char text[21] = {};
 	for (int i = 0; i < 10; ++i)
 	{
-		const unsigned char byte = static_cast<unsigned char>(keys.analytics[i]);
+		const unsigned char byte = static_cast<unsigned char>(key[i]);
 		text[2 * i] = HEX[byte >> 4];
 		text[2 * i + 1] = HEX[byte & 15];
 	}
@@ -198,9 +196,9 @@ void GameApp::publishKeyNames()
 	for (int key = 0; key < KEY_COUNT; ++key)
 	{
 		const char* name = getKeyName(key);
-		m_host->getTable("keyPressed").setBoolean(name, false);
-		m_host->getTable("keyReleased").setBoolean(name, false);
-		m_host->getTable("keyHold").setBoolean(name, false);
+		m_host->getKeyPressedTable().setBoolean(name, false);
+		m_host->getKeyReleasedTable().setBoolean(name, false);
+		m_host->getKeyHoldTable().setBoolean(name, false);
 	}
 }
 
@@ -219,7 +217,7 @@ void GameApp::setStartVolume()
 void GameApp::startAnalytics()
 {
 	ratingPromptAppLaunched();
-	startAnalyticsSession(analyticsApplicationKey().c_str());
+	startAnalyticsSession(analyticsApplicationKey(m_host->getAnalyticsKey()).c_str());
 
 	lang::Hashtable<lang::String, lang::String> device;
 	device.put("Hardware Model", pf::getHardwareModel());

@@ -60,7 +60,7 @@ void GameApp::update(float dt, gr::Context* context)
 	context->present();
 	context->getStatistics().clear();
 
-	lua::LuaTable cursor = m_host->getTable("cursor");
+	lua::LuaTable& cursor = m_host->getCursorTable();
 	cursor.setNumber("dx", 0.f);
 	cursor.setNumber("dy", 0.f);
 	cursor.setBoolean("wheelTriggered", false);
@@ -117,9 +117,9 @@ void GameApp::pinch()
 
 void GameApp::publishKeys()
 {
-	lua::LuaTable pressed = m_host->getTable("keyPressed");
-	lua::LuaTable released = m_host->getTable("keyReleased");
-	lua::LuaTable hold = m_host->getTable("keyHold");
+	lua::LuaTable& pressed = m_host->getKeyPressedTable();
+	lua::LuaTable& released = m_host->getKeyReleasedTable();
+	lua::LuaTable& hold = m_host->getKeyHoldTable();
 	for (int key : PUBLISHED_KEYS)
 	{
 		const char* name = getKeyName(key);
@@ -139,7 +139,7 @@ void GameApp::stepVolume(float delta)
 
 void GameApp::volumeKeys()
 {
-	const lua::LuaTable pressed = m_host->getTable("keyPressed");
+	const lua::LuaTable& pressed = m_host->getKeyPressedTable();
 	auto isPressed = [&pressed](const char* name) { return pressed.isBoolean(name) && pressed.getBoolean(name); };
 	if (isPressed("VOLUME_UP") || isPressed("ADD"))
 		stepVolume(0.1f);
@@ -206,7 +206,7 @@ void GameApp::mouseMove(int x, int y)
 {
 	if (!m_host)
 		return;
-	lua::LuaTable cursor = m_host->getTable("cursor");
+	lua::LuaTable& cursor = m_host->getCursorTable();
 	const float oldX = cursor.isNumber("x") ? cursor.getNumber("x") : 0.f;
 	const float oldY = cursor.isNumber("y") ? cursor.getNumber("y") : 0.f;
 	cursor.setNumber("x", static_cast<float>(x));
@@ -243,7 +243,7 @@ void GameApp::mouseWheel(int delta)
 			m_worldScale += step * delta;
 		m_worldScale = clampScale(m_worldScale);
 	}
-	lua::LuaTable cursor = m_host->getTable("cursor");
+	lua::LuaTable& cursor = m_host->getCursorTable();
 	cursor.setNumber("wheel", static_cast<float>(delta));
 	cursor.setBoolean("wheelTriggered", true);
 }

@@ -69,6 +69,7 @@ GameLua::GameLua(GameApp* app, game::Resources* resources, lua::LuaState* lua, g
 	const GameKeys keys = GameKeys::load();
 	m_contentKey = keys.content;
 	m_saveKey = keys.save;
+	m_analyticsKey = keys.analytics;
 	m_maskedImage = new MaskedImage(context);
 
 	// The Lua functions, one registration per concern file.

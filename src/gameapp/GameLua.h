@@ -414,6 +414,13 @@ public:
 	b2World* getWorld() const { return m_world; }
 	const lang::Array<Point>& getVertices() const { return m_vertices; }
 	const Trajectories& getTrajectories() const { return m_trajectories; }
+	/** The input tables the application fills every frame, held here so no frame looks them up by name. */
+	lua::LuaTable& getKeyPressedTable() { return m_keyPressed; }
+	lua::LuaTable& getKeyReleasedTable() { return m_keyReleased; }
+	lua::LuaTable& getKeyHoldTable() { return m_keyHold; }
+	lua::LuaTable& getCursorTable() { return m_cursor; }
+	/** The data set's analytics key, read with the other keys. */
+	const lang::Array<char>& getAnalyticsKey() const { return m_analyticsKey; }
 
 private:
 	gr::Context* m_context;
@@ -457,6 +464,7 @@ private:
 	lang::Ptr<LevelLoadState> m_load{new LevelLoadState()};
 	lang::Array<char> m_contentKey;
 	lang::Array<char> m_saveKey;
+	lang::Array<char> m_analyticsKey;
 	bool m_gameLogicLoaded = false;
 	/** Owned. */
 	Particles* m_particles = nullptr;
