@@ -8,13 +8,13 @@
 #include "pf/VideoPlayerImpl.h"
 
 #include "support/ScratchDir.h"
+#include "support/Tools.h"
 
 #include <GLES/gl.h>
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -66,8 +66,6 @@ private:
 
 	Movies()
 	{
-		if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0)
-			return;
 		const std::string quiet = "ffmpeg -nostdin -loglevel error -y ";
 		m_made = testsupport::runIn(m_dir.path(),
 					 quiet + "-f lavfi -i smptebars=size=160x120:rate=15 -t 0.4 -c:v mpeg4 bars.mp4") == 0 &&
@@ -88,13 +86,8 @@ class VideoPlayerTest : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		if (!Movies::get().made())
-		{
-			const char* ci = getenv("CI");
-			if (ci && std::string(ci) == "true")
-				FAIL() << "ffmpeg is needed to make the test movies";
-			GTEST_SKIP() << "ffmpeg is not installed";
-		}
+		REQUIRE_TOOL("ffmpeg");
+		ASSERT_TRUE(Movies::get().made()) << "ffmpeg could not make the test movies";
 		g_paused = g_resumed = 0;
 		g_orientation = 3;
 		g_statusBar.clear();
