@@ -6,11 +6,10 @@
 set -euo pipefail
 maker="$1"; writer="$2"; src="$3"; out="$4"
 data="$out/data_iphone"
-stage="$out/stage"
 step() { echo "  data: $*"; }
 
-rm -rf "$data" "$stage"
-mkdir -p "$data"/{images,fonts,audio,localization,movies,help} "$stage"/{scripts/iphone,levels}
+rm -rf "$data"
+mkdir -p "$data"/{images,fonts,audio,localization,movies,help}
 
 step "keys"
 "$maker" keys "$out/keys.conf"
@@ -50,5 +49,4 @@ done
 "$maker" bundle "$data" bundleIndex.idx bundle.dat "${packed[@]}"
 # Packed files are read through the bundle only.
 (cd "$data" && rm -f "${packed[@]}" && find scripts levels -type d -empty -delete)
-rm -rf "$stage"
 step "done: $data"

@@ -17,7 +17,6 @@ local GLIDER_RADIUS, GLIDER_DENSITY = 0.7, 5
 local BREAK_BONUS = 100
 
 local FONT = "font"
-local WHITE = { 1, 1, 1, 1 }
 
 -- Game state ---------------------------------------------------------------------------------------
 
@@ -413,8 +412,8 @@ local function drawJoints()
 	setRenderState(0, 0, 1, 1, 0)
 	for _, joint in pairs(objects.joints or {}) do
 		if joint.x1 and joint.type ~= 5 then
-			local x1, y1 = (joint.x1 * SCALE - CAMERA_X), (joint.y1 * SCALE - CAMERA_Y)
-			local x2, y2 = (joint.x2 * SCALE - CAMERA_X), (joint.y2 * SCALE - CAMERA_Y)
+			local x1, y1 = toScreen(joint.x1, joint.y1)
+			local x2, y2 = toScreen(joint.x2, joint.y2)
 			drawLine2D(x1, y1, x2, y2, 2, 60, 40, 30, 255)
 		end
 	end
