@@ -60,6 +60,12 @@ void postResult(std::function<void(const Result*, const GameServiceError*)> done
 	MainThreadQueue::post([done, result] { done(&result, nullptr); });
 }
 
+template <class Result>
+void postError(std::function<void(const Result*, const GameServiceError*)> done, const GameServiceError& error)
+{
+	MainThreadQueue::post([done, error] { done(nullptr, &error); });
+}
+
 void postError(std::function<void(const GameServiceError*)> done, const GameServiceError& error)
 {
 	MainThreadQueue::post([done, error] { done(&error); });
@@ -176,22 +182,14 @@ void GameServiceLocal::loadCategories(CategoriesCompletion done)
 void GameServiceLocal::loadAchievementDescriptions(DescriptionsCompletion done)
 {
 	if (!m_player.authenticated)
-	{
-		const GameServiceError error = notSignedIn();
-		MainThreadQueue::post([done, error] { done(nullptr, &error); });
-		return;
-	}
+		return postError(done, notSignedIn());
 	postResult(done, m_achievements);
 }
 
 void GameServiceLocal::loadAchievements(AchievementsCompletion done)
 {
 	if (!m_player.authenticated)
-	{
-		const GameServiceError error = notSignedIn();
-		MainThreadQueue::post([done, error] { done(nullptr, &error); });
-		return;
-	}
+		return postError(done, notSignedIn());
 	std::vector<GameServiceAchievement> list;
 	for (const auto& entry : m_store.progress)
 	{
@@ -286,17 +284,9 @@ void GameServiceLocal::reportScore(const lang::String& category, int64_t value, 
 void GameServiceLocal::loadScores(const GameServiceScoreQuery& query, ScoresCompletion done)
 {
 	if (!m_player.authenticated)
-	{
-		const GameServiceError error = notSignedIn();
-		MainThreadQueue::post([done, error] { done(nullptr, &error); });
-		return;
-	}
+		return postError(done, notSignedIn());
 	if (query.first < 1 || query.count < 1)
-	{
-		const GameServiceError error = GameService::error(ERROR_INVALID_PARAMETER, "The range of ranks is empty.");
-		MainThreadQueue::post([done, error] { done(nullptr, &error); });
-		return;
-	}
+		return postError(done, GameService::error(ERROR_INVALID_PARAMETER, "The range of ranks is empty."));
 	const std::vector<GameServiceScore> all = ranked(query.category);
 	GameServiceScores result;
 	result.maxRange = static_cast<int>(all.size());

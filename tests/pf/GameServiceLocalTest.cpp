@@ -212,6 +212,9 @@ TEST_F(GameServiceLocalTest, RefusesWhatItCannotKeepAndLeavesTheFileAlone)
 
 	lang::Ptr<GameServiceLocal> stranger = new GameServiceLocal("local:zed", "Zed");
 	EXPECT_EQ(GameService::ERROR_NOT_AUTHENTICATED, reportScore(stranger.ptr(), "total", 1));
+	int code = 0;
+	EXPECT_FALSE(load(stranger.ptr(), "total", 1, 1, &code)) << "no scores before signing in";
+	EXPECT_EQ(GameService::ERROR_NOT_AUTHENTICATED, code);
 }
 
 TEST_F(GameServiceLocalTest, AFileTooLargeToReadIsNeverReplaced)
