@@ -1,5 +1,5 @@
-// The resource manager: textures once per name with the base-name fallback, cube textures, shaders,
-// particle systems once per base name, and the engine-wide default.
+// The resource manager: textures once per name with the base-name fallback and the extension override, cube
+// textures, shaders, particle systems once per base name, and the engine-wide default and its references.
 #include "DescriptionText.h"
 #include "SceneContext.h"
 
@@ -17,6 +17,16 @@ using hgr::ResourceManager;
 
 namespace
 {
+
+/** A manager whose extension override a test can set (nothing in the engine sets it). */
+class OverridingManager : public DefaultResourceManager
+{
+public:
+	OverridingManager(gr::Context* context, const char* extension) : DefaultResourceManager(context)
+	{
+		m_extensionOverride = extension;
+	}
+};
 
 class DefaultResourceManagerTest : public ::testing::Test
 {
@@ -62,9 +72,33 @@ TEST_F(DefaultResourceManagerTest, AFailedTextureWithoutABaseNameFailsAndIsTried
 	EXPECT_EQ(failureOf("b/wood.png"), "Failed to open a/wood.png");
 	EXPECT_EQ(m_context->textureLoads, (Names{"a/wood.png", "a/wood.png", "b/wood.png", "a/wood.png"}));
 
+	// Once the recorded file is there, the fallback serves it for the name that is still missing.
+	m_context->missing = {"b/wood.png"};
+	m_context->textureLoads.clear();
+	EXPECT_EQ(loadedName("b/wood.png"), "a/wood.png");
+	EXPECT_EQ(m_context->textureLoads, (Names{"b/wood.png", "a/wood.png"}));
+
 	m_context->missing.clear();
 	EXPECT_EQ(loadedName("b/wood.png"), "b/wood.png");
 	EXPECT_EQ(loadedName("c/wood.png"), "c/wood.png");
+}
+
+TEST_F(DefaultResourceManagerTest, ExtensionOverrideReplacesTheLastFourCharacters)
+{
+	const struct
+	{
+		const char* extension;
+		const char* request;
+		const char* loaded;
+	} cases[] = {{"", "x.png", "x.png"}, {".pvr", "tree.png", "tree.pvr"}, {".pvr", "a.png", "a.pvr"},
+		{".pvr", "a.pn", "a.pn"}, {".pvr", "abcd", "abcd"}};
+	for (const auto& c : cases)
+	{
+		lang::Ptr<hgrtest::SceneContext> context = new hgrtest::SceneContext;
+		lang::Ptr<OverridingManager> overriding = new OverridingManager(context, c.extension);
+		EXPECT_STREQ(c.loaded, overriding->getTexture(c.request)->getName().c_str()) << c.request;
+		EXPECT_EQ(context->textureLoads, (Names{c.loaded})) << c.request;
+	}
 }
 
 TEST_F(DefaultResourceManagerTest, CubeTexturesAreRefusedEveryTime)
@@ -113,8 +147,26 @@ TEST_F(DefaultResourceManagerTest, TheDefaultIsCreatedOnceAndReleasedSafely)
 	EXPECT_EQ(m_manager->references(), 2);
 	EXPECT_EQ(ResourceManager::getDefault(another), m_manager.ptr());
 
+	// A new default releases the previous one.
+	lang::Ptr<DefaultResourceManager> next = new DefaultResourceManager(m_context);
+	ResourceManager::setDefault(next);
+	EXPECT_EQ(m_manager->references(), 1);
+	EXPECT_EQ(next->references(), 2);
+	EXPECT_EQ(ResourceManager::getDefault(another), next.ptr());
+
 	ResourceManager::releaseDefault();
 	ResourceManager::releaseDefault();
 	EXPECT_EQ(lang::globals.m_resourceManager, nullptr);
 	EXPECT_EQ(m_manager->references(), 1);
+	EXPECT_EQ(next->references(), 1);
+}
+
+TEST_F(DefaultResourceManagerTest, ReleasingTheDefaultDropsItsCachedTextures)
+{
+	ResourceManager::setDefault(m_manager);
+	lang::Ptr<gr::Texture> texture = m_manager->getTexture("t.png");
+	EXPECT_EQ(texture->references(), 2);
+	m_manager = nullptr;
+	ResourceManager::releaseDefault();
+	EXPECT_EQ(texture->references(), 1);
 }
