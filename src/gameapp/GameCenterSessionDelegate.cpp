@@ -60,10 +60,8 @@ void GameCenterSessionDelegate::setGameCenter(GameCenter* gc)
 		gameCenterResumeUpdates(m_gc);
 	m_gc = gc;
 	m_generation = ++s_lastGeneration;
-	m_orientation = 3;
 	m_showingLeaderboard = false;
 	m_showingAchievements = false;
-	m_orientationChanged = false;
 }
 
 void GameCenterSessionDelegate::setOrientationType(int)
@@ -159,7 +157,6 @@ void GameCenterSessionDelegate::showView(pf::GameService::View view)
 		m_showingLeaderboard = true;
 	else
 		m_showingAchievements = true;
-	m_orientationChanged = false;
 }
 
 void GameCenterSessionDelegate::viewDidFinish(pf::GameService::View view)

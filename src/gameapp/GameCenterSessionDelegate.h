@@ -53,10 +53,8 @@ public:
 
 private:
 	GameCenter* m_gc = nullptr;
-	int m_orientation = 3;
 	bool m_showingLeaderboard = false;
 	bool m_showingAchievements = false;
-	bool m_orientationChanged = false;
 	/** The service listened to and the observer's handle there; -1 while not listening. */
 	lang::Ptr<pf::GameService> m_observed;
 	int m_observer = -1;
