@@ -82,6 +82,9 @@ TEST_F(GameLuaTest, TheHostHearsNotificationsOnlyWhileItLives)
 	run("function onNote(name) heard = name end");
 	pf::LocalNotifications::dispatchNotification("reminder");
 	EXPECT_FALSE(host()->isString("heard")) << "no callback is named yet";
+	run("setNotificationCallback('onNote')");
+	pf::LocalNotifications::dispatchNotification("reminder");
+	EXPECT_EQ(std::string("reminder"), host()->getString("heard").c_str());
 	game = nullptr;
 	// A host that stayed on the listener list would be called here after it was freed.
 	pf::LocalNotifications::dispatchNotification("reminder");
