@@ -47,15 +47,14 @@ ParticleSystem::ParticleSystem(gr::Context* context, const lang::String& fileNam
 ParticleSystem::ParticleSystem(const ParticleSystem& other) :
 	Visual(other),
 	m_description(other.m_description),
-	m_emitters(other.m_emitters),
-	m_time(other.m_time),
-	m_lastRender(other.m_lastRender),
-	m_counter(other.m_counter),
-	m_stopTime(other.m_stopTime),
-	m_lifeTime(other.m_lifeTime),
-	m_reserved(),
-	m_basis(other.m_basis)
+	m_time(0.f),
+	m_lastRender(0.f),
+	m_counter(0),
+	m_stopTime(0.f),
+	m_lifeTime(0.f),
+	m_reserved()
 {
+	// The copy starts restarted: other's particles and run state are not copied only to be dropped.
 	allocateBuffers();
 	restart();
 	m_basis = other.m_basis;
