@@ -32,13 +32,7 @@ lang::String folderOf(const lang::String& given, const lang::String& fallback)
 
 ParticleSystem::ParticleSystem(gr::Context* context, const lang::String& fileName, ResourceManager* manager,
 	const lang::String& texturePath, const lang::String& shaderPath) :
-	m_description(new Description),
-	m_time(0.f),
-	m_lastRender(0.f),
-	m_counter(0),
-	m_stopTime(0.f),
-	m_lifeTime(0.f),
-	m_reserved()
+	m_description(new Description)
 {
 	setClassId(CLASS_PARTICLE_SYSTEM);
 	load(context, fileName, manager, texturePath, shaderPath);
@@ -46,13 +40,7 @@ ParticleSystem::ParticleSystem(gr::Context* context, const lang::String& fileNam
 
 ParticleSystem::ParticleSystem(const ParticleSystem& other) :
 	Visual(other),
-	m_description(other.m_description),
-	m_time(0.f),
-	m_lastRender(0.f),
-	m_counter(0),
-	m_stopTime(0.f),
-	m_lifeTime(0.f),
-	m_reserved()
+	m_description(other.m_description)
 {
 	// The copy starts restarted: other's particles and run state are not copied only to be dropped.
 	allocateBuffers();

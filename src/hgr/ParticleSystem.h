@@ -116,12 +116,12 @@ public:
 private:
 	lang::Ptr<Description> m_description;
 	lang::Array<Emitter> m_emitters;
-	float m_time;
-	float m_lastRender;
-	int m_counter;
-	float m_stopTime;
-	float m_lifeTime;
-	int m_reserved[4];
+	float m_time = 0.f;
+	float m_lastRender = 0.f;
+	int m_counter = 0;
+	float m_stopTime = 0.f;
+	float m_lifeTime = 0.f;
+	int m_reserved[4] = {};
 	lang::Matrix3x3 m_basis;
 	lang::Ptr<gr::Primitive> m_primitive;
 
