@@ -186,9 +186,6 @@ public:
 		int groupStart = 0;
 	};
 
-	/** Size of the content key and of the save key in bytes. */
-	static const int KEY_SIZE = 32;
-
 	/** Builds the host; the pointers are not owned. */
 	GameLua(GameApp* app, game::Resources* resources, lua::LuaState* lua, gr::Context* context);
 
