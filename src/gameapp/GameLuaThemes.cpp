@@ -2,6 +2,7 @@
 #include "gameapp/GameLua.h"
 
 #include "game/Anchor.h"
+#include "game/CompoSprite.h"
 #include "game/Resources.h"
 #include "game/Sprite.h"
 #include "gameapp/DrawStateRotation.h"
@@ -130,8 +131,19 @@ void GameLua::tileLayer(const ThemeLayer& layer, float shift, float parallax, bo
 		return;
 	if ((double(limit) - std::floor(double(x0))) / double(layer.m_width) > double(MAX_TILES))
 		return;
+	// The picture (a sprite or a composite one) is looked up once for all the tiles, not once a tile.
+	game::Sprite* sprite = m_resources->getSprite(layer.m_spriteName);
+	game::CompoSprite* compo = sprite ? nullptr : m_resources->getCompoSprite(layer.m_spriteName);
+	if (!sprite && !compo)
+		return;
+	gr::Context* target = m_resources->getContext();
 	for (float x = std::floor(x0); x < limit; x += layer.m_width)
-		m_resources->drawSprite(layer.m_spriteName, x, 0.f, game::Anchor::VPIVOT, game::Anchor::HPIVOT);
+	{
+		if (sprite)
+			sprite->draw(target, x, 0.f, game::Anchor::VPIVOT, game::Anchor::HPIVOT);
+		else
+			compo->draw(target, x, 0.f, game::Anchor::VPIVOT, game::Anchor::HPIVOT);
+	}
 }
 
 float GameLua::layerShift(const ThemeLayer& layer)

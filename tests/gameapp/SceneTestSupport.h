@@ -191,6 +191,12 @@ protected:
 		return Rgba{f[at], f[at + 1], f[at + 2], f[at + 3]};
 	}
 
+	/** Writes a sheet, font or composite set description into the art folder. */
+	void writeDescription(const std::string& name, const std::string& text)
+	{
+		testsupport::writeFile(art.file(name), vx3d::writeFile(vx3d::parseDescription(text, name)));
+	}
+
 private:
 	void writeArt()
 	{
@@ -214,11 +220,6 @@ private:
 			font += std::string("glyph \"") + c + "\" 0 0 4 6 6\n";
 		font += "glyph \" \" 0 0 4 6 6\nglyph \"-\" 0 0 4 6 6\n";
 		writeDescription("font.dat", font);
-	}
-
-	void writeDescription(const std::string& name, const std::string& text)
-	{
-		testsupport::writeFile(art.file(name), vx3d::writeFile(vx3d::parseDescription(text, name)));
 	}
 };
 

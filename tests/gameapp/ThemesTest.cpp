@@ -134,6 +134,26 @@ TEST_F(ThemesTest, TilesShiftWithTheCameraByTheLayersParallax)
 	gl->getSpriteBatch()->reset();
 }
 
+TEST_F(ThemesTest, ACompositeLayerTilesLikeASprite)
+{
+	// One part, the sky tile with its pivot on the reference point: the composite tiles as the sky does.
+	writeDescription("ridge.dat", "compo\ncomposite ridge\npart sky 0 0\n");
+	resources->createCompoSpriteSet("ridge.dat", false);
+	setTheme(R"(
+		blockTable = { themes = { t = {
+			color = {}, groundColor = {}, staticColor = {},
+			bgLayers = { { "ridge", "ridge", 0.5, 4 } },
+			fgLayers = {},
+		} } }
+	)",
+		"t");
+	game->setTopLeft(20.f, -40.f);
+	game->drawBackgroundNative();
+	const std::vector<float> expected = {-14.f, 50.f};
+	EXPECT_EQ(queuedLeftEdges(), expected);
+	gl->getSpriteBatch()->reset();
+}
+
 TEST_F(ThemesTest, UntiledLayerIsDrawnOnceAndADriftingLayerFollowsTheGameTimer)
 {
 	setTheme(R"(
