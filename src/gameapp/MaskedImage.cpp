@@ -65,7 +65,7 @@ private:
 } // namespace
 
 MaskedImage::MaskedImage(gr::Context* context) :
-	m_context(context), m_textureImage(nullptr), m_spriteImage(nullptr), m_color(0)
+	m_context(context), m_color(0)
 {
 	if (const char* name = shaderNameFor(context->getPlatformType()))
 	{
@@ -138,8 +138,6 @@ void MaskedImage::draw(float x, float y, gr::Image* texture, game::Sprite* sprit
 		return;
 
 	gr::Image* sheetImage = sprite->getSpriteSheet()->getImage();
-	m_textureImage = texture;
-	m_spriteImage = sheetImage;
 
 	// The pattern repeats every texture image width and height of the scene.
 	gr::BaseTexture* patternTexture = texture->getTexture();
@@ -232,6 +230,4 @@ void MaskedImage::reset()
 	m_texCoords.resize(0);
 	m_spriteCoords.resize(0);
 	m_runs.resize(0);
-	m_textureImage = nullptr;
-	m_spriteImage = nullptr;
 }

@@ -65,8 +65,9 @@ public:
 
 	uint32_t getColor() const { return m_color; }
 	gr::Shader* getShader() const { return m_shader; }
-	gr::Image* getTextureImage() const { return m_textureImage; }
-	gr::Image* getSpriteImage() const { return m_spriteImage; }
+	/** The images of the quad recorded last, or null while the batch is empty. */
+	gr::Image* getTextureImage() const { return m_runs.size() > 0 ? m_runs[m_runs.size() - 1].texture : nullptr; }
+	gr::Image* getSpriteImage() const { return m_runs.size() > 0 ? m_runs[m_runs.size() - 1].spriteImage : nullptr; }
 	const lang::Array<Vertex>& getPositions() const { return m_positions; }
 	const lang::Array<Vertex>& getTextureCoordinates() const { return m_texCoords; }
 	const lang::Array<Vertex>& getSpriteCoordinates() const { return m_spriteCoords; }
@@ -78,8 +79,6 @@ public:
 private:
 	gr::Context* m_context;
 	lang::Ptr<gr::Shader> m_shader;
-	gr::Image* m_textureImage;
-	gr::Image* m_spriteImage;
 	uint32_t m_color;
 	lang::Array<Vertex> m_positions;
 	lang::Array<Vertex> m_texCoords;
