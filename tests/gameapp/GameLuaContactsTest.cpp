@@ -114,6 +114,7 @@ TEST_F(GameLuaContactsTest, BlocksHittingEachOtherLoseStrengthAndScore)
 		{"OneDefenceAbsorbs", "a.strength = 10 a.defence = 1 b.strength = 1 b.defence = 5", true, "7 1", 30.0f},
 		{"GroundWithoutStrength", "a.strength = 10", true, "6 nil", 40.0f},
 		{"NeitherHasStrength", "", true, "nil nil", 0.0f},
+		{"WithoutDamageFactors", "a.strength = 10 b.strength = 1 blockTable = nil", true, "6 -3", 50.0f},
 		{"ScriptScoreIsOverwritten", "a.strength = 10 b.strength = 1 function blockCollision(a, b, i, h) "
 									 "calls[#calls + 1] = { kind = 'block', hit = h, impact = i } "
 									 "scoreTable.blocks.score = 1000 end",
