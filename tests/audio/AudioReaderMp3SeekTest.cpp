@@ -106,8 +106,16 @@ TEST(AudioReaderMp3SeekTest, ReadsAtAnyOffsetMatchAStraightDecode)
 		io::FileInputStream seekingIn(mp3Path.c_str());
 		AudioReader seeking(&seekingIn, io::FILEFORMAT_MP3);
 		const int middle = size / 2 / frameBytes * frameBytes;
-		const int offsets[] = {middle, 0, frameBytes, mp3Frame - frameBytes, mp3Frame + 2 * frameBytes, middle,
+		std::vector<int> offsets = {middle, 0, frameBytes, mp3Frame - frameBytes, mp3Frame + 2 * frameBytes, middle,
 			3 * mp3Frame + 40 * frameBytes, size - 300 * frameBytes, 0, 10 * mp3Frame, 5 * frameBytes, middle};
+		// Low bit rates lean on data many frames back: only reads spread over the whole file meet the
+		// frames where a seek that rebuilds too little of the decoder's state goes wrong.
+		uint32_t seed = 12345;
+		for (int i = 0; i < 60; ++i)
+		{
+			seed = seed * 1664525u + 1013904223u;
+			offsets.push_back(int((seed >> 8) % uint32_t(size / frameBytes)) * frameBytes);
+		}
 		for (int offset : offsets)
 		{
 			char buf[2048];
