@@ -572,8 +572,6 @@ TEST_F(GameCenterTest, BrokenScriptTablesRaiseTheTableError)
 		testsupport::thrownMessage<lua::LuaException>([&] { host()->achievementDescriptionsLoaded(descriptions); }));
 }
 
-} // namespace
-
 /** The demo game's own data files on the local service: a score reported, kept across a restart, and shown. */
 class GameCenterLocalTest : public GameCenterTest
 {
@@ -633,3 +631,5 @@ TEST_F(GameCenterLocalTest, TheDemoGamesScoreIsKeptAcrossARestartAndShownOnTheLe
 	EXPECT_NE(std::string::npos, g_alerts[0].find("TOTAL SCORE\n  1. Ann  4321\n")) << g_alerts[0];
 	EXPECT_EQ("PR", pump.log) << "the box closed: the game runs again";
 }
+
+} // namespace
