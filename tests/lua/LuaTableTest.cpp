@@ -101,6 +101,43 @@ TEST_F(LuaTableTest, WritesAreRawAndVisibleToScripts)
 	EXPECT_EQ(state.getGlobals().getString("r"), "nilnil");
 }
 
+// Text keys as engine strings and C strings name one entry, and indices name the array slots,
+// for every kind of value read, written and removed.
+TEST_F(LuaTableTest, EveryKeyFormReachesTheSameEntry)
+{
+	lua::LuaTable t(&state);
+	state.getGlobals().setTable("t", t);
+	const lang::String flag("flag"), count("count"), name("name");
+	t.setBoolean(1, true);
+	t.setBoolean(flag, true);
+	t.setNumber(count, 4.5f);
+	t.setString(name, lang::String("box"));
+	run(state, "t[2] = 'two' t.off = false "
+			   "r = tostring(t[1]) .. tostring(t.flag) .. t.count .. t.name");
+	EXPECT_EQ(state.getGlobals().getString("r"), "truetrue4.5box");
+
+	EXPECT_TRUE(t.isBoolean(flag));
+	EXPECT_FALSE(t.isBoolean(name));
+	EXPECT_TRUE(t.getBoolean(flag));
+	EXPECT_FALSE(t.getBoolean(lang::String("off")));
+	EXPECT_TRUE(t.getBoolean(1));
+	EXPECT_TRUE(t.isString(name));
+	EXPECT_TRUE(t.isString(count));
+	EXPECT_FALSE(t.isString(flag));
+	EXPECT_TRUE(t.isString(2));
+	EXPECT_FALSE(t.isString(1));
+	EXPECT_EQ(t.getString(name), "box");
+	EXPECT_EQ(t.getString(count), "4.5");
+	EXPECT_EQ(t.getString(lang::String("missing")), "");
+
+	t.remove("name");
+	t.remove(1);
+	t.remove(count);
+	run(state, "r = tostring(t.name) .. tostring(t[1]) .. tostring(t.count) .. t[2] .. tostring(t.flag)");
+	EXPECT_EQ(state.getGlobals().getString("r"), "nilnilniltwotrue");
+	EXPECT_EQ(state.getTop(), 0);
+}
+
 TEST_F(LuaTableTest, WritesIgnoreMetamethods)
 {
 	run(state, "log = {} t = setmetatable({}, {__newindex = function(t, k, v) log[k] = v end,"
