@@ -144,8 +144,9 @@ void pointArrays(const float* vertices)
 	gr::gl.glTexCoordPointer(2, GL_FLOAT, stride, vertices + 3);
 }
 
-// Six vertices a sprite, two triangles each, drawn as arrays.
-void BM_PlainGLES1Sprites(benchmark::State& state)
+// The plain loop: six vertices a sprite drawn as arrays, or its four corners drawn with one 16-bit index list,
+// made once, that every frame shares.
+void plainGLES1Sprites(benchmark::State& state, bool indexed)
 {
 	testsupport::GLTestWindow window(SCREEN_WIDTH, SCREEN_HEIGHT);
 	if (!window.ok())
@@ -155,44 +156,35 @@ void BM_PlainGLES1Sprites(benchmark::State& state)
 	}
 	const plaingles1::Setup setup(makeSheet(), SHEET_SIDE, SCREEN_WIDTH, SCREEN_HEIGHT, 0.125f, 0.125f, 0.25f);
 	const std::vector<Sprite> sprites = makeSprites();
-	std::vector<float> vertices(size_t(SPRITES) * VERTICES_PER_QUAD * FLOATS_PER_VERTEX);
-	static const int ORDER[VERTICES_PER_QUAD] = {0, 1, 2, 2, 1, 3};
+	static const int TRIANGLE_ORDER[VERTICES_PER_QUAD] = {0, 1, 2, 2, 1, 3};
+	static const int CORNER_ORDER[CORNERS_PER_QUAD] = {0, 1, 2, 3};
+	const int* order = indexed ? CORNER_ORDER : TRIANGLE_ORDER;
+	const int perQuad = indexed ? CORNERS_PER_QUAD : VERTICES_PER_QUAD;
+	std::vector<float> vertices(size_t(SPRITES) * perQuad * FLOATS_PER_VERTEX);
+	const std::vector<uint16_t> indices = indexed ? plaingles1::quadIndices(SPRITES) : std::vector<uint16_t>();
 
 	for (auto _ : state)
 	{
 		gr::gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-		writeQuads(sprites, ORDER, VERTICES_PER_QUAD, vertices.data());
+		writeQuads(sprites, order, perQuad, vertices.data());
 		pointArrays(vertices.data());
-		gr::gl.glDrawArrays(GL_TRIANGLES, 0, SPRITES * VERTICES_PER_QUAD);
+		if (indexed)
+			gr::gl.glDrawElements(GL_TRIANGLES, SPRITES * VERTICES_PER_QUAD, GL_UNSIGNED_SHORT, indices.data());
+		else
+			gr::gl.glDrawArrays(GL_TRIANGLES, 0, SPRITES * VERTICES_PER_QUAD);
 		finishFrame();
 	}
 	reportRate(state);
 }
 
-// Four vertices a sprite and one 16-bit index list, made once, that every frame shares.
+void BM_PlainGLES1Sprites(benchmark::State& state)
+{
+	plainGLES1Sprites(state, false);
+}
+
 void BM_PlainGLES1IndexedSprites(benchmark::State& state)
 {
-	testsupport::GLTestWindow window(SCREEN_WIDTH, SCREEN_HEIGHT);
-	if (!window.ok())
-	{
-		state.SkipWithError(window.error().c_str());
-		return;
-	}
-	const plaingles1::Setup setup(makeSheet(), SHEET_SIDE, SCREEN_WIDTH, SCREEN_HEIGHT, 0.125f, 0.125f, 0.25f);
-	const std::vector<Sprite> sprites = makeSprites();
-	std::vector<float> vertices(size_t(SPRITES) * CORNERS_PER_QUAD * FLOATS_PER_VERTEX);
-	const std::vector<uint16_t> indices = plaingles1::quadIndices(SPRITES);
-	static const int ORDER[CORNERS_PER_QUAD] = {0, 1, 2, 3};
-
-	for (auto _ : state)
-	{
-		gr::gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-		writeQuads(sprites, ORDER, CORNERS_PER_QUAD, vertices.data());
-		pointArrays(vertices.data());
-		gr::gl.glDrawElements(GL_TRIANGLES, SPRITES * VERTICES_PER_QUAD, GL_UNSIGNED_SHORT, indices.data());
-		finishFrame();
-	}
-	reportRate(state);
+	plainGLES1Sprites(state, true);
 }
 
 BENCHMARK(BM_ContextSprites)->Unit(benchmark::kMillisecond)->UseRealTime();
