@@ -116,8 +116,11 @@ class Scratch
 public:
 	Scratch()
 	{
+		// Without a folder of its own the benchmark cannot run, and its clean-up must never reach a shared one.
 		char name[] = "/tmp/scene-bench-XXXXXX";
-		m_path = mkdtemp(name) ? name : "/tmp";
+		if (!mkdtemp(name))
+			std::abort();
+		m_path = name;
 	}
 	~Scratch() { std::system(("rm -rf '" + m_path + "'").c_str()); }
 	std::string file(const std::string& name) const { return m_path + "/" + name; }
