@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
 
 namespace grtest
 {
@@ -21,17 +20,6 @@ void put32(std::vector<uint8_t>& b, uint32_t v)
 {
 	for (int i = 0; i < 4; ++i)
 		b.push_back(uint8_t(v >> (8 * i)));
-}
-
-std::string tempRoot()
-{
-	const char* root = std::getenv("ENGINE_TEST_TMP");
-	if (root && *root)
-	{
-		mkdir(root, 0700);
-		return root;
-	}
-	return "/tmp";
 }
 } // namespace
 
@@ -136,7 +124,7 @@ std::vector<uint8_t> makePVR(int width, int height, int levels, int pixelType, i
 	}
 	if (differing == 0)
 		return ::testing::AssertionSuccess();
-	const std::string actualPath = tempRoot() + "/" + name + "-actual.png";
+	const std::string actualPath = testsupport::scratchRoot() + "/" + name + "-actual.png";
 	writePNG(actualPath, width, height, rgba);
 	return ::testing::AssertionFailure() << name << ": " << differing << " pixels differ, " << first
 										 << "; the picture is in " << actualPath;

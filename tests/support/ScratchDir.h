@@ -97,18 +97,25 @@ inline int runIn(const std::string& dir, const std::string& command)
 	return system(("cd '" + dir + "' && " + command + " >/dev/null 2>&1").c_str());
 }
 
+/** The folder test files go below: ENGINE_TEST_TMP (made when missing) or /tmp. */
+inline std::string scratchRoot()
+{
+	const char* base = getenv("ENGINE_TEST_TMP");
+	const std::string root = base && *base ? base : "/tmp";
+	mkdir(root.c_str(), 0777);
+	return root;
+}
+
 /**
- * A fresh folder below ENGINE_TEST_TMP (or /tmp), removed with everything in
- * it when the object goes; prefix starts its name, to tell whose it is.
+ * A fresh folder below scratchRoot(), removed with everything in it when the
+ * object goes; prefix starts its name, to tell whose it is.
  */
 class ScratchDir
 {
 public:
 	explicit ScratchDir(const std::string& prefix = "scratch")
 	{
-		const char* base = getenv("ENGINE_TEST_TMP");
-		const std::string root = base && *base ? base : "/tmp";
-		mkdir(root.c_str(), 0777);
+		const std::string root = scratchRoot();
 		std::string pattern = root + "/" + prefix + "-XXXXXX";
 		if (mkdtemp(&pattern[0]))
 			m_path = pattern;
