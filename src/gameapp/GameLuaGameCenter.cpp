@@ -18,6 +18,18 @@ bool booleanIs(const lua::LuaTable& table, const char* key, bool value)
 	return table.isBoolean(key) && table.getBoolean(key) == value;
 }
 
+/** Sets *list to gameCenter[kind] while the scripts have the service enabled and keep both tables. */
+bool enabledList(const lua::LuaTable& host, const char* kind, lua::LuaTable* list)
+{
+	if (!booleanIs(host, "gameCenterEnabled", true) || !host.isTable("gameCenter"))
+		return false;
+	const lua::LuaTable gameCenter = host.getTable("gameCenter");
+	if (!gameCenter.isTable(kind))
+		return false;
+	*list = gameCenter.getTable(kind);
+	return true;
+}
+
 /** True when the value at index is a string, or a number, whose text is exactly text. */
 bool textEquals(lua_State* lua, int index, const lang::String& text)
 {
@@ -70,12 +82,9 @@ void GameLua::showLeaderboards()
 
 void GameLua::unlockAchievement(const lang::String& identifier, const lang::String&)
 {
-	if (!m_gameCenter || !booleanIs(*this, "gameCenterEnabled", true) || !isTable("gameCenter"))
+	lua::LuaTable achievements;
+	if (!m_gameCenter || !enabledList(*this, "achievements", &achievements))
 		return;
-	const lua::LuaTable gameCenter = getTable("gameCenter");
-	if (!gameCenter.isTable("achievements"))
-		return;
-	const lua::LuaTable achievements = gameCenter.getTable("achievements");
 	// Only described achievements that are not yet completed are reported.
 	if (achievements.isTable(identifier) && booleanIs(achievements.getTable(identifier), "completed", false))
 		gameCenterUnlockAchievement(m_gameCenter, identifier, 100.f);
@@ -83,12 +92,9 @@ void GameLua::unlockAchievement(const lang::String& identifier, const lang::Stri
 
 void GameLua::postHighscore(const lang::String& category, float score, bool skip)
 {
-	if (skip || !m_gameCenter || !booleanIs(*this, "gameCenterEnabled", true) || !isTable("gameCenter"))
+	lua::LuaTable leaderboards;
+	if (skip || !m_gameCenter || !enabledList(*this, "leaderboards", &leaderboards))
 		return;
-	const lua::LuaTable gameCenter = getTable("gameCenter");
-	if (!gameCenter.isTable("leaderboards"))
-		return;
-	const lua::LuaTable leaderboards = gameCenter.getTable("leaderboards");
 	// A category is reported once per sign-in, unless the scripts clear "posted" themselves.
 	if (leaderboards.isTable(category) && booleanIs(leaderboards.getTable(category), "posted", false))
 		gameCenterPostHighscore(m_gameCenter, category, score);
