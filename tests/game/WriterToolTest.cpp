@@ -123,11 +123,10 @@ TEST(WriterToolTest, CommandLineWritesAFileTheReadersAccept)
 	EXPECT_EQ(0, std::system(unchecked.c_str()));
 
 	// A failed run over an earlier good file leaves that file as it was.
-	std::ifstream before(badOut, std::ios::binary);
-	const std::string good((std::istreambuf_iterator<char>(before)), std::istreambuf_iterator<char>());
+	const std::string good = testsupport::readFile(badOut);
+	ASSERT_NE("<missing>", good);
 	EXPECT_NE(0, std::system(bad.c_str()));
-	std::ifstream after(badOut, std::ios::binary);
-	EXPECT_EQ(good, std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()));
+	EXPECT_EQ(good, testsupport::readFile(badOut));
 	EXPECT_FALSE(std::ifstream(badOut + ".partial").good());
 }
 #endif
