@@ -144,11 +144,11 @@ void Particles::addParticles(const lang::String& name, float count, float x, flo
 	if (!(count > 0.f))
 		return;
 	for (int i = 0; float(i) < count; ++i)
-		emit(system, name, x, y, width, height, angle, list);
+		emit(system, x, y, width, height, angle, list);
 }
 
-void Particles::emit(ParticleSystemData* system, const lang::String& name, float x, float y, float width,
-	float height, float angle, lang::Array<Particle>& list)
+void Particles::emit(ParticleSystemData* system, float x, float y, float width, float height, float angle,
+	lang::Array<Particle>& list)
 {
 	const ParticleSystemData& s = *system;
 	Particle p;
@@ -178,10 +178,8 @@ void Particles::emit(ParticleSystemData* system, const lang::String& name, float
 	p.scaleBegin = between(s.minScaleBegin, s.maxScaleBegin, lang::randomFloat());
 	p.scaleEnd = between(s.minScaleEnd, s.maxScaleEnd, lang::randomFloat());
 	p.scale = p.scaleBegin;
-	p.systemName = name;
 	p.lifeTime = s.lifeTime;
 	p.system = system;
-	p.animated = s.animated;
 
 	const int sprites = s.sprites.size();
 	if (s.animated)
@@ -235,7 +233,7 @@ void Particles::updateList(lang::Array<Particle>& list, float dt, bool cullBelow
 		p.scale = p.scaleBegin + life * (p.scaleEnd - p.scaleBegin);
 
 		const int sprites = s.sprites.size();
-		if (p.animated && sprites > 0)
+		if (s.animated && sprites > 0)
 		{
 			int k = game::scriptInt(std::ceil(life * float(sprites)));
 			k = k < 1 ? 1 : (k > sprites ? sprites : k);

@@ -59,10 +59,9 @@ public:
 		float angleMinEmitter = 0.f, angleMaxEmitter = 0.f;
 	};
 
-	/** One live particle. */
+	/** One live particle; its system, kept as long as the particles, gives its name, gravity and sprites. */
 	struct Particle
 	{
-		lang::String systemName;
 		lang::String spriteName;
 		float x = 0.f, y = 0.f;
 		float vx = 0.f, vy = 0.f;
@@ -74,7 +73,6 @@ public:
 		float lifeTime = 0.f;
 		int frame = 1;
 		ParticleSystemData* system = nullptr;
-		bool animated = false;
 	};
 
 	static constexpr int DEFAULT_SOFT_LIMIT = 40;
@@ -129,8 +127,8 @@ private:
 	/** The system's definition, read from the scripts' table on its first use. */
 	ParticleSystemData* findSystem(const lang::String& name);
 	ParticleSystemData* readSystem(const lang::String& name);
-	void emit(ParticleSystemData* system, const lang::String& name, float x, float y, float width, float height,
-		float angle, lang::Array<Particle>& list);
+	void emit(ParticleSystemData* system, float x, float y, float width, float height, float angle,
+		lang::Array<Particle>& list);
 	void updateList(lang::Array<Particle>& list, float dt, bool cullBelowZero);
 	void drawList(gr::Context* context, const lang::Array<Particle>& list, bool scenePass);
 };

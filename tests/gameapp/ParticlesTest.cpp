@@ -100,7 +100,7 @@ TEST_F(ParticlesTest, ScriptsBurstThroughTheGlobalTableWithADot)
 	ASSERT_EQ(particles->getMainParticles().size(), 2);
 	EXPECT_EQ(particles->getMainParticles()[1].x, 5.f);
 	EXPECT_EQ(particles->getMainParticles()[1].y, 6.f);
-	EXPECT_EQ(particles->getMainParticles()[1].systemName, lang::String("still"));
+	EXPECT_EQ(particles->getMainParticles()[1].system->name, lang::String("still"));
 	EXPECT_THROW(run("_G.particles.addParticles('still', 2)"), lang::Exception) << "every argument must be there";
 }
 
@@ -114,7 +114,7 @@ TEST_F(ParticlesTest, SystemIsReadOnceAndItsKeysTakeTheirDefaults)
 	burst("shuffled", 1.f);
 	burst("oneAngle", 1.f);
 	const Particles::Particle& shuffled = particles->getMainParticles()[2];
-	EXPECT_FALSE(shuffled.animated) << "only the exact text lifeTime animates";
+	EXPECT_FALSE(shuffled.system->animated) << "only the exact text lifeTime animates";
 	EXPECT_FALSE(shuffled.system->randomizeBirthPosition);
 	EXPECT_TRUE(particles->getMainParticles()[3].system->randomizeBirthPosition);
 	EXPECT_EQ(particles->getMainParticles()[3].angle, 0.f) << "both emitter angles must be numbers";
@@ -147,7 +147,7 @@ TEST_F(ParticlesTest, ParticlesFallTurnAndGrowUntilTheirLifeIsOver)
 	EXPECT_FLOAT_EQ(particles->getMainParticles()[1].scale, 3.f);
 	particles->update(0.001f, false);
 	EXPECT_EQ(particles->getMainParticles().size(), 1);
-	EXPECT_EQ(particles->getMainParticles()[0].systemName, lang::String("falling"));
+	EXPECT_EQ(particles->getMainParticles()[0].system->name, lang::String("falling"));
 }
 
 TEST_F(ParticlesTest, CullingBelowZeroRemovesOnlyParticlesBelowTheLine)
