@@ -24,11 +24,6 @@ const int ROLLING_ROCK = 0;
 const int ROLLING_WOOD = 1;
 const int ROLLING_LIGHT = 2;
 
-/** Particle limits of a fresh level. */
-const float LEVEL_SOFT_LIMIT = 40.f;
-const float LEVEL_SOFT_LIMIT_FACTOR = 0.5f;
-const float LEVEL_HARD_LIMIT = 125.f;
-
 /** Sets a flag for one scope and clears it on the way out, an exception included. */
 class FlagScope
 {
@@ -158,8 +153,9 @@ void GameLua::loadLevel()
 	setMaxTranslation(2.f);
 	destroyLevelObjects();
 	m_particles->clear();
-	m_particles->setSoftLimit(LEVEL_SOFT_LIMIT, LEVEL_SOFT_LIMIT_FACTOR);
-	m_particles->setHardLimit(LEVEL_HARD_LIMIT);
+	// A fresh level starts from the particle limits a fresh host has.
+	m_particles->setSoftLimit(float(Particles::DEFAULT_SOFT_LIMIT), Particles::DEFAULT_SOFT_LIMIT_FACTOR);
+	m_particles->setHardLimit(float(Particles::DEFAULT_HARD_LIMIT));
 	for (int slot = 0; slot < Trajectories::SLOTS; ++slot)
 	{
 		m_trajectories.points[slot].resize(0);
