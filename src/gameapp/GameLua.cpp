@@ -99,8 +99,6 @@ GameLua::GameLua(GameApp* app, game::Resources* resources, lua::LuaState* lua, g
 		loadPlayerFiles();
 
 		m_particles = new Particles(lua, this, resources);
-		m_particles->setSoftLimit(float(Particles::DEFAULT_SOFT_LIMIT), Particles::DEFAULT_SOFT_LIMIT_FACTOR);
-		m_particles->setHardLimit(float(Particles::DEFAULT_HARD_LIMIT));
 
 		m_videoPlayer = new pf::VideoPlayer();
 		m_appSettings = new pf::AppSettings();
