@@ -28,6 +28,7 @@ using testsupport::ScratchDir;
 using testsupport::writeFile;
 
 using testsupport::chunk;
+using testsupport::encodeMp3;
 using testsupport::fmtBody;
 using testsupport::pcm16;
 using testsupport::pcmWave;
@@ -76,13 +77,6 @@ inline double pitchOf(const std::vector<int>& mono, int rate)
 		return 0.0;
 	std::nth_element(periods.begin(), periods.begin() + periods.size() / 2, periods.end());
 	return static_cast<double>(rate) / periods[periods.size() / 2];
-}
-
-/** Encodes a WAVE file to MP3 with Debian's lame encoder; extra holds its options. */
-inline bool encodeMp3(const std::string& wavPath, const std::string& mp3Path, const std::string& extra = "")
-{
-	const std::string command = "lame --quiet " + extra + " '" + wavPath + "' '" + mp3Path + "'";
-	return system(command.c_str()) == 0;
 }
 
 /** Polls condition every few milliseconds for at most limitMillis; true as soon as it holds. */

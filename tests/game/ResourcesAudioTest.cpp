@@ -75,7 +75,7 @@ TEST_F(ResourcesAudioTest, Mp3DecodedIntoMemoryHoldsTheWholeSound)
 	const int frames = 44100;
 	const std::string wav = folder.writeBytes("tone.wav", gametest::monoWave(44100, frames));
 	const std::string mp3 = folder.file("tone.mp3");
-	ASSERT_EQ(0, std::system(("lame --quiet -b 128 '" + wav + "' '" + mp3 + "'").c_str()));
+	ASSERT_TRUE(testsupport::encodeMp3(wav, mp3, "-b 128"));
 
 	resources.createAudioOutput(STEREO16);
 	audio::AudioClip* decoded = resources.createAudio("tone.mp3", "tone", false);

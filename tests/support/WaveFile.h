@@ -1,7 +1,8 @@
-// RIFF WAVE files built byte by byte, for the tests that feed the audio readers.
+// RIFF WAVE files built byte by byte, and MP3 files encoded from them, for the tests that feed the audio readers.
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,13 @@ inline std::string pcm16(const std::vector<int>& samples)
 	for (int s : samples)
 		putLE(out, static_cast<uint16_t>(static_cast<int16_t>(s)), 2);
 	return out;
+}
+
+/** Encodes a WAVE file to MP3 with Debian's lame encoder; extra holds its options. */
+inline bool encodeMp3(const std::string& wavPath, const std::string& mp3Path, const std::string& extra = "")
+{
+	const std::string command = "lame --quiet " + extra + " '" + wavPath + "' '" + mp3Path + "'";
+	return system(command.c_str()) == 0;
 }
 
 } // testsupport
