@@ -7,7 +7,6 @@
 #include "gameapp/PackagedFile.h"
 #include "io/ByteArrayOutputStream.h"
 #include "io/FileInputStream.h"
-#include "io/PathName.h"
 #include "lang/Debug.h"
 #include "lang/Exception.h"
 #include "lua/LuaStackGuard.h"
@@ -96,7 +95,8 @@ void GameLua::loadLevelEditor(const lang::String& name)
 {
 	try
 	{
-		io::FileInputStream in(lang::String(io::PathName(editorFilePath(name + ".lua")).m_path));
+		// The path comes cleaned and checked to stay in the editor folder.
+		io::FileInputStream in(editorFilePath(name + ".lua"));
 		const lang::Array<char> text = readAvailable(&in);
 		audio::ScopedLock lock(m_load->mutex);
 		m_load->levelData.setData(text.m_a, text.size());
