@@ -44,15 +44,7 @@ int GameServiceFake::releaseHeld()
 void GameServiceFake::setSignedIn(bool signedIn)
 {
 	player.authenticated = signedIn;
-	lang::Ptr<GameServiceFake> self(this);
-	MainThreadQueue::post([self] {
-		const std::map<int, std::function<void()>> observers = self->m_observers;
-		for (const auto& entry : observers)
-		{
-			if (self->m_observers.count(entry.first))
-				entry.second();
-		}
-	});
+	m_observers.notifyLater(this);
 }
 
 void GameServiceFake::signIn()
@@ -84,14 +76,12 @@ void GameServiceFake::authenticate(Completion done)
 
 int GameServiceFake::addAuthenticationObserver(std::function<void()> observer)
 {
-	const int handle = m_nextObserver++;
-	m_observers[handle] = std::move(observer);
-	return handle;
+	return m_observers.add(std::move(observer));
 }
 
 void GameServiceFake::removeAuthenticationObserver(int handle)
 {
-	m_observers.erase(handle);
+	m_observers.remove(handle);
 }
 
 void GameServiceFake::describeGame(const std::vector<GameServiceLeaderboard>& leaderboards,

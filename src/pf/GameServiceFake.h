@@ -2,9 +2,9 @@
 #pragma once
 
 #include "pf/GameService.h"
+#include "pf/GameServiceObservers.h"
 
 #include <functional>
-#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -60,7 +60,7 @@ public:
 	bool closeView();
 	/** Sends the answers held back so far; returns how many. */
 	int releaseHeld();
-	int observerCount() const { return static_cast<int>(m_observers.size()); }
+	int observerCount() const { return m_observers.count(); }
 
 	GameServicePlayer localPlayer() override { return player; }
 	void authenticate(Completion done) override;
@@ -77,8 +77,7 @@ public:
 	bool showView(View view, std::function<void()> closed) override;
 
 private:
-	std::map<int, std::function<void()>> m_observers;
-	int m_nextObserver = 1;
+	GameServiceObservers m_observers;
 	std::vector<std::function<void()>> m_held;
 	std::function<void()> m_viewClosed;
 

@@ -123,35 +123,19 @@ void GameServiceLocal::authenticate(Completion done)
 		// The desktop user is known already: signing in needs no question.
 		m_player.authenticated = true;
 		load();
-		notifyObservers();
+		m_observers.notifyLater(this);
 	}
 	postSuccess(done);
 }
 
 int GameServiceLocal::addAuthenticationObserver(std::function<void()> observer)
 {
-	const int handle = m_nextObserver++;
-	m_observers[handle] = std::move(observer);
-	return handle;
+	return m_observers.add(std::move(observer));
 }
 
 void GameServiceLocal::removeAuthenticationObserver(int handle)
 {
-	m_observers.erase(handle);
-}
-
-void GameServiceLocal::notifyObservers()
-{
-	lang::Ptr<GameServiceLocal> self(this);
-	MainThreadQueue::post([self] {
-		// An observer may remove itself: walk a copy.
-		const std::map<int, std::function<void()>> observers = self->m_observers;
-		for (const auto& entry : observers)
-		{
-			if (self->m_observers.count(entry.first))
-				entry.second();
-		}
-	});
+	m_observers.remove(handle);
 }
 
 void GameServiceLocal::describeGame(const std::vector<GameServiceLeaderboard>& leaderboards,

@@ -2,9 +2,10 @@
 #pragma once
 
 #include "pf/GameService.h"
+#include "pf/GameServiceObservers.h"
 
-#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pf
@@ -72,8 +73,7 @@ private:
 	Store m_store;
 	std::vector<GameServiceLeaderboard> m_leaderboards;
 	std::vector<GameServiceAchievementDescription> m_achievements;
-	std::map<int, std::function<void()>> m_observers;
-	int m_nextObserver = 1;
+	GameServiceObservers m_observers;
 
 	void load();
 	/** Writes the store; on failure fills *error and leaves the old file. */
@@ -83,7 +83,6 @@ private:
 	/** The category's scores, best first. */
 	std::vector<GameServiceScore> ranked(const lang::String& category) const;
 	GameServiceAchievement* progressOf(const lang::String& identifier);
-	void notifyObservers();
 };
 
 } // pf

@@ -250,6 +250,26 @@ TEST_F(GameServiceLocalTest, TheFirstSignInIsAnnouncedBetweenFramesAndOnlyOnce)
 	EXPECT_EQ(2, answers);
 }
 
+TEST_F(GameServiceLocalTest, AnObserverRemovedBeforeItsTurnIsNotTold)
+{
+	lang::Ptr<GameServiceLocal> service = new GameServiceLocal("local:ann", "Ann");
+	std::vector<std::string> heard;
+	int second = 0;
+	int third = 0;
+	const int first = service->addAuthenticationObserver([&] {
+		heard.push_back("first");
+		service->removeAuthenticationObserver(first);
+		service->removeAuthenticationObserver(second);
+	});
+	second = service->addAuthenticationObserver([&] { heard.push_back("second"); });
+	third = service->addAuthenticationObserver([&] { heard.push_back("third"); });
+	const int gone = service->addAuthenticationObserver([&] { heard.push_back("gone"); });
+	service->authenticate([](const GameServiceError*) {});
+	service->removeAuthenticationObserver(gone);
+	pf::MainThreadQueue::runPending();
+	EXPECT_EQ((std::vector<std::string>{"first", "third"}), heard);
+}
+
 TEST_F(GameServiceLocalTest, TheLeaderboardViewListsTheTopScoresAndClosesAfterTheBox)
 {
 	lang::Ptr<GameServiceLocal> service = start();
