@@ -51,6 +51,19 @@ MaskedImage::Vertex vertex(float a, float b, float c, float d)
 	return v;
 }
 
+/**
+ * A script number truncated to an unsigned integer, saturating as the handset's conversion does: below 0 and
+ * NaN give 0, beyond the range its top. A plain cast of such values is undefined.
+ */
+uint32_t unsignedOf(float value)
+{
+	if (!(value > 0.f))
+		return 0;
+	if (value >= 4294967296.f)
+		return 0xFFFFFFFFu;
+	return uint32_t(value);
+}
+
 /** Empties the batch when a flush ends, also when it ends by an exception. */
 class FlushEnd
 {
@@ -81,7 +94,7 @@ MaskedImage::~MaskedImage()
 void MaskedImage::setColor(float red, float green, float blue)
 {
 	// Each channel as it is, not masked to 8 bits: a channel above 255 spills into the next one.
-	m_color = 0xFF000000u | (uint32_t(red) << 16) | (uint32_t(green) << 8) | uint32_t(blue);
+	m_color = 0xFF000000u | (unsignedOf(red) << 16) | (unsignedOf(green) << 8) | unsignedOf(blue);
 }
 
 void MaskedImage::drawFlat(float x, float y, game::Sprite* sprite, bool circle)

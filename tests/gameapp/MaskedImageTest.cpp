@@ -6,6 +6,8 @@
 #include "gr/EGL_SpriteBatch.h"
 #include "gr/Shader.h"
 
+#include <cmath>
+
 using scenetest::WIDTH;
 
 namespace
@@ -107,6 +109,10 @@ TEST_F(MaskedImageTest, ColourChannelsArePackedUnmasked)
 	EXPECT_EQ(masked->getColor(), 0xFF010203u);
 	masked->setColor(0.f, 256.f, 0.f);
 	EXPECT_EQ(masked->getColor(), 0xFF010000u) << "a channel above 255 spills over";
+	masked->setColor(-1.f, std::nanf(""), 5.f);
+	EXPECT_EQ(masked->getColor(), 0xFF000005u) << "below 0 and not a number are 0";
+	masked->setColor(0.f, 0.f, 1e30f);
+	EXPECT_EQ(masked->getColor(), 0xFFFFFFFFu) << "beyond the unsigned range is its top, spilling everywhere";
 }
 
 TEST_F(MaskedImageTest, MaskedObjectsShowTheirTexturesThroughTheirSprites)
