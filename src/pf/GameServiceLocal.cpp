@@ -221,12 +221,7 @@ void GameServiceLocal::reportAchievement(const lang::String& identifier, double 
 	// Progress never goes back, as on an online service.
 	progress->percentComplete = std::max(progress->percentComplete, percent);
 	progress->completed = progress->percentComplete >= 100.0;
-	if (!save(&error))
-	{
-		m_store = before;
-		return postError(done, error);
-	}
-	postSuccess(done);
+	saveOrUndo(before, done);
 }
 
 void GameServiceLocal::reportScore(const lang::String& category, int64_t value, Completion done)
@@ -257,12 +252,7 @@ void GameServiceLocal::reportScore(const lang::String& category, int64_t value, 
 	// The leaderboard keeps each player's best score.
 	own->value = std::max(own->value, value);
 	own->alias = m_player.alias;
-	if (!save(&error))
-	{
-		m_store = before;
-		return postError(done, error);
-	}
-	postSuccess(done);
+	saveOrUndo(before, done);
 }
 
 void GameServiceLocal::loadScores(const GameServiceScoreQuery& query, ScoresCompletion done)
@@ -414,6 +404,15 @@ void GameServiceLocal::load()
 			m_store.unknownLines.push_back(line);
 		}
 	}
+}
+
+void GameServiceLocal::saveOrUndo(const Store& before, Completion done)
+{
+	GameServiceError error;
+	if (save(&error))
+		return postSuccess(done);
+	m_store = before;
+	postError(done, error);
 }
 
 bool GameServiceLocal::save(GameServiceError* error)

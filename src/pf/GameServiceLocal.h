@@ -78,6 +78,8 @@ private:
 	void load();
 	/** Writes the store; on failure fills *error and leaves the old file. */
 	bool save(GameServiceError* error);
+	/** Saves the changed store and answers done; on failure the store goes back to before. */
+	void saveOrUndo(const Store& before, Completion done);
 	/** True, with *error filled, when a report with this identifier must be refused. */
 	bool refuse(const lang::String& identifier, bool known, GameServiceError* error) const;
 	/** The category's scores, best first. */

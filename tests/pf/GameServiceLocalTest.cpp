@@ -226,6 +226,24 @@ TEST_F(GameServiceLocalTest, AFileTooLargeToReadIsNeverReplaced)
 	EXPECT_EQ(huge, file());
 }
 
+TEST_F(GameServiceLocalTest, AReportThatCannotBeSavedIsUndone)
+{
+	lang::Ptr<GameServiceLocal> service = start();
+	EXPECT_EQ(0, reportScore(service.ptr(), "total", 7));
+	EXPECT_EQ(0, reportAchievement(service.ptr(), "first_break", 30.0));
+	const std::string before = file();
+
+	// A documents folder below a plain file cannot take the new file, whoever runs the test.
+	io::AppDataOutputStream::setAppDataPath(documents.file(GameServiceLocal::FILE_NAME + std::string("/sub")).c_str());
+	EXPECT_EQ(GameService::ERROR_UNKNOWN, reportScore(service.ptr(), "total", 9));
+	EXPECT_EQ(GameService::ERROR_UNKNOWN, reportAchievement(service.ptr(), "first_break", 80.0));
+	io::AppDataOutputStream::setAppDataPath(documents.path().c_str());
+
+	EXPECT_EQ(before, file());
+	EXPECT_EQ(7, load(service.ptr(), "total", 1, 1)->scores.at(0).value) << "the refused score is not kept";
+	EXPECT_DOUBLE_EQ(30.0, progress(service.ptr()).at(0).percentComplete);
+}
+
 TEST_F(GameServiceLocalTest, TheFirstSignInIsAnnouncedBetweenFramesAndOnlyOnce)
 {
 	lang::Ptr<GameServiceLocal> service = new GameServiceLocal("local:ann", "Ann");
