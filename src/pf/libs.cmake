@@ -1,4 +1,5 @@
-# Platform services on Linux desktops go through SDL2 (the URL launcher's desktop opener).
+# Platform services on Linux desktops go through SDL2 (the URL launcher's desktop opener, the alert box,
+# the accelerometer's timer and joystick, the movie's window and input).
 find_package(SDL2 REQUIRED)
 target_link_libraries(engine_${ns} PUBLIC SDL2::SDL2)
 
@@ -14,7 +15,6 @@ pkg_check_modules(PF_OPENAL REQUIRED IMPORTED_TARGET GLOBAL openal)
 target_link_libraries(engine_${ns} PUBLIC PkgConfig::PF_FFMPEG PkgConfig::PF_GLESV1_CM PkgConfig::PF_OPENAL)
 
 # The web view's WebKitGTK backend is a library of its own, so only the programs that show pages link GTK.
-find_package(PkgConfig REQUIRED)
 pkg_check_modules(PF_WEBKITGTK REQUIRED IMPORTED_TARGET GLOBAL webkit2gtk-4.1)
 get_target_property(pf_sources engine_${ns} SOURCES)
 list(FILTER pf_sources EXCLUDE REGEX "WebKitGtk\\.cpp$")
