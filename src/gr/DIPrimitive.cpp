@@ -3,6 +3,7 @@
 #include "gr/GraphicsException.h"
 #include "lang/Format.h"
 #include "lang/throwError.h"
+#include "lang/truncateToInt.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -21,18 +22,6 @@ const int VALUE_BYTES = FLOATS_PER_VALUE * int(sizeof(float));
 const int INDEX_BYTES = 2;
 const float ONE_THIRD = 0.33333334f;
 const int TEXCOORD_SETS = VertexFormat::TEXCOORD_SETS;
-
-// Float to int toward zero; NaN gives 0 and values beyond the int range saturate.
-int truncateToInt(float v)
-{
-	if (std::isnan(v))
-		return 0;
-	if (v >= 2147483648.0f)
-		return INT_MAX;
-	if (v < -2147483648.0f)
-		return INT_MIN;
-	return int(v);
-}
 
 const float IDENTITY_TEXTURE_TRANSFORM[4] = {1.f, 0.f, 0.f, 0.f};
 
@@ -401,7 +390,7 @@ void DIPrimitive::remapBoneIndices()
 		{
 			if (!(weights[k] > 0.f))
 				continue;
-			const int bone = truncateToInt(bones[k]);
+			const int bone = lang::truncateToInt(bones[k]);
 			if (bone < 0 || bone >= MAX_BONES)
 				throwBoneIndex(bone, MAX_BONES);
 			if (!used[bone])
@@ -438,7 +427,7 @@ void DIPrimitive::remapBoneIndices()
 		for (int k = 0; k < FLOATS_PER_VALUE; ++k)
 		{
 			// Unweighted slots may hold anything; outside the table they count as "not used".
-			const int bone = truncateToInt(bones[k]);
+			const int bone = lang::truncateToInt(bones[k]);
 			bones[k] = bone >= 0 && bone < MAX_BONES ? float(position[bone]) : 0.f;
 		}
 		setVertexData(boneComponent, v, bones, VertexFormat::DF_V4_32, 1);
@@ -527,8 +516,8 @@ void DIPrimitive::computeKeys(const float refPoint[3], const lang::Matrix4x4& tr
 				readPosition(vertex, p);
 				readValue(VertexFormat::COMPONENT_2, vertex, weight);
 				readValue(VertexFormat::COMPONENT_3, vertex, boneIndex);
-				const int i = truncateToInt(boneIndex[0]);
-				const int j = truncateToInt(boneIndex[1]);
+				const int i = lang::truncateToInt(boneIndex[0]);
+				const int j = lang::truncateToInt(boneIndex[1]);
 				if (i < 0 || i >= boneCount)
 					throwBoneIndex(i, boneCount);
 				if (j < 0 || j >= boneCount)

@@ -3,7 +3,9 @@
 #include "gr/Image.h"
 #include "gr/Texture.h"
 
-#include <climits>
+#include "lang/truncateToInt.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace gr
@@ -16,8 +18,6 @@ const int LINE_POINTS = EGL_SpriteBatch::LINE_VERTICES;
 const int XYZ = EGL_SpriteBatch::POSITION_FLOATS;
 const int RGBA = EGL_SpriteBatch::COLOUR_FLOATS;
 const float COLOUR_SCALE = 255.f;
-// The first float above every int.
-const float MAX_LINE_WIDTH = 2147483648.f;
 
 // True when all points lie on one side of the clip square: such an element is dropped.
 bool isOffScreen(const float* points, int count)
@@ -56,11 +56,7 @@ void fillColours(const float rgba[4], float* colours, int count)
 // A line width truncated toward zero and at least 1; a scale beyond int, or not a number, cannot overflow it.
 int toLineWidth(float width)
 {
-	if (!(width >= 1.f))
-		return 1;
-	if (width >= MAX_LINE_WIDTH)
-		return INT_MAX;
-	return int(width);
+	return std::max(1, lang::truncateToInt(width));
 }
 
 // Places the corners of a width x height rectangle at (x, y): logical points into `logical` (may be null)

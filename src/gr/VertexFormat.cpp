@@ -1,6 +1,7 @@
 // Which components a vertex has, the data type of each, and conversion of component values.
 #include "gr/VertexFormat.h"
 #include "gr/HalfFloat.h"
+#include "lang/truncateToInt.h"
 
 #include <cmath>
 #include <cstring>
@@ -50,7 +51,6 @@ const TypeInfo TYPES[VertexFormat::DF_COUNT] = {
 const int COMPONENTS_PER_VALUE = 4;
 const int TEXCOORD_FIRST = VertexFormat::COMPONENT_TEXCOORD0;
 const float UINT32_LIMIT = 4294967296.0f; // 2^32, the first float beyond the unsigned range
-const float INT32_LIMIT = 2147483648.0f;  // 2^31
 
 // Alignments are powers of two; 0 counts as 1.
 int roundUp(int bytes, int alignment)
@@ -78,13 +78,7 @@ uint32_t toUnsigned(float v)
 // Float to signed 32-bit toward zero; NaN gives 0 and out-of-range values saturate.
 int32_t toSigned(float v)
 {
-	if (std::isnan(v))
-		return 0;
-	if (v >= INT32_LIMIT)
-		return INT32_MAX;
-	if (v < -INT32_LIMIT)
-		return INT32_MIN;
-	return int32_t(v);
+	return lang::truncateToInt(v);
 }
 } // namespace
 
