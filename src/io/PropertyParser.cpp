@@ -4,6 +4,7 @@
 #include "io/IOException.h"
 #include "lang/Double.h"
 #include "lang/Format.h"
+#include "lang/isAsciiSpace.h"
 
 #include <algorithm>
 #include <climits>
@@ -19,12 +20,6 @@ const char* const TRUE_WORDS[] = {"enabled", "true", "1", "yes"};
 const char* const FALSE_WORDS[] = {"disabled", "false", "0", "no"};
 const int BOOLEAN_WORDS = 4;
 
-/** ASCII white space only: bytes from 128 up belong to keys and values. */
-bool isSpace(char c)
-{
-	return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 char toLowerAscii(char c)
 {
 	return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -32,7 +27,7 @@ char toLowerAscii(char c)
 
 void skipSpace(const char* text, int length, int& pos, int& line)
 {
-	while (pos < length && isSpace(text[pos]))
+	while (pos < length && lang::isAsciiSpace(text[pos]))
 	{
 		if (text[pos] == '\n')
 			++line;
@@ -123,7 +118,7 @@ void PropertyParser::parse()
 			break;
 
 		m_buffer.resize(0);
-		while (pos < m_length && text[pos] != 0 && !isSpace(text[pos]) && text[pos] != '=')
+		while (pos < m_length && text[pos] != 0 && !lang::isAsciiSpace(text[pos]) && text[pos] != '=')
 			m_buffer.add(toLowerAscii(text[pos++]));
 		const int keyLength = m_buffer.size();
 		m_buffer.add(0);
@@ -141,7 +136,7 @@ void PropertyParser::parse()
 		while (pos < m_length && text[pos] != 0 && text[pos] != '\n' && text[pos] != ';')
 			m_buffer.add(text[pos++]);
 		int valueEnd = m_buffer.size();
-		while (valueEnd > valueStart && isSpace(m_buffer[valueEnd - 1]))
+		while (valueEnd > valueStart && lang::isAsciiSpace(m_buffer[valueEnd - 1]))
 			--valueEnd;
 		if (pos < m_length && text[pos] == ';')
 			++pos;
