@@ -98,7 +98,9 @@ void GameLua::raiseContactError()
 
 void GameLua::handleContact(b2Contact* contact, RenderObjectData* a, RenderObjectData* b)
 {
+	// Both must be tables for every contact between game objects, also one that never reads the damage factors.
 	const lua::LuaTable world = m_objectsTable.getTable("world");
+	const lua::LuaTable blockTable = getTable("blockTable");
 	if (!world.isTable(a->m_name) || !world.isTable(b->m_name))
 		return;
 	b2Body* bodyA = a->m_body;
@@ -120,9 +122,7 @@ void GameLua::handleContact(b2Contact* contact, RenderObjectData* a, RenderObjec
 		const lua::LuaTable gliderTable = world.getTable(glider->m_name);
 		lua::LuaTable blockData = world.getTable(block->m_name);
 		const lang::String material = blockData.getString("material");
-		// Only a glider's hit reads the damage factors: block-on-block contacts leave the table alone.
-		const lua::LuaTable factors = getTable("blockTable").getTable("damageFactors");
-		const lua::LuaTable set = factors.getTable(gliderTable.getString("damageFactors"));
+		const lua::LuaTable set = blockTable.getTable("damageFactors").getTable(gliderTable.getString("damageFactors"));
 		const float damageMultiplier = multiplierOf(set, "damageMultiplier", material);
 		const float velocityMultiplier = multiplierOf(set, "velocityMultiplier", material);
 		const bool legacy = gliderTable.isBoolean("useLegacyCollisionPath");

@@ -114,7 +114,6 @@ TEST_F(GameLuaContactsTest, BlocksHittingEachOtherLoseStrengthAndScore)
 		{"OneDefenceAbsorbs", "a.strength = 10 a.defence = 1 b.strength = 1 b.defence = 5", true, "7 1", 30.0f},
 		{"GroundWithoutStrength", "a.strength = 10", true, "6 nil", 40.0f},
 		{"NeitherHasStrength", "", true, "nil nil", 0.0f},
-		{"WithoutDamageFactors", "a.strength = 10 b.strength = 1 blockTable = nil", true, "6 -3", 50.0f},
 		{"ScriptScoreIsOverwritten", "a.strength = 10 b.strength = 1 function blockCollision(a, b, i, h) "
 									 "calls[#calls + 1] = { kind = 'block', hit = h, impact = i } "
 									 "scoreTable.blocks.score = 1000 end",
@@ -196,6 +195,15 @@ TEST_F(GameLuaContactsTest, AnObjectThatDoesNotCollidePassesThroughEverything)
 		   "createBox('ghost', '', 0, 0, 1, 1, 1, 0.5, 0, false, false, 1) setVelocity('ghost', 10, 0)");
 	frames(10);
 	EXPECT_GT(body("ghost")->GetPosition().x, 2.0f);
+	EXPECT_EQ(0.0f, number("#calls"));
+}
+
+TEST_F(GameLuaContactsTest, BlocksMeetingNeedTheBlockTableAsGlidersDo)
+{
+	script("blockTable = nil createBox('a', '', 0, 0, 2, 1, 1, 0.5, 0, true, false, 1)"
+		   "createBox('b', '', 1.55, 0, 1, 1, 1, 0.5, 0, true, false, 1) setVelocity('a', 20, 0)");
+	const std::string error = frameError();
+	EXPECT_NE(std::string::npos, error.find("type was NIL instead of TABLE")) << error;
 	EXPECT_EQ(0.0f, number("#calls"));
 }
 
