@@ -62,6 +62,9 @@ lua::LuaTable GameLua::loadSavedLuaFile(const lang::String& fileName)
 	try
 	{
 		io::AppDataInputStream in(fileName);
+		// A save larger than a sandboxed run may hold is not one of ours: it is not read into memory.
+		if (in.available() > SANDBOX_MEMORY)
+			return result;
 		bytes = readAvailable(&in);
 	}
 	catch (const lang::Exception&)

@@ -1,6 +1,8 @@
 // Player save files: encrypted round trips, broken and hostile files, and saves cut short by a killed process.
 #include "HostTestSupport.h"
 
+#include "gameapp/LuaSandbox.h"
+
 #include "io/ByteArrayOutputStream.h"
 #include "io/IOException.h"
 #include "lua/LuaException.h"
@@ -91,6 +93,8 @@ TEST_F(SaveFilesTest, UnreadableFilesLoadAsEmptyTablesSilently)
 		{"plain text", "a = 1\n"},
 		{"another key", encrypted(CONTENT_KEY_HEX, "a = 1\n")},
 		{"empty file", ""},
+		{"larger than a sandboxed run may hold",
+			encrypted(SAVE_KEY_HEX, "a = 1\n-- " + std::string(size_t(SANDBOX_MEMORY), 'x'))},
 	};
 	for (const auto& c : cases)
 	{
