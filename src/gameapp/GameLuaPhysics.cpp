@@ -296,12 +296,13 @@ void GameLua::publishObjects(float rollingVolumes[4])
 	for (int i = 0; i < m_joints.size(); ++i)
 	{
 		const JointData& record = m_joints[i];
+		const b2Vec2 anchorA = record.m_joint->GetAnchorA();
+		const b2Vec2 anchorB = record.m_joint->GetAnchorB();
+		// Every joint's description must still be a table, also one whose anchors are not written.
+		lua::LuaTable description = joints.getTable(record.m_name);
 		// Anchors given in body coordinates keep the values the joint was made with.
 		if (record.m_coordType == 2)
 			continue;
-		const b2Vec2 anchorA = record.m_joint->GetAnchorA();
-		const b2Vec2 anchorB = record.m_joint->GetAnchorB();
-		lua::LuaTable description = joints.getTable(record.m_name);
 		description.setNumber("x1", anchorA.x);
 		description.setNumber("y1", anchorA.y);
 		description.setNumber("x2", anchorB.x);

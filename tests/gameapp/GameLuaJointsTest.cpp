@@ -180,6 +180,11 @@ TEST_F(GameLuaJointsTest, FramesPublishTheEndsOfJointsNotGivenInBodyCoordinates)
 	EXPECT_NEAR(cart.x, number("objects.joints.world.x2"), 1e-4f);
 	EXPECT_NEAR(cart.y, number("objects.joints.world.y2"), 1e-4f);
 	EXPECT_EQ("0.25 0 0.25 0", described("body", {"x1", "y1", "x2", "y2"}));
+
+	// A description the scripts took away is an error, also for a joint whose ends are not written.
+	script("objects.joints.body = nil");
+	const std::string error = frameError();
+	EXPECT_NE(std::string::npos, error.find("type was NIL instead of TABLE")) << error;
 }
 
 TEST_F(GameLuaJointsTest, MotorsAndLimitsChangeAndWrongLimitsAreRefused)
