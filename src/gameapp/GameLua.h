@@ -407,6 +407,9 @@ public:
 	void requestInterstitial();
 	void showInterstitial();
 
+	/** Slots of the rolling loops' channels: rock, wood, light and snowball objects. */
+	enum RollingSlot { ROLLING_ROCK, ROLLING_WOOD, ROLLING_LIGHT, ROLLING_SNOWBALL, ROLLING_SLOTS };
+
 	// --- read access for the application and the tests -----------------------------------------
 	b2World* getWorld() const { return m_world; }
 	const lang::Array<Point>& getVertices() const { return m_vertices; }
@@ -435,7 +438,7 @@ private:
 	bool m_editing = false;
 	float m_simulationScale = 1.f;
 	/** Channels of the rolling loops of rock, wood, light and snowball objects; -1 while none plays. */
-	int m_rollingChannels[4] = {-1, -1, -1, -1};
+	int m_rollingChannels[ROLLING_SLOTS] = {-1, -1, -1, -1};
 	lua::LuaTable m_keyPressed;
 	lua::LuaTable m_keyReleased;
 	lua::LuaTable m_keyHold;

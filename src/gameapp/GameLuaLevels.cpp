@@ -19,11 +19,6 @@
 namespace
 {
 
-/** Slots of m_rollingChannels: rock, wood, light, snowball. */
-const int ROLLING_ROCK = 0;
-const int ROLLING_WOOD = 1;
-const int ROLLING_LIGHT = 2;
-
 /** Sets a flag for one scope and clears it on the way out, an exception included. */
 class FlagScope
 {

@@ -48,12 +48,12 @@ const struct
 	const char* clip;
 	int channelSlot;
 } ROLLING_SOUNDS[] = {
-	{1, "wood_rolling", 1},
-	{2, "rock_rolling", 0},
-	{3, "light_rolling", 2},
-	{7, "snowball_rolling", 3},
+	{1, "wood_rolling", GameLua::ROLLING_WOOD},
+	{2, "rock_rolling", GameLua::ROLLING_ROCK},
+	{3, "light_rolling", GameLua::ROLLING_LIGHT},
+	{7, "snowball_rolling", GameLua::ROLLING_SNOWBALL},
 };
-const int ROLLING_SOUND_COUNT = 4;
+const int ROLLING_SOUND_COUNT = GameLua::ROLLING_SLOTS;
 
 /** Blends prev towards cur by alpha, across the shorter way round when the angles lie a half turn apart. */
 float blendAngle(float prev, float cur, float alpha)
