@@ -1,6 +1,7 @@
 // Turns one web view's page events into calls of the scripts' functions, and parses the page's call texts.
 #include "lua/WebViewLuaObserver.h"
 
+#include "lang/truncateToInt.h"
 #include "lang/Debug.h"
 #include "lang/Throwable.h"
 #include "lua/LuaStackGuard.h"
@@ -95,16 +96,7 @@ bool isQuote(char c)
 
 int WebViewLuaObserver::readInteger(lua_State* lua, int index)
 {
-	if (!lua_isnumber(lua, index))
-		return 0;
-	const double value = lua_tonumber(lua, index);
-	if (std::isnan(value))
-		return 0;
-	if (value >= static_cast<double>(INT_MAX))
-		return INT_MAX;
-	if (value <= static_cast<double>(INT_MIN))
-		return INT_MIN;
-	return static_cast<int>(value);
+	return lua_isnumber(lua, index) ? lang::truncateToInt(lua_tonumber(lua, index)) : 0;
 }
 
 void WebViewLuaObserver::onPageLoaded(bool ok, const lang::String& title, pf::WebView*)
