@@ -1,90 +1,78 @@
-// Reads a movie file with FFmpeg and decodes its picture and sound, one packet at a time.
+// Reads a movie file and decodes its picture and sound, one packet at a time; the decoder lives in a module.
 #pragma once
+
+#include "lang/String.h"
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
-
-struct AVCodecContext;
-struct AVFormatContext;
-struct AVFrame;
-struct AVPacket;
-struct SwrContext;
-struct SwsContext;
 
 namespace pf
 {
 
+/** A decoded picture as the decoder keeps it; only the decoder looks inside. */
+struct MovieFrame;
+
 class MovieDecoder
 {
 public:
-	/** A decoded picture and when it is due, in seconds from the movie's start. */
+	/** A decoded picture, its size and when it is due, in seconds from the movie's start. */
 	struct Picture
 	{
 		double time;
-		AVFrame* frame;  // owned by the decoder until taken with takePicture
+		int width;
+		int height;
+		MovieFrame* frame;  // owned by the decoder until taken with takePicture
 	};
 
-	MovieDecoder();
-	~MovieDecoder();
-	MovieDecoder(const MovieDecoder&) = delete;
-	MovieDecoder& operator=(const MovieDecoder&) = delete;
+	/**
+	 * A new decoder from the module MOVIE_MODULE, opened on first use; null
+	 * when the module or the decoding libraries are missing, with a message
+	 * in error that names what is missing.
+	 */
+	static std::unique_ptr<MovieDecoder> create(lang::String* error);
+
+	virtual ~MovieDecoder() {}
 
 	/** Opens the file and the decoders of its best picture and sound streams; false when neither can be played. */
-	bool open(const std::string& path);
+	virtual bool open(const std::string& path) = 0;
 
-	bool hasPicture() const { return m_video != nullptr; }
-	bool hasSound() const { return m_audio != nullptr; }
-	int width() const;
-	int height() const;
+	virtual bool hasPicture() const = 0;
+	virtual bool hasSound() const = 0;
+	virtual int width() const = 0;
+	virtual int height() const = 0;
 	/** The sound's rate and channel count (1 or 2: more are mixed down to 2). */
-	int soundRate() const;
-	int soundChannels() const { return m_soundChannels; }
+	virtual int soundRate() const = 0;
+	virtual int soundChannels() const = 0;
 
 	/**
 	 * Reads one packet and decodes it into pictures and sound; false once the
 	 * input is over and the decoders are drained. A damaged packet is skipped.
 	 */
-	bool decodeSome();
-	bool finished() const { return m_drained; }
+	virtual bool decodeSome() = 0;
+	virtual bool finished() const = 0;
 
 	/** Pictures decoded and not yet taken, in order. */
-	const std::deque<Picture>& pictures() const { return m_pictures; }
+	virtual const std::deque<Picture>& pictures() const = 0;
 	/** Takes the oldest picture; the caller frees it with freePicture. */
-	Picture takePicture();
-	static void freePicture(Picture* picture);
+	virtual Picture takePicture() = 0;
+	/** Frees a taken picture; one without a frame is left alone. */
+	virtual void freePicture(Picture* picture) = 0;
 
 	/** Sound decoded since the last call, as interleaved signed 16-bit samples; moved out. */
-	std::vector<int16_t> takeSound();
+	virtual std::vector<int16_t> takeSound() = 0;
 
 	/** Converts a picture to RGBA rows, width * 4 bytes each, top row first. */
-	void toRGBA(const AVFrame* frame, std::vector<uint8_t>* rgba);
-
-private:
-	AVFormatContext* m_format;
-	AVCodecContext* m_video;
-	AVCodecContext* m_audio;
-	int m_videoStream;
-	int m_audioStream;
-	AVPacket* m_packet;
-	AVFrame* m_frame;
-	SwsContext* m_scaler;
-	SwrContext* m_resampler;
-	int m_soundChannels;
-	double m_videoTimeBase;
-	int64_t m_videoStart;
-	double m_frameDuration;
-	double m_lastPictureTime;
-	bool m_inputOver;
-	bool m_drained;
-	std::deque<Picture> m_pictures;
-	std::vector<int16_t> m_sound;
-
-	AVCodecContext* openDecoder(int stream);
-	bool openResampler();
-	void receivePictures();
-	void receiveSound();
+	virtual void toRGBA(const Picture& picture, std::vector<uint8_t>* rgba) = 0;
 };
+
+/** The module's file (pf/LoadableModule.h) and its entry point, a CreateMovieDecoder. */
+const char* const MOVIE_MODULE = "movie_ffmpeg.so";
+const char* const MOVIE_MODULE_ENTRY = "engineCreateMovieDecoder";
+
+/** Makes one decoder, not yet open. */
+typedef MovieDecoder* (*CreateMovieDecoder)();
 
 } // pf

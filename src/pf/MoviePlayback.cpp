@@ -9,9 +9,7 @@
 
 #include <SDL.h>
 
-extern "C" {
-#include <libavutil/frame.h>
-}
+#include <cstdio>
 
 namespace pf
 {
@@ -58,12 +56,19 @@ int MoviePlayback::watchEvents(void* playback, SDL_Event* event)
 bool MoviePlayback::start()
 {
 	m_started = true;
-	if (!m_decoder.open(m_path))
+	lang::String error;
+	m_decoder = MovieDecoder::create(&error);
+	if (!m_decoder)
+	{
+		fprintf(stderr, "%s: the movie ends at once\n", error.c_str());
 		return false;
-	if (m_decoder.hasPicture())
+	}
+	if (!m_decoder->open(m_path))
+		return false;
+	if (m_decoder->hasPicture())
 		m_screen.reset(new MovieScreen());
-	if (m_decoder.hasSound())
-		m_sound.reset(new MovieSound(m_decoder.soundRate(), m_decoder.soundChannels()));
+	if (m_decoder->hasSound())
+		m_sound.reset(new MovieSound(m_decoder->soundRate(), m_decoder->soundChannels()));
 	decodeAhead(0.0);
 	m_start = Clock::now();
 	return true;
@@ -73,16 +78,16 @@ void MoviePlayback::decodeAhead(double now)
 {
 	for (;;)
 	{
-		const size_t pictures = m_decoder.pictures().size();
-		const bool wantPictures = m_decoder.hasPicture() && pictures < PICTURES_AHEAD;
-		const bool wantSound = m_decoder.hasSound() && m_soundSeconds < now + SOUND_SECONDS_AHEAD;
+		const size_t pictures = m_decoder->pictures().size();
+		const bool wantPictures = m_decoder->hasPicture() && pictures < PICTURES_AHEAD;
+		const bool wantSound = m_decoder->hasSound() && m_soundSeconds < now + SOUND_SECONDS_AHEAD;
 		if ((!wantPictures && !wantSound) || pictures >= MOST_PICTURES_AHEAD)
 			break;
-		const bool more = m_decoder.decodeSome();
-		const std::vector<int16_t> sound = m_decoder.takeSound();
+		const bool more = m_decoder->decodeSome();
+		const std::vector<int16_t> sound = m_decoder->takeSound();
 		if (!sound.empty())
 		{
-			m_soundSeconds += double(sound.size()) / m_decoder.soundChannels() / m_decoder.soundRate();
+			m_soundSeconds += double(sound.size()) / m_decoder->soundChannels() / m_decoder->soundRate();
 			if (m_sound)
 				m_sound->queue(sound);  // without a device it does nothing: the movie plays silent
 		}
@@ -94,18 +99,18 @@ void MoviePlayback::decodeAhead(double now)
 void MoviePlayback::showDuePictures(double now)
 {
 	// Pictures whose time has passed are skipped, so a slow pass does not make the movie fall behind.
-	MovieDecoder::Picture due = {0.0, nullptr};
-	while (!m_decoder.pictures().empty() && m_decoder.pictures().front().time <= now)
+	MovieDecoder::Picture due = {0.0, 0, 0, nullptr};
+	while (!m_decoder->pictures().empty() && m_decoder->pictures().front().time <= now)
 	{
-		MovieDecoder::freePicture(&due);
-		due = m_decoder.takePicture();
+		m_decoder->freePicture(&due);
+		due = m_decoder->takePicture();
 	}
 	if (due.frame && m_screen && m_screen->visible())
 	{
-		m_decoder.toRGBA(due.frame, &m_rgba);
-		m_screen->show(m_rgba.data(), due.frame->width, due.frame->height);
+		m_decoder->toRGBA(due, &m_rgba);
+		m_screen->show(m_rgba.data(), due.width, due.height);
 	}
-	MovieDecoder::freePicture(&due);
+	m_decoder->freePicture(&due);
 }
 
 bool MoviePlayback::tick()
@@ -127,7 +132,7 @@ bool MoviePlayback::tick()
 	showDuePictures(now);
 	// Sound that plays is over when the source has played it all; silent sound when its time has passed.
 	const bool soundOver = m_sound && m_sound->audible() ? m_sound->drained() : now >= m_soundSeconds;
-	if (m_decoder.finished() && m_decoder.pictures().empty() && soundOver)
+	if (m_decoder->finished() && m_decoder->pictures().empty() && soundOver)
 	{
 		end();
 		return false;

@@ -22,7 +22,8 @@ class VideoPlayerObserver;
  * Lives in a ticker of the main-thread queue from start to end. The end
  * comes at the end of the stream, when the player presses Escape or taps
  * (the way out of full screen), or at the first pass for a file that cannot
- * be played; whichever comes first is handled, once.
+ * be played or when the decoder module cannot be loaded (the reason is
+ * printed); whichever comes first is handled, once.
  */
 class MoviePlayback
 {
@@ -43,7 +44,8 @@ private:
 
 	std::string m_path;
 	VideoPlayerObserver* m_observer;
-	MovieDecoder m_decoder;
+	/** Made when the playback starts: opening the decoder module waits until a movie is asked for. */
+	std::unique_ptr<MovieDecoder> m_decoder;
 	std::unique_ptr<MovieScreen> m_screen;
 	std::unique_ptr<MovieSound> m_sound;
 	std::vector<uint8_t> m_rgba;

@@ -1,10 +1,14 @@
-// The web view's Linux backend: a WebKitGTK browser view in an undecorated window over the game window.
+// The web view's Linux backend: WebKitGTK browser views over the game window, from a module opened on first use.
 #pragma once
 
 #include <functional>
 
 namespace pf
 {
+
+class WebViewBackend;
+class WebViewBackendListener;
+struct WebViewRect;
 
 /**
  * Where the game window is: its top-left corner on the screen in pixels and
@@ -14,11 +18,21 @@ namespace pf
 typedef std::function<bool(int* x, int* y, float* pixelsPerPoint)> GameWindowPlacement;
 
 /**
- * Makes new web views WebKitGTK views placed by placement. GTK's main context
- * runs from the shell's loop (a main-thread ticker per view), never from a
- * loop of its own. Where GTK finds no display, creating a view fails and its
- * loads report failure.
+ * Makes new web views WebKitGTK views placed by placement. The toolkit lives
+ * in the module WEBKITGTK_MODULE, opened when the first view is made; where
+ * the module or the toolkit's libraries are missing, the reason is printed
+ * and the view's loads report failure, as where GTK finds no display. GTK's
+ * main context runs from the shell's loop (a main-thread ticker per view),
+ * never from a loop of its own.
  */
 void useWebKitGtkWebViews(GameWindowPlacement placement = GameWindowPlacement());
+
+/** The module's file (pf/LoadableModule.h) and its entry point, a CreateWebKitGtkWebView. */
+const char* const WEBKITGTK_MODULE = "webview_webkitgtk.so";
+const char* const WEBKITGTK_MODULE_ENTRY = "engineCreateWebKitGtkWebView";
+
+/** Makes one view with the frame, reporting to listener; null where GTK finds no display. */
+typedef WebViewBackend* (*CreateWebKitGtkWebView)(
+	const WebViewRect& frame, WebViewBackendListener* listener, const GameWindowPlacement& placement);
 
 } // pf

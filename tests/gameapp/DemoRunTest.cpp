@@ -35,10 +35,10 @@ class DemoRunTest : public ::testing::Test
 protected:
 	testsupport::ScratchDir scratch{"demo"};
 
-	/** Runs the game on the demo data set with a documents folder of the test's own. */
-	GameRun play(int frames, const std::string& screenshot, bool scripted)
+	/** Runs the game on the demo data set with a documents folder of the test's own; environment comes first. */
+	GameRun play(int frames, const std::string& screenshot, bool scripted, const std::string& environment = "")
 	{
-		const std::string command = "ENGINE_DOCUMENTS='" + scratch.file("documents") + "' ENGINE_CONFIG='" +
+		const std::string command = environment + " ENGINE_DOCUMENTS='" + scratch.file("documents") + "' ENGINE_CONFIG='" +
 			scratch.file("none.conf") + "' '" + ENGINE_GAME_EXE + "' --frames " + std::to_string(frames) +
 			" --screenshot '" + screenshot + "'" + (scripted ? std::string(" --input '") + ENGINE_DEMO_INPUT + "'" : "") +
 			" '" + ENGINE_DEMO_DIR + "' 2>&1";
@@ -136,6 +136,43 @@ TEST_F(DemoRunTest, TheScriptedDragBreaksBlocksAndTheProgressIsSavedEncryptedFor
 	}
 	EXPECT_GE(colours.size(), 16u) << "the last frame is nearly blank";
 	EXPECT_GT(changed, lastPixels.size() / 4 / 20) << "the last frame is nearly the title screen";
+}
+
+/** Whether the system loader's report (LD_DEBUG=libs) shows a library whose path holds part starting up. */
+bool loads(const std::string& loaderReport, const std::string& part)
+{
+	return std::regex_search(loaderReport, std::regex("calling init: [^\\n]*" + part));
+}
+
+TEST_F(DemoRunTest, TheToolkitAndTheDecoderLoadOnlyWhenAPageOrAMovieIsAskedFor)
+{
+	// The first start plays the intro movie: the decoder module and FFmpeg load then, and only then.
+	const GameRun intro = play(1, scratch.file("intro.png"), false, "LD_DEBUG=libs");
+	ASSERT_EQ(0, intro.status) << intro.output;
+	EXPECT_TRUE(loads(intro.output, "movie_ffmpeg\\.so")) << intro.output;
+	EXPECT_TRUE(loads(intro.output, "libavcodec")) << intro.output;
+	const GameRun again = play(1, scratch.file("again.png"), false, "LD_DEBUG=libs");
+	ASSERT_EQ(0, again.status) << again.output;
+	EXPECT_NE(std::string::npos, again.output.find("Run: 1 frames")) << again.output;
+	for (const char* library : {"webview_webkitgtk", "libwebkit2gtk", "libjavascriptcoregtk", "libgtk-3"})
+	{
+		EXPECT_FALSE(loads(intro.output, library)) << library << " loads for a movie";
+		EXPECT_FALSE(loads(again.output, library)) << library << " loads at a start that shows no page";
+	}
+	for (const char* library : {"movie_ffmpeg", "libavcodec", "libavformat", "libswscale"})
+		EXPECT_FALSE(loads(again.output, library)) << library << " loads at a start that shows no movie";
+}
+
+TEST_F(DemoRunTest, WithoutItsModulesTheGameStartsAndPlaysAndTheMovieEndsAtOnceSayingWhy)
+{
+	const std::string noModules = scratch.file("no-modules");
+	const GameRun run = play(5, scratch.file("run.png"), false, "ENGINE_MODULES='" + noModules + "'");
+	ASSERT_EQ(0, run.status) << run.output;
+	EXPECT_NE(std::string::npos, run.output.find("Run: 5 frames")) << run.output;
+	EXPECT_NE(std::string::npos, run.output.find(noModules + "/movie_ffmpeg.so")) << run.output;
+	EXPECT_NE(std::string::npos, run.output.find("No such file")) << run.output;
+	bool decrypts = false;
+	EXPECT_NE(std::string::npos, savedSettings(decrypts).find("introSeen = true")) << "the intro counts as shown";
 }
 
 } // namespace

@@ -1,4 +1,5 @@
-// The scripts' web views on WebKitGTK: a real page calls into Lua and back, evaluations, load failures, no display.
+// The scripts' web views on WebKitGTK: a real page calls into Lua and back, evaluations, load failures, no display,
+// no module.
 #include "LuaTestSupport.h"
 #include "lang/Ptr.h"
 #include "lua/WebViewLuaInterface.h"
@@ -21,6 +22,14 @@ extern "C" const char* __lsan_default_suppressions()
 {
 	return "leak:libfontconfig\nleak:libjavascriptcoregtk\nleak:libwebkit2gtk\nleak:libgtk-3\nleak:libgdk-3\n"
 		   "leak:libglib-2.0\nleak:libgobject-2.0\nleak:libgio-2.0\nleak:libdbus-1\nleak:libpango\n";
+}
+
+// The toolkit's libraries come with the web view module, through dlopen, so their thread-local storage is
+// dynamic; this sanitizer's tracking of such blocks misreads their bounds on this C library and crashes the
+// leak check at exit. The leak check then scans static thread-local storage only.
+extern "C" const char* __asan_default_options()
+{
+	return "intercept_tls_get_addr=0";
 }
 
 namespace
@@ -56,6 +65,7 @@ protected:
 		testsupport::writeFile(scratch.file("pages/bridge.html"), BRIDGE_PAGE);
 		pf::PlatformInfo info = savedInfo;
 		info.bundlePath = scratch.path().c_str();
+		info.setSetting("modules", ENGINE_MODULE_DIR);
 		pf::PlatformInfo::set(info);
 		run(*state, "loads = {}\n"
 					"function recordLoad(h, ok, title) loads[#loads + 1] = tostring(ok) .. ',' .. title end\n");
@@ -190,6 +200,28 @@ TEST_F(WebViewWithoutDisplayTest, LoadsFailOnTheNextPassAndTheGameGoesOn)
 			_exit(ok ? 0 : 1);
 		},
 		::testing::ExitedWithCode(0), "");
+}
+
+class WebViewWithoutModuleTest : public WebKitGtkFixture
+{
+};
+
+TEST_F(WebViewWithoutModuleTest, LoadsFailOnTheNextPassSayingWhatIsMissing)
+{
+	testsupport::ScratchDir noModules{"nomodules"};
+	pf::PlatformInfo info = pf::PlatformInfo::get();
+	info.setSetting("modules", noModules.path().c_str());
+	pf::PlatformInfo::set(info);
+
+	testing::internal::CaptureStderr();
+	run(*state, "v = WebView.new(0, 0, 240, 320) v:setOnPageLoadedCallback(recordLoad) "
+				"v:loadLocalPage('pages/bridge.html') v:show() answer = v:executeJavaScript('1')");
+	pump();
+	const std::string said = testing::internal::GetCapturedStderr();
+	EXPECT_EQ("false,", global("table.concat(loads, ';')"));
+	EXPECT_EQ("", global("answer"));
+	EXPECT_NE(std::string::npos, said.find(noModules.file(pf::WEBKITGTK_MODULE))) << said;
+	EXPECT_NE(std::string::npos, said.find("No such file")) << said;
 }
 
 } // namespace

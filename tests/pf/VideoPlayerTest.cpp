@@ -3,6 +3,7 @@
 #include "pf/MovieDecoder.h"
 #include "pf/MoviePlayback.h"
 #include "pf/MovieSound.h"
+#include "pf/PlatformInfo.h"
 #include "pf/ShellHooks.h"
 #include "pf/VideoPlayer.h"
 #include "pf/VideoPlayerImpl.h"
@@ -84,8 +85,13 @@ private:
 class VideoPlayerTest : public ::testing::Test
 {
 protected:
+	const pf::PlatformInfo savedInfo = pf::PlatformInfo::get();
+
 	void SetUp() override
 	{
+		pf::PlatformInfo info = savedInfo;
+		info.setSetting("modules", ENGINE_MODULE_DIR);
+		pf::PlatformInfo::set(info);
 		REQUIRE_TOOL("ffmpeg");
 		ASSERT_TRUE(Movies::get().made()) << "ffmpeg could not make the test movies";
 		g_paused = g_resumed = 0;
@@ -106,6 +112,16 @@ protected:
 		pf::ShellHooks::install(pf::ShellHooks());
 		pf::VideoPlayerImpl::setPresentHook(nullptr);
 		SDL_QuitSubSystem(SDL_INIT_EVENTS);
+		pf::PlatformInfo::set(savedInfo);
+	}
+
+	/** A decoder from the movie module. */
+	static std::unique_ptr<pf::MovieDecoder> newDecoder()
+	{
+		lang::String error;
+		std::unique_ptr<pf::MovieDecoder> decoder = pf::MovieDecoder::create(&error);
+		EXPECT_TRUE(decoder) << error.c_str();
+		return decoder;
 	}
 
 	/** Runs the shell's loop passes until the playback's ticker and tasks are gone; false when that never happens. */
@@ -215,6 +231,25 @@ TEST_F(VideoPlayerTest, FileThatIsNoMovieEndsAtOnce)
 	}
 }
 
+TEST_F(VideoPlayerTest, WithoutTheDecoderModuleAMovieEndsAtOnceSayingWhatIsMissing)
+{
+	testsupport::ScratchDir noModules{"nomodules"};
+	pf::PlatformInfo info = pf::PlatformInfo::get();
+	info.setSetting("modules", noModules.path().c_str());
+	pf::PlatformInfo::set(info);
+
+	CountingObserver observer;
+	testing::internal::CaptureStderr();
+	EXPECT_TRUE(pf::VideoPlayer().play(Movies::get().bars().c_str(), &observer));
+	const bool ended = runUntilEnded(5);
+	const std::string said = testing::internal::GetCapturedStderr();
+	ASSERT_TRUE(ended);
+	EXPECT_EQ(1, observer.ended);
+	EXPECT_EQ(1, observer.resumedBeforeEnd) << "the pump runs again, as after any movie";
+	EXPECT_NE(std::string::npos, said.find(noModules.file(pf::MOVIE_MODULE))) << said;
+	EXPECT_NE(std::string::npos, said.find("No such file")) << said;
+}
+
 TEST_F(VideoPlayerTest, NullObserverStillPlaysAndGivesThePumpBack)
 {
 	g_orientation = 7;
@@ -303,7 +338,9 @@ TEST_F(VideoPlayerTest, InAWindowThePictureIsDrawnAspectFitOnBlack)
 
 TEST_F(VideoPlayerTest, DecoderGivesEveryPictureInTimeAndTheWholeSound)
 {
-	pf::MovieDecoder decoder;
+	const std::unique_ptr<pf::MovieDecoder> made = newDecoder();
+	ASSERT_TRUE(made);
+	pf::MovieDecoder& decoder = *made;
 	ASSERT_TRUE(decoder.open(Movies::get().barsWithSound()));
 	EXPECT_TRUE(decoder.hasPicture());
 	EXPECT_TRUE(decoder.hasSound());
@@ -323,8 +360,12 @@ TEST_F(VideoPlayerTest, DecoderGivesEveryPictureInTimeAndTheWholeSound)
 			pf::MovieDecoder::Picture p = decoder.takePicture();
 			times.push_back(p.time);
 			if (times.size() == 1)
-				decoder.toRGBA(p.frame, &rgba);
-			pf::MovieDecoder::freePicture(&p);
+			{
+				EXPECT_EQ(160, p.width);
+				EXPECT_EQ(120, p.height);
+				decoder.toRGBA(p, &rgba);
+			}
+			decoder.freePicture(&p);
 		}
 	}
 	samples += decoder.takeSound().size();
@@ -340,13 +381,12 @@ TEST_F(VideoPlayerTest, DecoderGivesEveryPictureInTimeAndTheWholeSound)
 
 TEST_F(VideoPlayerTest, DecoderRefusesWhatIsNoMovie)
 {
-	pf::MovieDecoder text;
-	EXPECT_FALSE(text.open(Movies::get().notAMovie()));
-	pf::MovieDecoder missing;
-	EXPECT_FALSE(missing.open(Movies::get().notAMovie() + ".missing"));
-	pf::MovieDecoder silent;
-	ASSERT_TRUE(silent.open(Movies::get().bars()));
-	EXPECT_FALSE(silent.hasSound());
+	const std::unique_ptr<pf::MovieDecoder> text = newDecoder(), missing = newDecoder(), silent = newDecoder();
+	ASSERT_TRUE(text && missing && silent);
+	EXPECT_FALSE(text->open(Movies::get().notAMovie()));
+	EXPECT_FALSE(missing->open(Movies::get().notAMovie() + ".missing"));
+	ASSERT_TRUE(silent->open(Movies::get().bars()));
+	EXPECT_FALSE(silent->hasSound());
 }
 
 TEST_F(VideoPlayerTest, SoundPlaysWhatIsQueuedThenDrains)
