@@ -32,11 +32,13 @@ run: deps
 	@cmake --build $(BUILD_REL) -j $(JOBS)
 	@./scripts/run-game.sh $(BUILD_REL)
 
+# Benchmarks that play the demo in their own process open the game's modules from beside the game.
 bench: deps
 	@cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DENGINE_TESTS=OFF -DENGINE_BENCH=ON \
 	       -DENGINE_DEPS_DIR="$$(./scripts/fetch-sources.sh)" >/dev/null
 	@cmake --build build/bench -j $(JOBS)
-	@for b in build/bench/bench/*_bench; do echo "== $$b"; ./scripts/test-env.sh $$b; done
+	@for b in build/bench/bench/*_bench; do echo "== $$b"; ENGINE_MODULES="$(CURDIR)/build/bench/src" \
+	       ./scripts/test-env.sh $$b; done
 
 # Every fuzz target for FUZZ_SECONDS each (clang, libFuzzer, ASan+UBSan); see fuzz/run.
 FUZZ_SECONDS ?= 60
