@@ -94,13 +94,6 @@ private:
 	bool m_ready = false;
 };
 
-double median(std::vector<double> values)
-{
-	std::sort(values.begin(), values.end());
-	const size_t n = values.size();
-	return n == 0 ? 0.0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 /** Runs the two sides alternating, one pair an iteration; false (with the reason set) when one fails. */
 bool alternate(benchmark::State& state, std::vector<ProcessRun>& games, std::vector<ProcessRun>& floors)
 {
@@ -123,12 +116,23 @@ bool alternate(benchmark::State& state, std::vector<ProcessRun>& games, std::vec
 	return true;
 }
 
-template <class Field> std::vector<double> field(const std::vector<ProcessRun>& runs, Field ProcessRun::*member)
+/** The median of one measure over the runs. */
+double medianOf(const std::vector<ProcessRun>& runs, double ProcessRun::*measure)
 {
 	std::vector<double> values;
 	for (const ProcessRun& run : runs)
-		values.push_back(run.*member);
-	return values;
+		values.push_back(run.*measure);
+	std::sort(values.begin(), values.end());
+	const size_t n = values.size();
+	return n == 0 ? 0.0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+/** Says beside the figures whether the target is met; format shows the target's value. */
+void labelTarget(benchmark::State& state, const char* format, double target, bool met)
+{
+	char label[64];
+	snprintf(label, sizeof(label), format, target);
+	state.SetLabel(std::string(label) + (met ? ": met" : ": missed"));
 }
 
 void BM_StartUpGameVsFloor(benchmark::State& state)
@@ -136,16 +140,13 @@ void BM_StartUpGameVsFloor(benchmark::State& state)
 	std::vector<ProcessRun> games, floors;
 	if (!alternate(state, games, floors))
 		return;
-	const double game = median(field(games, &ProcessRun::seconds));
-	const double floor = median(field(floors, &ProcessRun::seconds));
+	const double game = medianOf(games, &ProcessRun::seconds);
+	const double floor = medianOf(floors, &ProcessRun::seconds);
 	const double ratio = floor > 0 ? game / floor : 0;
 	state.counters["game_ms"] = game * 1000;
 	state.counters["floor_ms"] = floor * 1000;
 	state.counters["ratio"] = ratio;
-	char label[64];
-	snprintf(label, sizeof(label), "target <= %.1fx: %s", TARGET_STARTUP_RATIO,
-		ratio <= TARGET_STARTUP_RATIO ? "met" : "missed");
-	state.SetLabel(label);
+	labelTarget(state, "target <= %.1fx", TARGET_STARTUP_RATIO, ratio <= TARGET_STARTUP_RATIO);
 }
 
 void BM_PeakMemoryGameMinusFloor(benchmark::State& state)
@@ -153,15 +154,12 @@ void BM_PeakMemoryGameMinusFloor(benchmark::State& state)
 	std::vector<ProcessRun> games, floors;
 	if (!alternate(state, games, floors))
 		return;
-	const double game = median(field(games, &ProcessRun::peakMB));
-	const double floor = median(field(floors, &ProcessRun::peakMB));
+	const double game = medianOf(games, &ProcessRun::peakMB);
+	const double floor = medianOf(floors, &ProcessRun::peakMB);
 	state.counters["game_MB"] = game;
 	state.counters["floor_MB"] = floor;
 	state.counters["extra_MB"] = game - floor;
-	char label[64];
-	snprintf(label, sizeof(label), "target <= +%.0f MB: %s", TARGET_EXTRA_MB,
-		game - floor <= TARGET_EXTRA_MB ? "met" : "missed");
-	state.SetLabel(label);
+	labelTarget(state, "target <= +%.0f MB", TARGET_EXTRA_MB, game - floor <= TARGET_EXTRA_MB);
 }
 
 BENCHMARK(BM_StartUpGameVsFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(RUN_PAIRS);
