@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <regex>
 #include <set>
@@ -35,10 +36,10 @@ class DemoRunTest : public ::testing::Test
 protected:
 	testsupport::ScratchDir scratch{"demo"};
 
-	/** Runs the game on the demo data set with a documents folder of the test's own; environment comes first. */
-	GameRun play(int frames, const std::string& screenshot, bool scripted, const std::string& environment = "")
+	/** Runs the game on the demo data set with a documents folder of the test's own. */
+	GameRun play(int frames, const std::string& screenshot, bool scripted)
 	{
-		const std::string command = environment + " ENGINE_DOCUMENTS='" + scratch.file("documents") + "' ENGINE_CONFIG='" +
+		const std::string command = "ENGINE_DOCUMENTS='" + scratch.file("documents") + "' ENGINE_CONFIG='" +
 			scratch.file("none.conf") + "' '" + ENGINE_GAME_EXE + "' --frames " + std::to_string(frames) +
 			" --screenshot '" + screenshot + "'" + (scripted ? std::string(" --input '") + ENGINE_DEMO_INPUT + "'" : "") +
 			" '" + ENGINE_DEMO_DIR + "' 2>&1";
@@ -147,11 +148,13 @@ bool loads(const std::string& loaderReport, const std::string& part)
 TEST_F(DemoRunTest, TheToolkitAndTheDecoderLoadOnlyWhenAPageOrAMovieIsAskedFor)
 {
 	// The first start plays the intro movie: the decoder module and FFmpeg load then, and only then.
-	const GameRun intro = play(1, scratch.file("intro.png"), false, "LD_DEBUG=libs");
+	setenv("LD_DEBUG", "libs", 1);
+	const GameRun intro = play(1, scratch.file("intro.png"), false);
+	const GameRun again = play(1, scratch.file("again.png"), false);
+	unsetenv("LD_DEBUG");
 	ASSERT_EQ(0, intro.status) << intro.output;
 	EXPECT_TRUE(loads(intro.output, "movie_ffmpeg\\.so")) << intro.output;
 	EXPECT_TRUE(loads(intro.output, "libavcodec")) << intro.output;
-	const GameRun again = play(1, scratch.file("again.png"), false, "LD_DEBUG=libs");
 	ASSERT_EQ(0, again.status) << again.output;
 	EXPECT_NE(std::string::npos, again.output.find("Run: 1 frames")) << again.output;
 	for (const char* library : {"webview_webkitgtk", "libwebkit2gtk", "libjavascriptcoregtk", "libgtk-3"})
@@ -166,7 +169,9 @@ TEST_F(DemoRunTest, TheToolkitAndTheDecoderLoadOnlyWhenAPageOrAMovieIsAskedFor)
 TEST_F(DemoRunTest, WithoutItsModulesTheGameStartsAndPlaysAndTheMovieEndsAtOnceSayingWhy)
 {
 	const std::string noModules = scratch.file("no-modules");
-	const GameRun run = play(5, scratch.file("run.png"), false, "ENGINE_MODULES='" + noModules + "'");
+	setenv("ENGINE_MODULES", noModules.c_str(), 1);
+	const GameRun run = play(5, scratch.file("run.png"), false);
+	unsetenv("ENGINE_MODULES");
 	ASSERT_EQ(0, run.status) << run.output;
 	EXPECT_NE(std::string::npos, run.output.find("Run: 5 frames")) << run.output;
 	EXPECT_NE(std::string::npos, run.output.find(noModules + "/movie_ffmpeg.so")) << run.output;
