@@ -7,7 +7,7 @@ namespace pf
 {
 
 /**
- * Parts of the engine that pull in large libraries (the web view's toolkit,
+ * Services of the engine that pull in large libraries (the web view's toolkit,
  * the movie decoder) are modules of their own, so a game that never shows a
  * page or a movie never loads those libraries. A module is found in the
  * folder of the setting "modules" (environment ENGINE_MODULES), else in the

@@ -139,10 +139,10 @@ TEST_F(DemoRunTest, TheScriptedDragBreaksBlocksAndTheProgressIsSavedEncryptedFor
 	EXPECT_GT(changed, lastPixels.size() / 4 / 20) << "the last frame is nearly the title screen";
 }
 
-/** Whether the system loader's report (LD_DEBUG=libs) shows a library whose path holds part starting up. */
-bool loads(const std::string& loaderReport, const std::string& part)
+/** Whether the system loader's report (LD_DEBUG=libs) shows a library whose path holds name starting up. */
+bool loads(const std::string& loaderReport, const std::string& name)
 {
-	return std::regex_search(loaderReport, std::regex("calling init: [^\\n]*" + part));
+	return std::regex_search(loaderReport, std::regex("calling init: [^\\n]*" + name));
 }
 
 TEST_F(DemoRunTest, TheToolkitAndTheDecoderLoadOnlyWhenAPageOrAMovieIsAskedFor)
