@@ -73,7 +73,7 @@ int contextOrientation()
 
 void turnStatusBar(int statusBarOrientation)
 {
-	const AppController* controller = AppController::getShared();
+	AppController* controller = AppController::getShared();
 	if (!controller || !controller->getView())
 		return;
 	for (int orientation = 0; orientation < 4; ++orientation)
@@ -81,9 +81,7 @@ void turnStatusBar(int statusBarOrientation)
 		if (pf::ShellHooks::statusBarFor(orientation) == statusBarOrientation)
 			controller->getView()->setDisplayOrientation(orientation);
 	}
-	// The context draws turned as the window now shows the frame: its viewport follows at once.
-	if (gr::Context* context = controller->getContext())
-		context->setViewport(context->getViewport());
+	controller->viewLaidOut();
 }
 } // namespace
 
@@ -310,6 +308,12 @@ void AppController::present()
 {
 	if (m_contentView)
 		m_contentView->present();
+}
+
+void AppController::viewLaidOut()
+{
+	if (m_context)
+		m_context->setViewport(m_context->getViewport());
 }
 
 void AppController::tearDown()

@@ -7,7 +7,6 @@
 #include "framework/RunSummary.h"
 #include "framework/ScriptedInput.h"
 #include "framework/ShellInput.h"
-#include "gr/Context.h"
 #include "lang/Throwable.h"
 #include "pf/MainThreadQueue.h"
 #include "pf/PlatformInfo.h"
@@ -113,8 +112,7 @@ void relayOut(AppController& controller)
 	if (!view)
 		return;
 	view->layoutSubviews();
-	if (gr::Context* context = controller.getContext())
-		context->setViewport(context->getViewport());
+	controller.viewLaidOut();
 }
 
 void printRunSummary(AppController& controller, const FrameRate& rate)

@@ -141,6 +141,18 @@ uint32_t pixel(const std::vector<uint8_t>& rgba, int width, int x, int y)
 	return uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
 }
 
+/** The picture a run wrote, RGBA top row first; width and height receive its size. */
+std::vector<uint8_t> readPicture(const lang::String& path, int& width, int& height)
+{
+	io::FileInputStream in(path);
+	img::ImageReader reader(&in, io::FILEFORMAT_PNG);
+	width = reader.getWidth();
+	height = reader.getHeight();
+	std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
+	reader.readSurface(rgba.data(), width * 4, width, height, gr::SurfaceFormat::A8B8G8R8, nullptr, gr::SurfaceFormat());
+	return rgba;
+}
+
 class ShellLoopTest : public HeadlessLoopFixture
 {
 protected:
@@ -195,12 +207,10 @@ TEST_F(ShellLoopTest, RunsTheFramesAskedForStraightIntoTheWindowAndWritesTheLast
 	EXPECT_EQ(BLACK, pixel(window, 480, 470, 10));
 
 	// The picture shows the window: 480 wide, the red bar at the top left.
-	io::FileInputStream in(options.screenshotPath);
-	img::ImageReader reader(&in, io::FILEFORMAT_PNG);
-	ASSERT_EQ(480, reader.getWidth());
-	ASSERT_EQ(320, reader.getHeight());
-	std::vector<uint8_t> shown(480 * 320 * 4);
-	reader.readSurface(shown.data(), 480 * 4, 480, 320, gr::SurfaceFormat::A8B8G8R8, nullptr, gr::SurfaceFormat());
+	int width, height;
+	const std::vector<uint8_t> shown = readPicture(options.screenshotPath, width, height);
+	ASSERT_EQ(480, width);
+	ASSERT_EQ(320, height);
 	EXPECT_EQ(RED, pixel(shown, 480, 5, 5));
 	EXPECT_EQ(RED, pixel(shown, 480, 39, 19));
 	EXPECT_EQ(BLACK, pixel(shown, 480, 41, 5));
@@ -296,12 +306,10 @@ TEST_F(ShellLoopTest, AFrameLargerThanTheWindowIsDrawnApartAndShownScaledDown)
 	EXPECT_EQ(BLACK, pixel(window, 480, 5, 319 - 12));
 
 	// The picture is the frame as drawn, turned upright.
-	io::FileInputStream in(options.screenshotPath);
-	img::ImageReader reader(&in, io::FILEFORMAT_PNG);
-	ASSERT_EQ(960, reader.getWidth());
-	ASSERT_EQ(640, reader.getHeight());
-	std::vector<uint8_t> shown(960 * 640 * 4);
-	reader.readSurface(shown.data(), 960 * 4, 960, 640, gr::SurfaceFormat::A8B8G8R8, nullptr, gr::SurfaceFormat());
+	int width, height;
+	const std::vector<uint8_t> shown = readPicture(options.screenshotPath, width, height);
+	ASSERT_EQ(960, width);
+	ASSERT_EQ(640, height);
 	EXPECT_EQ(RED, pixel(shown, 960, 39, 19));
 	EXPECT_EQ(BLACK, pixel(shown, 960, 41, 5));
 	EXPECT_EQ(BLACK, pixel(shown, 960, 5, 21));

@@ -19,6 +19,15 @@ class EGL_ContextTest : public RecordingContext
 {
 };
 
+/** The 2 x 2 block of a projection that turns clip space, up to float rounding of the zeros. */
+void expectTurn(const lang::Matrix4x4& p, float m00, float m01, float m10, float m11)
+{
+	EXPECT_NEAR(p(0, 0), m00, 1e-6);
+	EXPECT_NEAR(p(0, 1), m01, 1e-6);
+	EXPECT_NEAR(p(1, 0), m10, 1e-6);
+	EXPECT_NEAR(p(1, 1), m11, 1e-6);
+}
+
 TEST_F(EGL_ContextTest, TurnedContextSwapsLogicalSidesAndSetsThePhysicalViewport)
 {
 	m_context = nullptr;
@@ -114,10 +123,7 @@ TEST_F(EGL_ContextTest, AScreenThatShowsTheFrameTurnedTakesOnlyTheRestOfTheTurn)
 
 		m_context->setIdentityProjection();
 		const lang::Matrix4x4& p = m_context->getProjectionTransform();
-		EXPECT_NEAR(p(0, 0), c.m00, 1e-6);
-		EXPECT_NEAR(p(0, 1), c.m01, 1e-6);
-		EXPECT_NEAR(p(1, 0), c.m10, 1e-6);
-		EXPECT_NEAR(p(1, 1), c.m11, 1e-6);
+		expectTurn(p, c.m00, c.m01, c.m10, c.m11);
 		if (c.orientation == c.shown)
 			EXPECT_TRUE(p == lang::Matrix4x4()) << "an upright picture needs no rotation at all";
 	}
@@ -166,10 +172,7 @@ TEST_F(EGL_ContextTest, IdentityProjectionIsTheOrientationTurn)
 		open(320, 480, c.orientation);
 		m_context->setIdentityProjection();
 		const lang::Matrix4x4& p = m_context->getProjectionTransform();
-		EXPECT_NEAR(p(0, 0), c.m00, 1e-6);
-		EXPECT_NEAR(p(0, 1), c.m01, 1e-6);
-		EXPECT_NEAR(p(1, 0), c.m10, 1e-6);
-		EXPECT_NEAR(p(1, 1), c.m11, 1e-6);
+		expectTurn(p, c.m00, c.m01, c.m10, c.m11);
 		EXPECT_EQ(p(2, 2), 1.f);
 	}
 }
