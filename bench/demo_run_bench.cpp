@@ -69,8 +69,9 @@ struct DrawnRun
 const int FLOATS_PER_VERTEX = 5;
 
 /**
- * What the GL calls of the demo's frames show: each frame starts with a clear, and the triangles each
- * frame draws from client arrays (where the 2D batch keeps them) are kept with their blending state.
+ * What the GL calls of the demo's frames show: each frame starts with a clear, and the triangles the last
+ * frame draws from client arrays (where the 2D batch keeps them) are kept with their blending state; the
+ * frames before it, which are timed, keep nothing.
  */
 struct DemoCount
 {
@@ -82,15 +83,15 @@ struct DemoCount
 	const float* texCoords = nullptr;
 	GLsizei texCoordStride = 0;
 	bool blended = false;
-	std::vector<DrawnRun> thisFrame, lastFrame;
+	std::vector<DrawnRun> lastFrame;
+
+	bool inLastFrame() const { return clock.frames == DEMO_FRAMES && positions; }
 };
 DemoCount s_count;
 
 void GL_APIENTRY countingClear(GLbitfield mask)
 {
 	s_count.clock.frameStarts(s_count.saved);
-	s_count.lastFrame.swap(s_count.thisFrame);
-	s_count.thisFrame.clear();
 	s_count.saved.glClear(mask);
 }
 
@@ -137,12 +138,13 @@ void GL_APIENTRY keptDisable(GLenum cap)
 /** Keeps the triangle with these three vertex numbers. */
 void keepTriangle(const int corners[3])
 {
-	if (s_count.thisFrame.empty() || s_count.thisFrame.back().blended != s_count.blended)
+	std::vector<DrawnRun>& runs = s_count.lastFrame;
+	if (runs.empty() || runs.back().blended != s_count.blended)
 	{
-		s_count.thisFrame.emplace_back();
-		s_count.thisFrame.back().blended = s_count.blended;
+		runs.emplace_back();
+		runs.back().blended = s_count.blended;
 	}
-	std::vector<float>& out = s_count.thisFrame.back().vertices;
+	std::vector<float>& out = runs.back().vertices;
 	for (int k = 0; k < 3; ++k)
 	{
 		const float* p = reinterpret_cast<const float*>(
@@ -156,7 +158,7 @@ void keepTriangle(const int corners[3])
 
 void GL_APIENTRY countingDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices)
 {
-	if (mode == GL_TRIANGLES && type == GL_UNSIGNED_SHORT && s_count.positions &&
+	if (mode == GL_TRIANGLES && type == GL_UNSIGNED_SHORT && s_count.inLastFrame() &&
 		gr::glStateCache.m_elementArrayBuffer == 0)
 	{
 		const uint16_t* index = static_cast<const uint16_t*>(indices);
@@ -171,7 +173,7 @@ void GL_APIENTRY countingDrawElements(GLenum mode, GLsizei count, GLenum type, c
 
 void GL_APIENTRY countingDrawArrays(GLenum mode, GLint first, GLsizei count)
 {
-	if (s_count.positions)
+	if (s_count.inLastFrame())
 	{
 		// Strips and fans as the triangles GL makes of them.
 		for (GLsizei i = 0; i + 2 < count; i += mode == GL_TRIANGLES ? 3 : 1)
