@@ -1,11 +1,13 @@
-// The headless demo run (the game on the built data set playing its scripted drag) in frames a second,
-// beside a plain GLES1 loop that draws as many quads as the demo's last frame, in the same process.
-// Both report "fps"; "quads" is the demo's last frame's count, which the plain loop draws each frame.
+// The demo's frame against a plain GLES1 loop drawing the same quads straight to the window: rounds
+// alternate the headless demo run (the game on the built data set playing its scripted drag) and a plain
+// loop that draws the triangles of the demo's last frame, in the same process, and the benchmark prints
+// the ratio of their frame rates.
 #include "PlainGLES1.h"
 
 #include "framework/AppHooks.h"
 #include "framework/ScriptedInput.h"
 #include "framework/ShellLoop.h"
+#include "gr/EGL_StateCache.h"
 #include "gr/GLFunctions.h"
 #include "hgr/DefaultResourceManager.h"
 #include "pf/PlatformInfo.h"
@@ -13,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,24 +26,32 @@ namespace
 {
 
 const int DEMO_FRAMES = 300;
+/** Demo runs and plain loops, one after the other. */
+const int ROUNDS = 7;
+/** The demo's frame rate as a share of the plain loop's that the engine aims at. */
+const double TARGET_RATIO = 0.8;
 const int SCREEN_WIDTH = 480;
 const int SCREEN_HEIGHT = 320;
 const int SHEET_SIDE = 256;
-/** The size of a plain loop's quad: a block of the demo's tower is 40 pixels a side or less. */
-const float QUAD_PIXELS = 32.f;
-using plaingles1::CORNERS;
-using plaingles1::INDICES;
 
-/** What the GL calls of the demo's frames show: each frame starts with a clear. */
-struct FrameCount
+/**
+ * Frames a second from the start of each frame: the first frame's start to the last one's. A frame starts
+ * once GL has drawn the one before: a swap into a headless window waits for nothing, so without the wait
+ * a loop would count frames the GL has not drawn yet. Both sides wait the same way.
+ */
+struct FrameClock
 {
 	typedef std::chrono::steady_clock Clock;
-	gr::GLFunctions saved;
 	int frames = 0;
-	/** Triangles of the frame being drawn and of the last whole frame; two make a quad. */
-	long trianglesThisFrame = 0;
-	long trianglesLastFrame = 0;
 	Clock::time_point first, last;
+
+	void frameStarts(const gr::GLFunctions& gl)
+	{
+		gl.glFinish();
+		last = Clock::now();
+		if (frames++ == 0)
+			first = last;
+	}
 
 	double perSecond() const
 	{
@@ -48,38 +59,137 @@ struct FrameCount
 		return frames > 1 && seconds > 0 ? (frames - 1) / seconds : 0.0;
 	}
 };
-FrameCount s_count;
+
+/** Triangles of one stretch of a frame drawn with one blending state: x, y, z, s, t per vertex. */
+struct DrawnRun
+{
+	bool blended = false;
+	std::vector<float> vertices;
+};
+const int FLOATS_PER_VERTEX = 5;
+
+/**
+ * What the GL calls of the demo's frames show: each frame starts with a clear, and the triangles the last
+ * frame draws from client arrays (where the 2D batch keeps them) are kept with their blending state; the
+ * frames before it, which are timed, keep nothing.
+ */
+struct DemoCount
+{
+	gr::GLFunctions saved;
+	FrameClock clock;
+	const float* positions = nullptr;
+	GLint positionSize = 0;
+	GLsizei positionStride = 0;
+	const float* texCoords = nullptr;
+	GLsizei texCoordStride = 0;
+	bool blended = false;
+	std::vector<DrawnRun> lastFrame;
+
+	bool inLastFrame() const { return clock.frames == DEMO_FRAMES && positions; }
+};
+DemoCount s_count;
 
 void GL_APIENTRY countingClear(GLbitfield mask)
 {
-	s_count.last = FrameCount::Clock::now();
-	if (s_count.frames++ == 0)
-		s_count.first = s_count.last;
-	s_count.trianglesLastFrame = s_count.trianglesThisFrame;
-	s_count.trianglesThisFrame = 0;
+	s_count.clock.frameStarts(s_count.saved);
 	s_count.saved.glClear(mask);
 }
 
-long triangles(GLenum mode, GLsizei count)
+void GL_APIENTRY keptVertexPointer(GLint size, GLenum type, GLsizei stride, const void* pointer)
 {
-	switch (mode)
+	const bool floats = type == GL_FLOAT && gr::glStateCache.m_arrayBuffer == 0;
+	s_count.positions = floats ? static_cast<const float*>(pointer) : nullptr;
+	s_count.positionSize = size;
+	s_count.positionStride = stride ? stride : GLsizei(size * sizeof(float));
+	s_count.saved.glVertexPointer(size, type, stride, pointer);
+}
+
+void GL_APIENTRY keptTexCoordPointer(GLint size, GLenum type, GLsizei stride, const void* pointer)
+{
+	const bool floats = type == GL_FLOAT && size >= 2 && gr::glStateCache.m_arrayBuffer == 0;
+	s_count.texCoords = floats ? static_cast<const float*>(pointer) : nullptr;
+	s_count.texCoordStride = stride ? stride : GLsizei(size * sizeof(float));
+	s_count.saved.glTexCoordPointer(size, type, stride, pointer);
+}
+
+void GL_APIENTRY keptDisableClientState(GLenum array)
+{
+	if (array == GL_VERTEX_ARRAY)
+		s_count.positions = nullptr;
+	else if (array == GL_TEXTURE_COORD_ARRAY)
+		s_count.texCoords = nullptr;
+	s_count.saved.glDisableClientState(array);
+}
+
+void GL_APIENTRY keptEnable(GLenum cap)
+{
+	if (cap == GL_BLEND)
+		s_count.blended = true;
+	s_count.saved.glEnable(cap);
+}
+
+void GL_APIENTRY keptDisable(GLenum cap)
+{
+	if (cap == GL_BLEND)
+		s_count.blended = false;
+	s_count.saved.glDisable(cap);
+}
+
+/** Keeps the triangle with these three vertex numbers. */
+void keepTriangle(const int corners[3])
+{
+	std::vector<DrawnRun>& runs = s_count.lastFrame;
+	if (runs.empty() || runs.back().blended != s_count.blended)
 	{
-	case GL_TRIANGLES: return count / 3;
-	case GL_TRIANGLE_STRIP:
-	case GL_TRIANGLE_FAN: return count > 2 ? count - 2 : 0;
-	default: return 0;
+		runs.emplace_back();
+		runs.back().blended = s_count.blended;
+	}
+	std::vector<float>& out = runs.back().vertices;
+	for (int k = 0; k < 3; ++k)
+	{
+		const float* p = reinterpret_cast<const float*>(
+			reinterpret_cast<const char*>(s_count.positions) + size_t(corners[k]) * size_t(s_count.positionStride));
+		const float* t = s_count.texCoords ? reinterpret_cast<const float*>(reinterpret_cast<const char*>(
+												 s_count.texCoords) + size_t(corners[k]) * size_t(s_count.texCoordStride))
+										   : nullptr;
+		out.insert(out.end(), {p[0], p[1], s_count.positionSize > 2 ? p[2] : 0.f, t ? t[0] : 0.f, t ? t[1] : 0.f});
 	}
 }
 
 void GL_APIENTRY countingDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices)
 {
-	s_count.trianglesThisFrame += triangles(mode, count);
+	if (mode == GL_TRIANGLES && type == GL_UNSIGNED_SHORT && s_count.inLastFrame() &&
+		gr::glStateCache.m_elementArrayBuffer == 0)
+	{
+		const uint16_t* index = static_cast<const uint16_t*>(indices);
+		for (GLsizei i = 0; i + 2 < count; i += 3)
+		{
+			const int corners[3] = {index[i], index[i + 1], index[i + 2]};
+			keepTriangle(corners);
+		}
+	}
 	s_count.saved.glDrawElements(mode, count, type, indices);
 }
 
 void GL_APIENTRY countingDrawArrays(GLenum mode, GLint first, GLsizei count)
 {
-	s_count.trianglesThisFrame += triangles(mode, count);
+	if (s_count.inLastFrame())
+	{
+		// Strips and fans as the triangles GL makes of them.
+		for (GLsizei i = 0; i + 2 < count; i += mode == GL_TRIANGLES ? 3 : 1)
+		{
+			if (mode == GL_TRIANGLES || mode == GL_TRIANGLE_STRIP)
+			{
+				const int corners[3] = {first + i, first + i + 1, first + i + 2};
+				keepTriangle(corners);
+			}
+			else if (mode == GL_TRIANGLE_FAN)
+			{
+				const int corners[3] = {first, first + i + 1, first + i + 2};
+				keepTriangle(corners);
+			}
+		}
+	}
 	s_count.saved.glDrawArrays(mode, first, count);
 }
 
@@ -90,6 +200,11 @@ framework::App* createCountedApp(framework::OSInterface* os, gr::Context* contex
 	gr::gl.glClear = countingClear;
 	gr::gl.glDrawElements = countingDrawElements;
 	gr::gl.glDrawArrays = countingDrawArrays;
+	gr::gl.glVertexPointer = keptVertexPointer;
+	gr::gl.glTexCoordPointer = keptTexCoordPointer;
+	gr::gl.glDisableClientState = keptDisableClientState;
+	gr::gl.glEnable = keptEnable;
+	gr::gl.glDisable = keptDisable;
 	return createApp(os, context);
 }
 
@@ -123,10 +238,10 @@ bool runDemo(const std::string& documents, std::string& error)
 	options.frames = DEMO_FRAMES;
 	options.frameTime = 1.f / 60.f;
 	options.input = &input;
-	s_count = FrameCount();
+	s_count = DemoCount();
 	const int status = framework::runApplication(hooks, options);
 	gr::gl = s_count.saved;
-	if (status != 0 || s_count.frames < DEMO_FRAMES)
+	if (status != 0 || s_count.clock.frames < DEMO_FRAMES)
 	{
 		error = "the demo run failed";
 		return false;
@@ -134,10 +249,60 @@ bool runDemo(const std::string& documents, std::string& error)
 	return true;
 }
 
-/** The last frame's quad count of the demo run, for the plain loop. */
-long s_demoQuads = 0;
+/**
+ * A plain program's frames: the demo's last frame's triangles, each stretch with its blending, drawn
+ * from one client array with one texture, then the swap; in a window of the demo's size, made after a
+ * demo run so that it gets the same configuration. Its frames a second; 0 with the reason when there is
+ * no window.
+ */
+double runPlainLoop(const std::vector<DrawnRun>& runs, std::string& error)
+{
+	testsupport::GLTestWindow window(SCREEN_WIDTH, SCREEN_HEIGHT);
+	if (!window.ok())
+	{
+		error = window.error();
+		return 0.0;
+	}
+	std::vector<uint8_t> sheet(size_t(SHEET_SIDE) * SHEET_SIDE * 4);
+	for (size_t i = 0; i < sheet.size(); ++i)
+		sheet[i] = uint8_t(i % 4 == 3 ? 255 : i * 7);
+	const gr::GLFunctions& gl = gr::gl;
+	const plaingles1::Setup setup(sheet, SHEET_SIDE, SCREEN_WIDTH, SCREEN_HEIGHT, 0.55f, 0.76f, 0.92f);
+	std::vector<float> vertices;
+	for (const DrawnRun& run : runs)
+		vertices.insert(vertices.end(), run.vertices.begin(), run.vertices.end());
+	const GLsizei stride = FLOATS_PER_VERTEX * sizeof(float);
+	FrameClock clock;
+	for (int frame = 0; frame < DEMO_FRAMES; ++frame)
+	{
+		clock.frameStarts(gl);
+		gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+		gl.glVertexPointer(3, GL_FLOAT, stride, vertices.data());
+		gl.glTexCoordPointer(2, GL_FLOAT, stride, vertices.data() + 3);
+		GLint first = 0;
+		for (const DrawnRun& run : runs)
+		{
+			const GLsizei count = GLsizei(run.vertices.size() / FLOATS_PER_VERTEX);
+			if (run.blended)
+				gl.glEnable(GL_BLEND);
+			else
+				gl.glDisable(GL_BLEND);
+			gl.glDrawArrays(GL_TRIANGLES, first, count);
+			first += count;
+		}
+		window.swap();
+	}
+	return clock.perSecond();
+}
 
-void BM_HeadlessDemoRun(benchmark::State& state)
+double median(std::vector<double> values)
+{
+	std::sort(values.begin(), values.end());
+	const size_t n = values.size();
+	return n == 0 ? 0.0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+void BM_DemoFrameAgainstPlainLoop(benchmark::State& state)
 {
 	char folder[] = "/tmp/demo-bench-XXXXXX";
 	if (!mkdtemp(folder))
@@ -146,73 +311,52 @@ void BM_HeadlessDemoRun(benchmark::State& state)
 		return;
 	}
 	std::string error;
+	std::vector<double> demo, plain, ratios;
+	long quads = 0;
 	// The first start plays the intro movie; the measured runs start where it left the settings.
-	if (!runDemo(folder, error))
-		state.SkipWithError(error.c_str());
-	double fps = 0;
+	bool ok = runDemo(folder, error);
 	for (auto _ : state)
 	{
-		if (!runDemo(folder, error))
+		for (int round = 0; ok && round < ROUNDS; ++round)
 		{
-			state.SkipWithError(error.c_str());
-			break;
+			ok = runDemo(folder, error);
+			if (!ok)
+				break;
+			demo.push_back(s_count.clock.perSecond());
+			const std::vector<DrawnRun> runs = s_count.lastFrame;
+			long vertices = 0;
+			for (const DrawnRun& run : runs)
+				vertices += long(run.vertices.size() / FLOATS_PER_VERTEX);
+			quads = (vertices / 3 + 1) / 2;
+			plain.push_back(runPlainLoop(runs, error));
+			ok = plain.back() > 0.0;
+			if (ok)
+				ratios.push_back(demo.back() / plain.back());
 		}
-		fps += s_count.perSecond();
 	}
 	std::system((std::string("rm -rf '") + folder + "'").c_str());
-	s_demoQuads = (s_count.trianglesLastFrame + 1) / 2;
-	state.counters["fps"] = state.iterations() > 0 ? fps / double(state.iterations()) : 0.0;
-	state.counters["quads"] = double(s_demoQuads);
-}
-
-// As many quads as the demo's last frame, a grid of textured squares, in one indexed draw a frame.
-void BM_PlainGLES1SameQuads(benchmark::State& state)
-{
-	if (s_demoQuads <= 0)
+	if (!ok)
 	{
-		state.SkipWithError("the demo run drew nothing");
+		state.SkipWithError(error.c_str());
 		return;
 	}
-	testsupport::GLTestWindow window(SCREEN_WIDTH, SCREEN_HEIGHT);
-	if (!window.ok())
-	{
-		state.SkipWithError(window.error().c_str());
-		return;
-	}
-	std::vector<uint8_t> sheet(size_t(SHEET_SIDE) * SHEET_SIDE * 4);
-	for (size_t i = 0; i < sheet.size(); ++i)
-		sheet[i] = uint8_t(i % 4 == 3 ? 255 : i * 7);
-	const gr::GLFunctions& gl = gr::gl;
-	const plaingles1::Setup setup(sheet, SHEET_SIDE, SCREEN_WIDTH, SCREEN_HEIGHT, 0.55f, 0.76f, 0.92f);
-	const int quads = int(s_demoQuads);
-	const int columns = int(float(SCREEN_WIDTH) / QUAD_PIXELS);
-	std::vector<float> vertices;
-	for (int q = 0; q < quads; ++q)
-	{
-		const float x = float(q % columns) * QUAD_PIXELS, y = float((q / columns) % 10) * QUAD_PIXELS;
-		for (int c = 0; c < CORNERS; ++c)
-		{
-			const float px = x + (c & 1 ? QUAD_PIXELS : 0.f), py = y + (c & 2 ? QUAD_PIXELS : 0.f);
-			vertices.insert(vertices.end(), {px / SCREEN_WIDTH * 2.f - 1.f, 1.f - py / SCREEN_HEIGHT * 2.f, 0.001f,
-												px / SHEET_SIDE, py / SHEET_SIDE});
-		}
-	}
-	const std::vector<uint16_t> indices = plaingles1::quadIndices(quads);
-	const GLsizei stride = 5 * sizeof(float);
-	for (auto _ : state)
-	{
-		gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-		gl.glVertexPointer(3, GL_FLOAT, stride, vertices.data());
-		gl.glTexCoordPointer(2, GL_FLOAT, stride, vertices.data() + 3);
-		gl.glDrawElements(GL_TRIANGLES, quads * INDICES, GL_UNSIGNED_SHORT, indices.data());
-		gl.glFinish();
-	}
-	state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+	// Each round's two sides ran one after the other, under much the same load: their ratio is the figure.
+	const double ratio = median(ratios);
+	printf("Demo frame against a plain GLES1 loop of the same %ld quads straight to the window, %d alternating "
+		   "rounds:\n  %.2fx (median of the rounds' ratios; target >= %.2fx); medians %.0f against %.0f frames a "
+		   "second; rounds:",
+		quads, ROUNDS, ratio, TARGET_RATIO, median(demo), median(plain));
+	for (size_t i = 0; i < demo.size(); ++i)
+		printf(" %.0f/%.0f", demo[i], plain[i]);
+	printf("\n");
+	fflush(stdout);
+	state.counters["demo_fps"] = median(demo);
+	state.counters["plain_fps"] = median(plain);
+	state.counters["ratio"] = ratio;
 	state.counters["quads"] = double(quads);
 }
 
-BENCHMARK(BM_HeadlessDemoRun)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_PlainGLES1SameQuads)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DemoFrameAgainstPlainLoop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 } // namespace
 

@@ -73,7 +73,7 @@ int contextOrientation()
 
 void turnStatusBar(int statusBarOrientation)
 {
-	const AppController* controller = AppController::getShared();
+	AppController* controller = AppController::getShared();
 	if (!controller || !controller->getView())
 		return;
 	for (int orientation = 0; orientation < 4; ++orientation)
@@ -81,6 +81,7 @@ void turnStatusBar(int statusBarOrientation)
 		if (pf::ShellHooks::statusBarFor(orientation) == statusBarOrientation)
 			controller->getView()->setDisplayOrientation(orientation);
 	}
+	controller->viewLaidOut();
 }
 } // namespace
 
@@ -165,7 +166,7 @@ void AppController::applicationDidFinishLaunching()
 	int windowWidth, windowHeight;
 	MyEAGLView::windowSize(boundsWidth, boundsHeight, platform.screenScale, m_config.orientation, windowWidth,
 		windowHeight);
-	MyEAGLView::prepareWindowAttributes();
+	MyEAGLView::prepareWindowAttributes(m_config.bits, m_config.depthbuffer);
 	const lang::String title = m_config.name.length() > 0 ? m_config.name : lang::String(pf::PlatformInfo::APP_NAME);
 	m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowWidth,
 		windowHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
@@ -173,9 +174,10 @@ void AppController::applicationDidFinishLaunching()
 		throw lang::Exception(lang::Format("Cannot make the window: {0}", SDL_GetError()));
 	m_contentView = new MyEAGLView(m_window, boundsWidth, boundsHeight, m_config.bits, m_config.depthbuffer);
 	m_viewController = new MyEAGLViewController(m_contentView);
+	// Turned first, so that the first layout builds the framebuffer for the window as it shows the frame.
+	m_contentView->setDisplayOrientation(m_config.orientation);
 	// Adding the view to the window lays it out, which builds its framebuffer.
 	m_contentView->layoutSubviews();
-	m_contentView->setDisplayOrientation(m_config.orientation);
 
 	// The screen's own size, whatever the configure hook made of the record's.
 	m_context = m_hooks.createContext(boundsWidth, boundsHeight, m_config.orientation, presentCallback);
@@ -306,6 +308,12 @@ void AppController::present()
 {
 	if (m_contentView)
 		m_contentView->present();
+}
+
+void AppController::viewLaidOut()
+{
+	if (m_context)
+		m_context->setViewport(m_context->getViewport());
 }
 
 void AppController::tearDown()

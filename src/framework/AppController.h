@@ -74,6 +74,12 @@ public:
 	void update();
 	/** Shows the finished frame (the graphics context's present callback lands here). */
 	void present();
+	/**
+	 * The view built its framebuffer again (the window turned or changed its
+	 * size): the context sets its viewport again for the framebuffer and turn
+	 * it now draws into.
+	 */
+	void viewLaidOut();
 
 	MyEAGLViewController* getViewController() const { return m_viewController; }
 	MyEAGLView* getView() const { return m_contentView; }

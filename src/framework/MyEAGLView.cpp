@@ -21,6 +21,9 @@ using gr::glStateCache;
 
 namespace
 {
+/** Bits of the depth buffer asked of the window when the view wants one. */
+const int WINDOW_DEPTH_BITS = 16;
+
 int powerOfTwoAtLeast(int n)
 {
 	int p = 1;
@@ -35,13 +38,18 @@ void* procAddress(const char* name)
 }
 } // namespace
 
-void MyEAGLView::prepareWindowAttributes()
+void MyEAGLView::prepareWindowAttributes(int bits, bool depth)
 {
-	// The window's own framebuffer only shows the frame: the engine's depth buffer is the view's.
+	// SDL takes the closest configuration the GL offers: a window without 5-6-5 gets 8 bits a channel.
+	const bool rgba8 = bits == 32;
 	SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
 	SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 1);
 	SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-	SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+	SDL_GL_SetAttribute(SDL_GL_RED_SIZE, rgba8 ? 8 : 5);
+	SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, rgba8 ? 8 : 6);
+	SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, rgba8 ? 8 : 5);
+	SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+	SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depth ? WINDOW_DEPTH_BITS : 0);
 	SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 }
 
@@ -61,7 +69,12 @@ MyEAGLView::MyEAGLView(SDL_Window* window, int boundsWidth, int boundsHeight, in
 	m_depthRenderbuffer(0),
 	m_useDepth(depth),
 	m_rgba8(bits == 32),
-	m_vsync(false)
+	m_vsync(false),
+	m_windowHasDepth(false),
+	m_laidOut(false),
+	m_keepsFrames(false),
+	m_keptWidth(0),
+	m_keptHeight(0)
 {
 	m_context = SDL_GL_CreateContext(window);
 	if (!m_context)
@@ -84,6 +97,9 @@ MyEAGLView::MyEAGLView(SDL_Window* window, int boundsWidth, int boundsHeight, in
 	// A new GL context starts from GL's defaults, whatever an earlier one was left in.
 	glStateCache.reset();
 	m_vsync = SDL_GL_SetSwapInterval(1) == 0;
+	GLint depthBits = 0;
+	gl.glGetIntegerv(GL_DEPTH_BITS, &depthBits);
+	m_windowHasDepth = depthBits > 0;
 }
 
 MyEAGLView::~MyEAGLView()
@@ -117,6 +133,25 @@ bool MyEAGLView::createFramebuffer()
 {
 	m_backingWidth = static_cast<int>(std::lround(m_boundsWidth * m_contentScaleFactor));
 	m_backingHeight = static_cast<int>(std::lround(m_boundsHeight * m_contentScaleFactor));
+	m_laidOut = true;
+	int windowWidth, windowHeight;
+	SDL_GL_GetDrawableSize(m_window, &windowWidth, &windowHeight);
+	const bool turned = framework::isTurned(m_displayOrientation);
+	const bool fits = windowWidth == (turned ? m_backingHeight : m_backingWidth) &&
+		windowHeight == (turned ? m_backingWidth : m_backingHeight);
+	if (fits && (m_windowHasDepth || !m_useDepth))
+	{
+		// The window takes the frame as it is: the engine draws into it, turned as the window shows it.
+		gl.glBindFramebufferOES(GL_FRAMEBUFFER_OES, 0);
+		gr::EGL_Context::screenFramebuffer = 0;
+		gr::EGL_Context::screenOrientation = m_displayOrientation;
+		return true;
+	}
+	return createViewFramebuffer();
+}
+
+bool MyEAGLView::createViewFramebuffer()
+{
 	// GL ES 1.1 textures are powers of two; the frame fills the bottom-left part of one.
 	m_textureWidth = powerOfTwoAtLeast(m_backingWidth);
 	m_textureHeight = powerOfTwoAtLeast(m_backingHeight);
@@ -124,6 +159,7 @@ bool MyEAGLView::createFramebuffer()
 	gl.glGenFramebuffersOES(1, &m_viewFramebuffer);
 	gl.glGenTextures(1, &m_viewTexture);
 	gr::EGL_Context::screenFramebuffer = m_viewFramebuffer;
+	gr::EGL_Context::screenOrientation = 0;
 	gl.glBindFramebufferOES(GL_FRAMEBUFFER_OES, m_viewFramebuffer);
 	glStateCache.setActiveTexture(GL_TEXTURE0);
 	glStateCache.bindTexture(m_viewTexture);
@@ -175,12 +211,27 @@ void MyEAGLView::destroyFramebuffer()
 		gl.glDeleteRenderbuffersOES(1, &m_depthRenderbuffer);
 		m_depthRenderbuffer = 0;
 	}
+	m_laidOut = false;
+	gr::EGL_Context::screenFramebuffer = 0;
+	gr::EGL_Context::screenOrientation = 0;
 }
 
 void MyEAGLView::present()
 {
-	if (!m_viewTexture)
+	if (!m_laidOut)
 		return;
+	if (m_keepsFrames)
+		m_keptFrame = readFrame(m_keptWidth, m_keptHeight);
+	else
+		m_keptFrame.clear();
+	if (m_viewFramebuffer == 0)
+		SDL_GL_SwapWindow(m_window);
+	else
+		presentCopy();
+}
+
+void MyEAGLView::presentCopy()
+{
 	int windowWidth, windowHeight;
 	SDL_GL_GetDrawableSize(m_window, &windowWidth, &windowHeight);
 
@@ -239,17 +290,36 @@ void MyEAGLView::present()
 	glStateCache.setEnabled(GL_SCISSOR_TEST, scissor);
 }
 
-std::vector<uint8_t> MyEAGLView::readPixels() const
+std::vector<uint8_t> MyEAGLView::readFrame(int& width, int& height) const
 {
-	const size_t row = size_t(m_backingWidth) * 4;
-	std::vector<uint8_t> bottomUp(row * size_t(m_backingHeight));
+	int readWidth = m_backingWidth;
+	int readHeight = m_backingHeight;
+	if (m_viewFramebuffer == 0)
+		SDL_GL_GetDrawableSize(m_window, &readWidth, &readHeight);
+	const size_t row = size_t(readWidth) * 4;
+	std::vector<uint8_t> bottomUp(row * size_t(readHeight));
 	gl.glBindFramebufferOES(GL_FRAMEBUFFER_OES, m_viewFramebuffer);
 	gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
-	gl.glReadPixels(0, 0, m_backingWidth, m_backingHeight, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+	gl.glReadPixels(0, 0, readWidth, readHeight, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
 	std::vector<uint8_t> topDown(bottomUp.size());
-	for (int y = 0; y < m_backingHeight; ++y)
-		std::memcpy(&topDown[size_t(y) * row], &bottomUp[size_t(m_backingHeight - 1 - y) * row], row);
-	return topDown;
+	for (int y = 0; y < readHeight; ++y)
+		std::memcpy(&topDown[size_t(y) * row], &bottomUp[size_t(readHeight - 1 - y) * row], row);
+	if (m_viewFramebuffer == 0)
+	{
+		width = readWidth;
+		height = readHeight;
+		return topDown;
+	}
+	return framework::turnToWindow(topDown, readWidth, readHeight, m_displayOrientation, width, height);
+}
+
+std::vector<uint8_t> MyEAGLView::lastFrame(int& width, int& height) const
+{
+	if (m_keptFrame.empty())
+		return readFrame(width, height);
+	width = m_keptWidth;
+	height = m_keptHeight;
+	return m_keptFrame;
 }
 
 void MyEAGLView::setDisplayOrientation(int orientation)
@@ -260,6 +330,9 @@ void MyEAGLView::setDisplayOrientation(int orientation)
 	int width, height;
 	windowSize(m_boundsWidth, m_boundsHeight, pf::PlatformInfo::get().screenScale, orientation, width, height);
 	SDL_SetWindowSize(m_window, width, height);
+	// Whether the window takes the frame, and how it is turned there, may have changed.
+	if (m_laidOut)
+		layoutSubviews();
 }
 
 void MyEAGLView::windowSize(int boundsWidth, int boundsHeight, int screenScale, int orientation, int& width,

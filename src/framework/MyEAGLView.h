@@ -7,21 +7,30 @@
 struct SDL_Window;
 
 /**
- * Owns the GL context made in the window and the framebuffer object that the
- * engine renders into: a colour texture of the configured depth (8-bit RGBA
- * for 32 bits, else RGB 5-6-5) and, when asked, a 16-bit depth buffer. Its
- * name is published as the context's screen framebuffer. Presenting draws
- * that texture into the window, turned to the display orientation, and swaps;
- * screenshots read the same framebuffer back.
+ * Owns the GL context made in the window and the framebuffer the engine
+ * renders into, published as the context's screen framebuffer.
  *
- * The framebuffer is portrait: bounds in points times the content scale
- * factor. The window shows it at the machine's screen scale, turned.
+ * The frame is portrait: bounds in points times the content scale factor.
+ * When the window shows it at that size, turned to the display orientation,
+ * and has the depth buffer asked for, the engine draws straight into the
+ * window's own framebuffer: the context turns its drawing by the display
+ * orientation too (gr::EGL_Context::screenOrientation), and presenting only
+ * swaps. Otherwise (a content scale other than the machine's screen scale, a
+ * window of another size, a depth buffer the window lacks) the engine draws
+ * into a framebuffer object of the view's own, a colour texture of the
+ * configured depth (8-bit RGBA for 32 bits, else RGB 5-6-5) with a 16-bit
+ * depth buffer when asked, and presenting draws it into the window, turned
+ * and scaled, before the swap.
  */
 class MyEAGLView
 {
 public:
-	/** Asks SDL for an OpenGL ES 1.1 window; call before the window is made. */
-	static void prepareWindowAttributes();
+	/**
+	 * Asks SDL for an OpenGL ES 1.1 window of the colour depth (8 bits a
+	 * channel for 32, else 5-6-5; no alpha: the window is opaque) with a
+	 * 16-bit depth buffer when depth is set; call before the window is made.
+	 */
+	static void prepareWindowAttributes(int bits, bool depth);
 
 	/**
 	 * Makes the GL context in window (SDL's OpenGL ES 1 profile) and loads the
@@ -32,14 +41,14 @@ public:
 	MyEAGLView(SDL_Window* window, int boundsWidth, int boundsHeight, int bits, bool depth);
 	~MyEAGLView();
 
-	/** Makes the context current and builds the framebuffer again at the current scale. */
+	/** Makes the context current and builds the framebuffer again at the current scale and window size. */
 	void layoutSubviews();
 	/** Makes this view's GL context current again, also when other code in the process took it over. */
 	void makeCurrent();
 	/** Builds the framebuffer; false (and a debug line) when it is not complete. */
 	bool createFramebuffer();
 	void destroyFramebuffer();
-	/** Draws the finished frame into the window, turned to the display orientation, and swaps. */
+	/** Shows the finished frame: swaps, after drawing the view's own framebuffer into the window when there is one. */
 	void present();
 
 	/** Pixels per point of the framebuffer; 1 until the engine asks for another resolution. */
@@ -49,13 +58,28 @@ public:
 	int getBoundsHeight() const { return m_boundsHeight; }
 	int getBackingWidth() const { return m_backingWidth; }
 	int getBackingHeight() const { return m_backingHeight; }
+	/** Whether the engine draws straight into the window's framebuffer (else into the view's own). */
+	bool drawsIntoWindow() const { return m_laidOut && m_viewFramebuffer == 0; }
 
-	/** The window turns with the status bar: landscape orientations show it wide. */
+	/**
+	 * The window turns with the status bar: landscape orientations show it
+	 * wide. The framebuffer is built again for the turned window.
+	 */
 	void setDisplayOrientation(int orientation);
 	int getDisplayOrientation() const { return m_displayOrientation; }
 
-	/** The framebuffer as RGBA bytes, portrait, top row first. */
-	std::vector<uint8_t> readPixels() const;
+	/**
+	 * The frame as the window shows it, RGBA, top row first, read now: the
+	 * window's framebuffer, or the view's own turned to the display
+	 * orientation (at the backing size, not scaled). width and height receive
+	 * its size. After a swap the window's framebuffer may hold anything: a
+	 * finished frame is read by keeping it (setKeepsFrames).
+	 */
+	std::vector<uint8_t> readFrame(int& width, int& height) const;
+	/** Whether each present keeps a copy of the finished frame (read before the swap) for lastFrame. */
+	void setKeepsFrames(bool keep) { m_keepsFrames = keep; }
+	/** The frame the last present kept; read now (readFrame) when it kept none. */
+	std::vector<uint8_t> lastFrame(int& width, int& height) const;
 
 	/** Whether swapping waits for the display (then the shell needs no frame-rate sleep). */
 	bool hasVsync() const { return m_vsync; }
@@ -81,6 +105,20 @@ private:
 	bool m_useDepth;
 	bool m_rgba8;
 	bool m_vsync;
+	bool m_windowHasDepth;
+	bool m_laidOut;
+	bool m_keepsFrames;
+	std::vector<uint8_t> m_keptFrame;
+	int m_keptWidth;
+	int m_keptHeight;
+
+	/** Builds the framebuffer object that the frame is drawn into when the window cannot take it. */
+	bool createViewFramebuffer();
+	/**
+	 * Draws the view's framebuffer into the window, turned to the display
+	 * orientation and scaled, swaps, and binds the view's framebuffer again.
+	 */
+	void presentCopy();
 
 	MyEAGLView(const MyEAGLView&) = delete;
 	MyEAGLView& operator=(const MyEAGLView&) = delete;

@@ -2,7 +2,6 @@
 #include "framework/ShellLoop.h"
 
 #include "framework/App.h"
-#include "framework/DisplayOrientation.h"
 #include "framework/MyEAGLView.h"
 #include "framework/PngFile.h"
 #include "framework/RunSummary.h"
@@ -100,11 +99,20 @@ void writeScreenshot(AppController& controller, const lang::String& path)
 	if (!view)
 		return;
 	int width, height;
-	const std::vector<uint8_t> picture = turnToWindow(view->readPixels(), view->getBackingWidth(),
-		view->getBackingHeight(), view->getDisplayOrientation(), width, height);
+	const std::vector<uint8_t> picture = view->lastFrame(width, height);
 	writePngFile(path, width, height, picture);
 	printf("Last frame written to %s\n", path.c_str());
 	fflush(stdout);
+}
+
+/** The window's size changed: whether it takes the frame as drawn, and where, is decided again. */
+void relayOut(AppController& controller)
+{
+	MyEAGLView* view = controller.getView();
+	if (!view)
+		return;
+	view->layoutSubviews();
+	controller.viewLaidOut();
 }
 
 void printRunSummary(AppController& controller, const FrameRate& rate)
@@ -164,7 +172,8 @@ bool startShellVideo(lang::String& error)
 			startError = lang::String("Cannot start SDL's video: ") + SDL_GetError();
 		else
 		{
-			MyEAGLView::prepareWindowAttributes();
+			const Configuration defaults;
+			MyEAGLView::prepareWindowAttributes(defaults.bits, defaults.depthbuffer);
 			if (SDL_GL_LoadLibrary(nullptr) != 0)
 				startError = lang::String("Cannot load the OpenGL ES library: ") + SDL_GetError();
 			s_wakeEvent = SDL_RegisterEvents(1);
@@ -233,6 +242,9 @@ int runApplication(const AppController::Hooks& hooks, const ShellOptions& option
 				{
 					switch (event.window.event)
 					{
+					case SDL_WINDOWEVENT_SIZE_CHANGED:
+						relayOut(controller);
+						break;
 					case SDL_WINDOWEVENT_MINIMIZED:
 						lifecycle.minimised = true;
 						break;
@@ -266,6 +278,11 @@ int runApplication(const AppController::Hooks& hooks, const ShellOptions& option
 			const int64_t before = controller.getFrameCount();
 			if (frameStep > 0 && controller.isFramePending())
 				s_steppedMicros += frameStep;
+			// The window's framebuffer may hold anything after a swap: the frame to write is kept before it,
+			// only the last one when the run has a length.
+			if (MyEAGLView* view = controller.getView())
+				view->setKeepsFrames(options.screenshotPath.length() > 0 &&
+					(options.frames <= 0 || controller.getFrameCount() + 1 >= options.frames));
 			try
 			{
 				controller.runFrameRequest();

@@ -18,8 +18,9 @@ namespace
 {
 const float PI = 3.14159265358979323846f;
 
-// Rotations about z that turn clip space to the physical frame for orientations 1, 2 and 3:
-// (x, y) becomes (y, -x), (-x, -y) and (-y, x).
+// Rotations about z that turn clip space to the frame the target holds for turns 1, 2 and 3 (the
+// orientations themselves on a screen that shows the physical frame): (x, y) becomes (y, -x), (-x, -y)
+// and (-y, x).
 lang::Matrix4x4 makeRotation(float angle)
 {
 	return lang::Matrix4x4(lang::Matrix3x3(lang::Vector3(0.f, 0.f, 1.f), angle), lang::Vector3(0.f, 0.f, 0.f));
@@ -37,6 +38,7 @@ const char* const EGL_Context::SPRITE_SHADER_NAME = "sprite";
 const char* const EGL_Context::SPRITE_ALPHA_SHADER_NAME = "sprite-alpha";
 
 GLuint EGL_Context::screenFramebuffer = 0;
+int EGL_Context::screenOrientation = 0;
 
 EGL_Context* EGL_Context::create(int width, int height, int orientation, PresentFunc present)
 {
@@ -92,6 +94,15 @@ EGL_Context::~EGL_Context()
 	glStateCache.forgetCapabilities();
 }
 
+int EGL_Context::targetTurn() const
+{
+	if (m_renderTarget || m_orientation < 0 || m_orientation >= ORIENTATION_COUNT)
+		return 0;
+	// Both are quarter turns the same way round: a screen that shows the frame turned undoes that much.
+	const int shown = screenOrientation > 0 && screenOrientation < ORIENTATION_COUNT ? screenOrientation : 0;
+	return (m_orientation - shown + ORIENTATION_COUNT) % ORIENTATION_COUNT;
+}
+
 void EGL_Context::toWindowBox(const Rect& rect, int box[4])
 {
 	if (m_renderTarget)
@@ -103,11 +114,13 @@ void EGL_Context::toWindowBox(const Rect& rect, int box[4])
 		return;
 	}
 
-	// The inverse of the touch mapping: logical to physical, then GL's bottom-left origin.
+	// The inverse of the touch mapping: logical to the frame as the target holds it, then GL's bottom-left
+	// origin.
 	const int w = getWidth();
 	const int h = getHeight();
+	const int turn = targetTurn();
 	Rect p = rect;
-	switch (m_orientation)
+	switch (turn)
 	{
 	case 1:
 		p = Rect(h - rect.bottom, rect.left, h - rect.top, rect.right);
@@ -121,8 +134,9 @@ void EGL_Context::toWindowBox(const Rect& rect, int box[4])
 	default:
 		break;
 	}
+	const int frameHeight = turn == 1 || turn == 3 ? w : h;
 	box[0] = p.left;
-	box[1] = m_resolutionHeight - p.bottom;
+	box[1] = frameHeight - p.bottom;
 	box[2] = p.right - p.left;
 	box[3] = p.bottom - p.top;
 }
@@ -188,10 +202,11 @@ void EGL_Context::setDepthRange(float first, float second)
 void EGL_Context::setProjectionTransform(const lang::Matrix4x4& projection)
 {
 	glStateCache.m_pendingMatrixMode = GL_PROJECTION;
-	if (m_renderTarget || m_orientation < 1 || m_orientation >= ORIENTATION_COUNT)
+	const int turn = targetTurn();
+	if (turn == 0)
 		m_projection = projection;
 	else
-		m_projection = ORIENTATION_ROTATIONS[m_orientation] * projection;
+		m_projection = ORIENTATION_ROTATIONS[turn] * projection;
 	glStateCache.loadMatrix(GL_PROJECTION, m_projection);
 }
 

@@ -56,6 +56,15 @@ public:
 	 * for a window system framebuffer. Process-wide, set by the shell.
 	 */
 	static GLuint screenFramebuffer;
+	/**
+	 * The orientation in which the screen framebuffer shows the physical
+	 * frame: 0 when it is the physical frame itself; the display orientation
+	 * when it is a window that shows the frame turned, so that the turned
+	 * picture is drawn straight into it. Process-wide, set by the shell; a
+	 * context that is already drawing takes a change with its next viewport,
+	 * scissor and projection.
+	 */
+	static int screenOrientation;
 
 	EGL_Context(int width, int height, int orientation, PresentFunc present);
 	~EGL_Context() override;
@@ -196,6 +205,8 @@ private:
 	PresentFunc m_present;
 
 	bool isTurned() const { return m_orientation == 1 || m_orientation == 3; }
+	/** How far logical drawing turns on its way to the current target: none for a render target. */
+	int targetTurn() const;
 	/** A logical rectangle as GL window coordinates (x, y, width, height) of the current target. */
 	void toWindowBox(const Rect& rect, int box[4]);
 	Shader* sharedShader(lang::Ptr<Shader>& slot, const char* name);

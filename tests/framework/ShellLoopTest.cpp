@@ -141,6 +141,18 @@ uint32_t pixel(const std::vector<uint8_t>& rgba, int width, int x, int y)
 	return uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
 }
 
+/** The picture a run wrote, RGBA top row first; width and height receive its size. */
+std::vector<uint8_t> readPicture(const lang::String& path, int& width, int& height)
+{
+	io::FileInputStream in(path);
+	img::ImageReader reader(&in, io::FILEFORMAT_PNG);
+	width = reader.getWidth();
+	height = reader.getHeight();
+	std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
+	reader.readSurface(rgba.data(), width * 4, width, height, gr::SurfaceFormat::A8B8G8R8, nullptr, gr::SurfaceFormat());
+	return rgba;
+}
+
 class ShellLoopTest : public HeadlessLoopFixture
 {
 protected:
@@ -160,20 +172,24 @@ protected:
 	}
 };
 
-TEST_F(ShellLoopTest, RunsTheFramesAskedForAndWritesTheLastOneTurnedToTheWindow)
+TEST_F(ShellLoopTest, RunsTheFramesAskedForStraightIntoTheWindowAndWritesTheLastOne)
 {
 	options.frames = 4;
 	options.screenshotPath = platform->scratch().file("last.png").c_str();
-	std::vector<uint8_t> portrait;
 	std::vector<uint8_t> window(480 * 320 * 4);
 	int frames = 0;
+	bool straight = false;
 	ScriptedApp::script = [&](ScriptedApp&, int frame) {
 		frames = frame;
-		portrait = AppController::getShared()->getView()->readPixels();
+		straight = AppController::getShared()->getView()->drawsIntoWindow() &&
+			gr::EGL_Context::screenFramebuffer == 0 && gr::EGL_Context::screenOrientation == 3;
 		// The offscreen driver's window surface keeps what was drawn into it after the swap.
 		gr::gl.glBindFramebufferOES(GL_FRAMEBUFFER_OES, 0);
 		gr::gl.glReadPixels(0, 0, 480, 320, GL_RGBA, GL_UNSIGNED_BYTE, window.data());
-		gr::gl.glBindFramebufferOES(GL_FRAMEBUFFER_OES, gr::EGL_Context::screenFramebuffer);
+		// A window's framebuffer may hold anything after the swap: the picture must not come from there.
+		gr::gl.glClearColor(0.f, 0.f, 1.f, 1.f);
+		gr::gl.glClear(GL_COLOR_BUFFER_BIT);
+		gr::gl.glClearColor(0.f, 0.f, 0.f, 1.f); // the colour the state cache holds
 	};
 	testing::internal::CaptureStdout();
 	EXPECT_EQ(0, framework::runApplication(hooks, options));
@@ -181,12 +197,9 @@ TEST_F(ShellLoopTest, RunsTheFramesAskedForAndWritesTheLastOneTurnedToTheWindow)
 	EXPECT_EQ(4, frames);
 	EXPECT_NE(std::string::npos, printed.find(options.screenshotPath.c_str())) << printed;
 
-	// The frame buffer is portrait: the logical top left (orientation 3) is its bottom left.
-	ASSERT_EQ(size_t(320 * 480 * 4), portrait.size());
-	EXPECT_EQ(RED, pixel(portrait, 320, 10, 470));
-	EXPECT_EQ(BLACK, pixel(portrait, 320, 10, 10));
-
-	// The window shows the frame turned upright (GL rows run bottom up): the bar at its top left.
+	// The window is the size of the frame turned, so the engine drew into it, turned as the window shows
+	// its frame (orientation 3): the bar at its top left (GL rows run bottom up).
+	EXPECT_TRUE(straight);
 	EXPECT_EQ(RED, pixel(window, 480, 5, 319 - 5));
 	EXPECT_EQ(RED, pixel(window, 480, 38, 319 - 18));
 	EXPECT_EQ(BLACK, pixel(window, 480, 42, 319 - 5));
@@ -194,17 +207,112 @@ TEST_F(ShellLoopTest, RunsTheFramesAskedForAndWritesTheLastOneTurnedToTheWindow)
 	EXPECT_EQ(BLACK, pixel(window, 480, 470, 10));
 
 	// The picture shows the window: 480 wide, the red bar at the top left.
-	io::FileInputStream in(options.screenshotPath);
-	img::ImageReader reader(&in, io::FILEFORMAT_PNG);
-	ASSERT_EQ(480, reader.getWidth());
-	ASSERT_EQ(320, reader.getHeight());
-	std::vector<uint8_t> shown(480 * 320 * 4);
-	reader.readSurface(shown.data(), 480 * 4, 480, 320, gr::SurfaceFormat::A8B8G8R8, nullptr, gr::SurfaceFormat());
+	int width, height;
+	const std::vector<uint8_t> shown = readPicture(options.screenshotPath, width, height);
+	ASSERT_EQ(480, width);
+	ASSERT_EQ(320, height);
 	EXPECT_EQ(RED, pixel(shown, 480, 5, 5));
 	EXPECT_EQ(RED, pixel(shown, 480, 39, 19));
 	EXPECT_EQ(BLACK, pixel(shown, 480, 41, 5));
 	EXPECT_EQ(BLACK, pixel(shown, 480, 5, 21));
 	EXPECT_EQ(BLACK, pixel(shown, 480, 470, 310));
+}
+
+/** What the next launch's configure hook asks for. */
+int s_orientation = 3;
+bool s_depth = false;
+
+void configureTurned(Configuration& config, framework::OSInterface*)
+{
+	config.bits = 32;
+	config.orientation = s_orientation;
+	config.depthbuffer = s_depth;
+}
+
+TEST_F(ShellLoopTest, InEveryOrientationTheWindowShowsTheLogicalScreenUprightWhereTouchesLand)
+{
+	const struct
+	{
+		int orientation;
+		bool depth;
+		int width;
+		int height;
+	} cases[] = {{0, false, 320, 480}, {1, false, 480, 320}, {2, false, 320, 480}, {3, false, 480, 320},
+		{3, true, 480, 320}};
+	hooks.configureApp = configureTurned;
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(testing::Message() << "orientation " << c.orientation << (c.depth ? " with depth" : ""));
+		s_orientation = c.orientation;
+		s_depth = c.depth;
+		bool straight = false;
+		int width = 0, height = 0;
+		std::vector<uint8_t> window;
+		ScriptedApp::script = [&](ScriptedApp& app, int frame) {
+			if (frame == 1)
+			{
+				app.log.clear();
+				pushMouse(SDL_MOUSEBUTTONDOWN, 30, 15);
+				pushMouse(SDL_MOUSEBUTTONUP, 30, 15);
+			}
+			else if (frame == 2)
+			{
+				straight = AppController::getShared()->getView()->drawsIntoWindow();
+				window = AppController::getShared()->getView()->readFrame(width, height);
+				pushQuit();
+			}
+		};
+		EXPECT_EQ(0, framework::runApplication(hooks, options));
+		EXPECT_TRUE(straight);
+		ASSERT_EQ(c.width, width);
+		ASSERT_EQ(c.height, height);
+		// The bar covers the logical (0, 0)-(40, 20), and the click inside it reached the game there.
+		EXPECT_EQ(RED, pixel(window, width, 30, 15));
+		EXPECT_EQ(BLACK, pixel(window, width, 45, 15));
+		EXPECT_EQ(BLACK, pixel(window, width, 30, 25));
+		EXPECT_EQ(BLACK, pixel(window, width, width - 30, height - 15));
+		EXPECT_EQ(0u, ScriptedApp::finalLog.find("began -1@30,15;")) << ScriptedApp::finalLog;
+	}
+	s_orientation = 3;
+	s_depth = false;
+}
+
+TEST_F(ShellLoopTest, AFrameLargerThanTheWindowIsDrawnApartAndShownScaledDown)
+{
+	// Full resolution on a screen of scale 1: the frame is 640 x 960 and the window stays 480 x 320.
+	options.frames = 3;
+	options.screenshotPath = platform->scratch().file("large.png").c_str();
+	bool straight = true;
+	std::vector<uint8_t> window(480 * 320 * 4);
+	ScriptedApp::script = [&](ScriptedApp&, int frame) {
+		if (frame == 1)
+			AppController::getShared()->getOSInterface()->setResolution(640, 960);
+		else if (frame == 3)
+		{
+			straight = AppController::getShared()->getView()->drawsIntoWindow();
+			gr::gl.glBindFramebufferOES(GL_FRAMEBUFFER_OES, 0);
+			gr::gl.glReadPixels(0, 0, 480, 320, GL_RGBA, GL_UNSIGNED_BYTE, window.data());
+			gr::gl.glBindFramebufferOES(GL_FRAMEBUFFER_OES, gr::EGL_Context::screenFramebuffer);
+		}
+	};
+	testing::internal::CaptureStdout();
+	EXPECT_EQ(0, framework::runApplication(hooks, options));
+	testing::internal::GetCapturedStdout();
+	EXPECT_FALSE(straight);
+	// The 40 x 20 bar shows at half its size at the window's top left (GL rows run bottom up).
+	EXPECT_EQ(RED, pixel(window, 480, 5, 319 - 3));
+	EXPECT_EQ(RED, pixel(window, 480, 17, 319 - 7));
+	EXPECT_EQ(BLACK, pixel(window, 480, 23, 319 - 3));
+	EXPECT_EQ(BLACK, pixel(window, 480, 5, 319 - 12));
+
+	// The picture is the frame as drawn, turned upright.
+	int width, height;
+	const std::vector<uint8_t> shown = readPicture(options.screenshotPath, width, height);
+	ASSERT_EQ(960, width);
+	ASSERT_EQ(640, height);
+	EXPECT_EQ(RED, pixel(shown, 960, 39, 19));
+	EXPECT_EQ(BLACK, pixel(shown, 960, 41, 5));
+	EXPECT_EQ(BLACK, pixel(shown, 960, 5, 21));
 }
 
 TEST_F(ShellLoopTest, AContextThatOtherCodeMadeCurrentDoesNotTakeTheFrames)
@@ -231,7 +339,9 @@ TEST_F(ShellLoopTest, AContextThatOtherCodeMadeCurrentDoesNotTakeTheFrames)
 		}
 		else if (frame == 3)
 		{
-			barAfterwards = pixel(AppController::getShared()->getView()->readPixels(), 320, 10, 470);
+			int width, height;
+			const std::vector<uint8_t> shown = AppController::getShared()->getView()->readFrame(width, height);
+			barAfterwards = pixel(shown, width, 10, 10);
 		}
 	};
 	EXPECT_EQ(0, framework::runApplication(hooks, options));

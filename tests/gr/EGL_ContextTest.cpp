@@ -19,6 +19,15 @@ class EGL_ContextTest : public RecordingContext
 {
 };
 
+/** The 2 x 2 block of a projection that turns clip space, up to float rounding of the zeros. */
+void expectTurn(const lang::Matrix4x4& p, float m00, float m01, float m10, float m11)
+{
+	EXPECT_NEAR(p(0, 0), m00, 1e-6);
+	EXPECT_NEAR(p(0, 1), m01, 1e-6);
+	EXPECT_NEAR(p(1, 0), m10, 1e-6);
+	EXPECT_NEAR(p(1, 1), m11, 1e-6);
+}
+
 TEST_F(EGL_ContextTest, TurnedContextSwapsLogicalSidesAndSetsThePhysicalViewport)
 {
 	m_context = nullptr;
@@ -80,6 +89,47 @@ TEST_F(EGL_ContextTest, ViewportAndScissorAreTurnedByTheOrientation)
 	}
 }
 
+TEST_F(EGL_ContextTest, AScreenThatShowsTheFrameTurnedTakesOnlyTheRestOfTheTurn)
+{
+	struct Case
+	{
+		int orientation;
+		int shown;
+		const char* viewport;
+		const char* scissor;
+		float m00, m01, m10, m11;
+	};
+	// A 320 x 480 screen; the logical rectangle (10, 20)-(110, 70). A window that shows the frame turned as
+	// the context turns it takes the logical picture upright; one turned otherwise takes the difference.
+	const Case cases[] = {
+		{0, 0, "glViewport(0, 0, 320, 480)", "glScissor(10, 410, 100, 50)", 1, 0, 0, 1},
+		{1, 1, "glViewport(0, 0, 480, 320)", "glScissor(10, 250, 100, 50)", 1, 0, 0, 1},
+		{2, 2, "glViewport(0, 0, 320, 480)", "glScissor(10, 410, 100, 50)", 1, 0, 0, 1},
+		{3, 3, "glViewport(0, 0, 480, 320)", "glScissor(10, 250, 100, 50)", 1, 0, 0, 1},
+		{3, 1, "glViewport(0, 0, 480, 320)", "glScissor(370, 20, 100, 50)", -1, 0, 0, -1},
+		{0, 3, "glViewport(0, 0, 480, 320)", "glScissor(410, 210, 50, 100)", 0, 1, -1, 0},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(testing::Message() << "orientation " << c.orientation << " shown " << c.shown);
+		EGL_Context::screenOrientation = c.shown;
+		open(320, 480, c.orientation);
+		m_context->setScissor(Rect(10, 20, 110, 70));
+		EXPECT_EQ(m_gl.text(), std::string("glEnable(GL_SCISSOR_TEST); ") + c.scissor);
+		m_context->setViewport(Rect(10, 20, 110, 70));
+		m_gl.clear();
+		m_context->setViewport(Rect(0, 0, m_context->getWidth(), m_context->getHeight()));
+		EXPECT_EQ(m_gl.text(), c.viewport);
+
+		m_context->setIdentityProjection();
+		const lang::Matrix4x4& p = m_context->getProjectionTransform();
+		expectTurn(p, c.m00, c.m01, c.m10, c.m11);
+		if (c.orientation == c.shown)
+			EXPECT_TRUE(p == lang::Matrix4x4()) << "an upright picture needs no rotation at all";
+	}
+	EGL_Context::screenOrientation = 0;
+}
+
 TEST_F(EGL_ContextTest, WholeScreenScissorInTurnedContext)
 {
 	open(320, 480, 3);
@@ -122,10 +172,7 @@ TEST_F(EGL_ContextTest, IdentityProjectionIsTheOrientationTurn)
 		open(320, 480, c.orientation);
 		m_context->setIdentityProjection();
 		const lang::Matrix4x4& p = m_context->getProjectionTransform();
-		EXPECT_NEAR(p(0, 0), c.m00, 1e-6);
-		EXPECT_NEAR(p(0, 1), c.m01, 1e-6);
-		EXPECT_NEAR(p(1, 0), c.m10, 1e-6);
-		EXPECT_NEAR(p(1, 1), c.m11, 1e-6);
+		expectTurn(p, c.m00, c.m01, c.m10, c.m11);
 		EXPECT_EQ(p(2, 2), 1.f);
 	}
 }

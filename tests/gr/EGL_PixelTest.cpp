@@ -52,6 +52,7 @@ protected:
 	{
 		m_context = nullptr;
 		m_window.reset();
+		EGL_Context::screenOrientation = 0;
 	}
 };
 
@@ -204,6 +205,46 @@ TEST_F(EGL_PixelTest, ETC1ImageIsSampledByTheGL)
 	EXPECT_GE(pixels[centre], 250);
 	EXPECT_LE(pixels[centre + 1], 5);
 	EXPECT_TRUE(grtest::matchesExpected("etc1-image", 64, 48, pixels, TOLERANCE));
+}
+
+// Bars, a clipped clear and a diagonal line: every step that turns (viewport, scissor, projection) shows.
+void drawTurnScene(EGL_Context* context)
+{
+	context->clear(BLACK, true, true, false);
+	context->getDrawState()->clipRect = Rect(3, 5, 20, 14);
+	context->clear(BLUE, true, false, false);
+	context->getDrawState()->clipRect = Rect(-32000, -32000, 32000, 32000);
+	context->fillRect(RED, 0, 0, context->getWidth(), 4);
+	context->fillRect(GREEN, 2, 6, 8, 5);
+	context->drawLine(0xFFFFFFFF, 4, 20, 28, 30, 1);
+	context->present();
+}
+
+TEST_F(EGL_PixelTest, AScreenThatShowsTheTurnTakesTheUprightPictureStraight)
+{
+	for (int orientation = 1; orientation < 4; ++orientation)
+	{
+		SCOPED_TRACE(orientation);
+		// What an unturned context of the logical size draws.
+		const bool turned = orientation != 2;
+		const int width = turned ? 32 : 48;
+		const int height = turned ? 48 : 32;
+		EGL_Context::screenOrientation = 0;
+		OPEN_WINDOW(width, height, 0);
+		drawTurnScene(m_context);
+		const Pixels upright = frame();
+
+		// A 48 x 32 frame turned by the orientation, into a screen that shows it so turned.
+		m_context = nullptr;
+		m_window.reset();
+		m_window.reset(new GLTestWindow(width, height));
+		ASSERT_TRUE(m_window->ok()) << m_window->error();
+		EGL_Context::screenOrientation = orientation;
+		m_context = EGL_Context::create(48, 32, orientation, GLTestWindow::present);
+		EXPECT_EQ(width, m_context->getWidth());
+		drawTurnScene(m_context);
+		EXPECT_TRUE(frame() == upright);
+	}
 }
 
 } // namespace

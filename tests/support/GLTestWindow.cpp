@@ -114,6 +114,11 @@ void GLTestWindow::present()
 	SDL_GL_SwapWindow(g_window);
 }
 
+void GLTestWindow::swap() const
+{
+	SDL_GL_SwapWindow(m_window);
+}
+
 const std::vector<uint8_t>& GLTestWindow::presentedFrame()
 {
 	return g_frame;

@@ -34,6 +34,8 @@ public:
 	 * and swaps the open window's buffers.
 	 */
 	static void present();
+	/** Shows the frame drawn since the last swap, keeping nothing (the way a plain program ends a frame). */
+	void swap() const;
 	/** How many times present() ran since the window opened. */
 	static int presentCount();
 	/** The frame the last present() showed, RGBA bytes, top row first. */
