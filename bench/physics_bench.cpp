@@ -14,10 +14,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -177,12 +177,20 @@ struct Ratio
 	double hostMs = 0.0;
 } s_ratio;
 
+/** The thread's processor time in milliseconds: time the machine gives to others does not count. */
+double threadMilliseconds()
+{
+	timespec now;
+	clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+	return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
+}
+
 template <class Run>
 double millisecondsOf(Run run)
 {
-	const auto start = std::chrono::steady_clock::now();
+	const double start = threadMilliseconds();
 	run();
-	return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+	return threadMilliseconds() - start;
 }
 
 double median(std::vector<double> values)
@@ -201,8 +209,8 @@ __attribute__((noinline)) void runHostFrames(GameLua* host)
 
 /**
  * One iteration is a pair: the pyramid built afresh on both sides (not timed), then the frames of
- * each side timed, in turns. The ratio is the median of the pairs' ratios, so a slow moment of the
- * shared machine spoils one pair and not the result.
+ * each side timed in processor time, in turns. The ratio is the median of the pairs' ratios, so a
+ * slow moment of the shared machine spoils one pair and not the result.
  */
 void BM_HostOverRawBox2d(benchmark::State& state)
 {
