@@ -77,6 +77,7 @@ GameLua::RenderObjectData* awakeObjectOf(b2Body* body)
 	return object && !object->m_replaced ? object : nullptr;
 }
 
+/** Records the body's pose in the state slot; a weighted glider collides continuously from its first record on. */
 void takeState(GameLua::RenderObjectData* object, int slot)
 {
 	b2Body* body = object->m_body;
@@ -89,6 +90,7 @@ void takeState(GameLua::RenderObjectData* object, int slot)
 		body->SetBullet(true);
 }
 
+/** The drawn pose: alpha of the way from the other slot's state to this slot's. */
 void interpolate(GameLua::RenderObjectData* object, int slot, float alpha)
 {
 	const GameLua::RenderObjectData::State& cur = object->m_state[slot];
