@@ -1,4 +1,5 @@
-// The game host's physics frame for a settling pyramid of 465 boxes, beside Box2D stepping the same world alone.
+// The game host's physics frame for a settling pyramid of 465 boxes beside Box2D stepping the same world alone,
+// both in one process taking turns, and the ratio of the two.
 #include "game/Resources.h"
 #include "gameapp/GameLua.h"
 #include "io/AppDataInputStream.h"
@@ -12,11 +13,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
+#include <time.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -26,6 +29,10 @@ constexpr int ROWS = 30;
 /** Frames measured per run, from the moment the pyramid is built: two seconds of settling. */
 constexpr int FRAMES = 60;
 constexpr float STEP = 1.0f / 30.0f;
+/** The host's solver settings and gravity, which the raw side takes too. */
+constexpr int VELOCITY_ITERATIONS = 10;
+constexpr int POSITION_ITERATIONS = 10;
+constexpr float GRAVITY = 20.0f;
 constexpr float FRICTION = 0.6f;
 constexpr float DENSITY = 1.0f;
 constexpr float GAP = 1.05f;
@@ -55,32 +62,32 @@ void addRawBox(b2World& world, b2Vec2 centre, float width, float height, float d
 	body->CreateFixture(&fixture);
 }
 
-void buildRawPyramid(b2World& world)
+/** Box2D alone with the pyramid: one world kept across runs, as the host keeps its own. */
+class RawWorld
 {
-	addRawBox(world, b2Vec2(0.0f, 0.5f), 2.0f * ROWS * GAP, 1.0f, 0.0f);
-	for (int row = 0; row < ROWS; ++row)
+public:
+	void buildPyramid()
 	{
-		for (int i = 0; i < ROWS - row; ++i)
-			addRawBox(world, boxCentre(row, i), 1.0f, 1.0f, DENSITY);
+		while (b2Body* body = m_world.GetBodyList())
+			m_world.DestroyBody(body);
+		addRawBox(m_world, b2Vec2(0.0f, 0.5f), 2.0f * ROWS * GAP, 1.0f, 0.0f);
+		for (int row = 0; row < ROWS; ++row)
+		{
+			for (int i = 0; i < ROWS - row; ++i)
+				addRawBox(m_world, boxCentre(row, i), 1.0f, 1.0f, DENSITY);
+		}
 	}
-}
 
-void BM_RawBox2dFrames(benchmark::State& state)
-{
-	for (auto _ : state)
+	/** Not inlined, so an instruction profile shows this side as one function. */
+	__attribute__((noinline)) void runFrames()
 	{
-		state.PauseTiming();
-		auto world = std::make_unique<b2World>(b2Vec2(0.0f, 20.0f));
-		buildRawPyramid(*world);
-		state.ResumeTiming();
 		for (int frame = 0; frame < FRAMES; ++frame)
-			world->Step(STEP, 10, 10);
-		state.PauseTiming();
-		world.reset();
-		state.ResumeTiming();
+			m_world.Step(STEP, VELOCITY_ITERATIONS, POSITION_ITERATIONS);
 	}
-	state.SetItemsProcessed(state.iterations() * FRAMES);
-}
+
+private:
+	b2World m_world{b2Vec2(0.0f, GRAVITY)};
+};
 
 /** The scripts' side: the tables the host reads and callbacks that do nothing. */
 const char* const LEVEL_SCRIPT = R"(
@@ -158,23 +165,102 @@ private:
 	lang::Ptr<GameLua> m_host;
 };
 
-void BM_HostPhysicsFrames(benchmark::State& state)
+/** Pairs of runs behind the ratio; the side that runs first changes from pair to pair. */
+constexpr int RATIO_PAIRS = 21;
+
+/** The ratio the last run measured, printed after the table. */
+struct Ratio
 {
-	BenchHost bench;
-	for (auto _ : state)
-	{
-		state.PauseTiming();
-		bench.buildPyramid();
-		state.ResumeTiming();
-		for (int frame = 0; frame < FRAMES; ++frame)
-			bench.host()->update(STEP);
-	}
-	state.SetItemsProcessed(state.iterations() * FRAMES);
+	int pairs = 0;
+	double ratio = 0.0;
+	double rawMs = 0.0;
+	double hostMs = 0.0;
+} s_ratio;
+
+/** The thread's processor time in milliseconds: time the machine gives to others does not count. */
+double threadMilliseconds()
+{
+	timespec now;
+	clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+	return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
 }
 
-BENCHMARK(BM_RawBox2dFrames)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HostPhysicsFrames)->Unit(benchmark::kMillisecond);
+template <class Run>
+double millisecondsOf(Run run)
+{
+	const double start = threadMilliseconds();
+	run();
+	return threadMilliseconds() - start;
+}
+
+double median(std::vector<double> values)
+{
+	std::sort(values.begin(), values.end());
+	const size_t n = values.size();
+	return n == 0 ? 0.0 : n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
+
+/** Not inlined, so an instruction profile shows this side as one function. */
+__attribute__((noinline)) void runHostFrames(GameLua* host)
+{
+	for (int frame = 0; frame < FRAMES; ++frame)
+		host->update(STEP);
+}
+
+/**
+ * One iteration is a pair: the pyramid built afresh on both sides (not timed), then the frames of
+ * each side timed in processor time, in turns. The ratio is the median of the pairs' ratios, so a
+ * slow moment of the shared machine spoils one pair and not the result.
+ */
+void BM_HostOverRawBox2d(benchmark::State& state)
+{
+	BenchHost bench;
+	RawWorld raw;
+	std::vector<double> ratios, rawTimes, hostTimes;
+	for (auto _ : state)
+	{
+		bench.buildPyramid();
+		raw.buildPyramid();
+		const auto runRaw = [&] { raw.runFrames(); };
+		const auto runHost = [&] { runHostFrames(bench.host()); };
+		double rawMs, hostMs;
+		if (ratios.size() % 2 == 0)
+		{
+			rawMs = millisecondsOf(runRaw);
+			hostMs = millisecondsOf(runHost);
+		}
+		else
+		{
+			hostMs = millisecondsOf(runHost);
+			rawMs = millisecondsOf(runRaw);
+		}
+		state.SetIterationTime((rawMs + hostMs) / 1000.0);
+		ratios.push_back(hostMs / rawMs);
+		rawTimes.push_back(rawMs);
+		hostTimes.push_back(hostMs);
+	}
+	s_ratio = {static_cast<int>(ratios.size()), median(ratios), median(rawTimes), median(hostTimes)};
+	state.counters["host/raw"] = s_ratio.ratio;
+	state.counters["raw_ms"] = s_ratio.rawMs;
+	state.counters["host_ms"] = s_ratio.hostMs;
+}
+
+BENCHMARK(BM_HostOverRawBox2d)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(RATIO_PAIRS);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+	benchmark::Initialize(&argc, argv);
+	if (benchmark::ReportUnrecognizedArguments(argc, argv))
+		return 1;
+	benchmark::RunSpecifiedBenchmarks();
+	benchmark::Shutdown();
+	if (s_ratio.pairs > 0)
+	{
+		std::printf("physics frame: host / raw Box2D = %.3fx (median of %d alternating pairs of %d frames; "
+					"raw %.2f ms, host %.2f ms)\n",
+			s_ratio.ratio, s_ratio.pairs, FRAMES, s_ratio.rawMs, s_ratio.hostMs);
+	}
+	return 0;
+}

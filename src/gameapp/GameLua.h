@@ -2,6 +2,7 @@
 #pragma once
 
 #include "gameapp/LevelDownload.h"
+#include "gameapp/MotionKeys.h"
 #include "io/ByteArrayInputStream.h"
 #include "lang/Array.h"
 #include "lang/Hash.h"
@@ -127,6 +128,8 @@ public:
 		bool m_front = false;
 		bool m_timerRunning = false;
 		float m_destroyTimer = 0.f;
+		/** A newer object took the name: the record stays with its body, which still collides, but no frame follows it. */
+		bool m_replaced = false;
 	};
 
 	/** One joint, or one destroy link (no Box2D joint). */
@@ -484,15 +487,39 @@ private:
 	std::vector<std::unique_ptr<RenderObjectData>> m_orphanObjects;
 	/** The first error of a contact callback during a step; raised when the step is over. */
 	std::exception_ptr m_contactError;
+	/** A contact of the current step left a pending velocity on some object. */
+	bool m_anyVelocityPending = false;
+	/** The objects whose m_wasAwake is set, so that one falling asleep is published once more. */
+	std::vector<RenderObjectData*> m_awakeObjects;
+	/** The next publication's m_awakeObjects, kept to reuse its storage. */
+	std::vector<RenderObjectData*> m_nextAwakeObjects;
+	/** The objects whose destroy timer runs, in the order the timers started. */
+	std::vector<RenderObjectData*> m_timedObjects;
+	/** The keys of the published motion, made once. */
+	gameapp::MotionKeys m_motionKeys;
 
 	RenderObjectData* findObject(const lang::String& name) const;
+	/** Takes a record that leaves the object table out of the frame's lists. */
+	void forgetObject(RenderObjectData* object);
 	void addObject(const NewObject& wanted, const b2Shape& shape);
 	/** Throws when the world steps: Box2D can create and destroy nothing then. */
 	void requireUnlockedWorld(const char* function) const;
-	/** Steps 1/30 s at a time, recording states and calling "removeBlocks"; interpolates the drawn poses. */
-	void stepWorld(float dt);
-	/** Writes motion into objects.world and objects.joints and the motion flags; fills the rolling volumes. */
-	void publishObjects(float rollingVolumes[4]);
+	/**
+	 * Steps 1/30 s at a time, calling "removeBlocks" and applying pending velocities. True when the last
+	 * step's state is still to be recorded, which the pass over the awake objects does.
+	 */
+	bool stepWorld(float dt);
+	void applyPendingVelocities();
+	/** Records the awake objects' states in the other slot of m_state. */
+	void recordStates();
+	void runDestroyTimers(float dt);
+	/**
+	 * The one pass over the awake objects after the steps: records the owed state, interpolates the drawn
+	 * pose and, given rollingVolumes, publishes motion, the flags and the joints and fills the volumes.
+	 */
+	void moveAwakeObjects(bool stateOwed, float rollingVolumes[4]);
+	/** Writes the ends of the joints into objects.joints. */
+	void publishJoints(gameapp::MotionKeys::Writer& writer);
 	void playRollingSounds(const float rollingVolumes[4]);
 	void handleContact(b2Contact* contact, RenderObjectData* a, RenderObjectData* b);
 	/** Rethrows and forgets the kept contact error, if any. */

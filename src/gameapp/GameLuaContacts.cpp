@@ -153,6 +153,7 @@ void GameLua::handleContact(b2Contact* contact, RenderObjectData* a, RenderObjec
 				glider->m_pendingVelocityX = kept.x;
 				glider->m_pendingVelocityY = kept.y;
 				glider->m_velocityPending = true;
+				m_anyVelocityPending = true;
 			}
 			// The glider flies on through the broken block for the rest of this step.
 			contact->SetEnabled(false);

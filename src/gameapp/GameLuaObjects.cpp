@@ -281,7 +281,11 @@ void GameLua::addObject(const NewObject& wanted, const b2Shape& shape)
 	// A name already in use moves on to the new object; the old record stays with its body,
 	// which still collides, until the level goes.
 	if (RenderObjectData* old = findObject(wanted.name))
+	{
+		old->m_replaced = true;
+		forgetObject(old);
 		m_orphanObjects.emplace_back(old);
+	}
 	m_objects.put(wanted.name, object.release());
 }
 
@@ -293,6 +297,7 @@ void GameLua::removeObject(const lang::String& name)
 		// Box2D destroys the body's joints and contacts with it.
 		m_world->DestroyBody(object->m_body);
 		m_objects.remove(name);
+		forgetObject(object);
 		delete object;
 	}
 
@@ -311,6 +316,8 @@ void GameLua::removeObject(const lang::String& name)
 		{
 			if (RenderObjectData* second = findObject(link.m_end2))
 			{
+				if (!second->m_timerRunning)
+					m_timedObjects.push_back(second);
 				second->m_timerRunning = true;
 				second->m_destroyTimer = joints.getTable(link.m_name).getNumber("destroyTimer");
 			}
@@ -345,6 +352,9 @@ void GameLua::destroyLevelObjects()
 		delete it.value();
 	m_objects.clear();
 	m_orphanObjects.clear();
+	m_awakeObjects.clear();
+	m_timedObjects.clear();
+	m_anyVelocityPending = false;
 	m_joints.resize(0);
 	m_timedJoints.resize(0);
 }

@@ -11,11 +11,14 @@
 #include "lang/throwError.h"
 
 #include "box2d/b2_body.h"
+#include "box2d/b2_fixture.h"
 #include "box2d/b2_joint.h"
 #include "box2d/b2_world.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 namespace
 {
@@ -62,6 +65,100 @@ float blendAngle(float prev, float cur, float alpha)
 		prev += cur > prev ? 2.0f * b2_pi : -2.0f * b2_pi;
 	return alpha * cur + (1.0f - alpha) * prev;
 }
+
+/** The object of an awake body (its one fixture holds the record); null for a sleeper or a replaced object. */
+GameLua::RenderObjectData* awakeObjectOf(b2Body* body)
+{
+	if (!body->IsAwake())
+		return nullptr;
+	b2Fixture* fixture = body->GetFixtureList();
+	GameLua::RenderObjectData* object =
+		fixture ? reinterpret_cast<GameLua::RenderObjectData*>(fixture->GetUserData().pointer) : nullptr;
+	return object && !object->m_replaced ? object : nullptr;
+}
+
+/** Records the body's pose in the state slot; a weighted glider collides continuously from its first record on. */
+void takeState(GameLua::RenderObjectData* object, int slot)
+{
+	b2Body* body = object->m_body;
+	GameLua::RenderObjectData::State& state = object->m_state[slot];
+	const b2Transform& transform = body->GetTransform();
+	state.x = transform.p.x;
+	state.y = transform.p.y;
+	state.angle = std::atan2(transform.q.s, transform.q.c);
+	if (object->m_glider && body->GetMass() != 0.0f)
+		body->SetBullet(true);
+}
+
+/** The drawn pose: alpha of the way from the other slot's state to this slot's. */
+void interpolate(GameLua::RenderObjectData* object, int slot, float alpha)
+{
+	const GameLua::RenderObjectData::State& cur = object->m_state[slot];
+	const GameLua::RenderObjectData::State& prev = object->m_state[1 - slot];
+	object->m_drawX = alpha * cur.x + (1.0f - alpha) * prev.x;
+	object->m_drawY = alpha * cur.y + (1.0f - alpha) * prev.y;
+	object->m_drawAngle = blendAngle(prev.angle, cur.angle, alpha);
+}
+
+/** One publication: the writer of the motion keys and what it gathers from the objects it visits. */
+struct Publication
+{
+	Publication(gameapp::MotionKeys& keys, lua::LuaState* state, const int levelLimits[2], float* volumes) :
+		writer(keys, state),
+		left(static_cast<float>(levelLimits[0])),
+		right(static_cast<float>(levelLimits[1])),
+		rollingVolumes(volumes)
+	{
+	}
+
+	gameapp::MotionKeys::Writer writer;
+	float left;
+	float right;
+	float* rollingVolumes;
+	bool moving = false;
+	bool awake = false;
+	bool movingZeroTolerance = false;
+
+	void publish(const GameLua::RenderObjectData& object)
+	{
+		using Keys = gameapp::MotionKeys;
+		const b2Body* body = object.m_body;
+		writer.select(object.m_table);
+		writer.setNumber(Keys::X, object.m_drawX);
+		writer.setNumber(Keys::Y, object.m_drawY);
+		const float mass = body->GetMass();
+		if (mass > 0.0f && (object.m_drawY > FROZEN_BELOW || object.m_drawX < left || right < object.m_drawX))
+			writer.setBoolean(Keys::FROZEN, true);
+
+		const b2Vec2& velocity = body->GetLinearVelocity();
+		const float speedSquared = velocity.LengthSquared();
+		const float spin = body->GetAngularVelocity();
+		const bool jointless = body->GetJointList() == nullptr;
+		if (static_cast<double>(speedSquared) > ZERO_TOLERANCE_SPEED_SQUARED && !object.m_glider && jointless)
+			movingZeroTolerance = true;
+		// The spin test is signed: turning the other way never counts.
+		if (speedSquared > MOVING_SPEED_SQUARED || (spin > MOVING_SPIN && jointless))
+			moving = true;
+
+		if (object.m_glider)
+		{
+			writer.setNumber(Keys::X_VEL, velocity.x);
+			writer.setNumber(Keys::Y_VEL, velocity.y);
+			writer.setNumber(Keys::ANGLE, object.m_drawAngle);
+		}
+		else if (object.m_circle)
+		{
+			float volume = std::fabs(spin) * (object.m_radius * mass * ROLLING_VOLUME_SCALE);
+			volume = volume < 1.0f ? volume : 1.0f;
+			for (int i = 0; i < ROLLING_SOUND_COUNT; ++i)
+			{
+				if (ROLLING_SOUNDS[i].material == object.m_material && volume > rollingVolumes[i])
+					rollingVolumes[i] = volume;
+			}
+		}
+		awake = true;
+	}
+};
 
 } // namespace
 
@@ -150,10 +247,10 @@ void GameLua::update(float dt)
 	float rollingVolumes[ROLLING_SOUND_COUNT] = {0.0f, 0.0f, 0.0f, 0.0f};
 	if (m_physicsEnabled)
 	{
-		stepWorld(dt);
-		// A script called during the steps may have switched physics off.
-		if (m_physicsEnabled)
-			publishObjects(rollingVolumes);
+		const bool stateOwed = stepWorld(dt);
+		runDestroyTimers(dt);
+		// A script called during the steps may have switched physics off: then nothing is published.
+		moveAwakeObjects(stateOwed, m_physicsEnabled ? rollingVolumes : nullptr);
 	}
 	playRollingSounds(rollingVolumes);
 
@@ -169,127 +266,122 @@ void GameLua::update(float dt)
 	}
 }
 
-void GameLua::stepWorld(float dt)
+void GameLua::forgetObject(RenderObjectData* object)
+{
+	for (std::vector<RenderObjectData*>* list : {&m_awakeObjects, &m_timedObjects})
+		list->erase(std::remove(list->begin(), list->end(), object), list->end());
+}
+
+bool GameLua::stepWorld(float dt)
 {
 	m_stepAccumulator += dt;
+	bool stateOwed = false;
 	while (m_stepAccumulator >= STEP)
 	{
+		// A step's state is taken just before the next step moves the bodies, or after the last step
+		// in the pass over the awake objects, so that a frame of one step walks them once.
+		if (stateOwed)
+			recordStates();
 		m_world->Step(STEP, VELOCITY_ITERATIONS, POSITION_ITERATIONS);
 		m_stepAccumulator -= STEP;
 		raiseContactError();
 		callMethod("removeBlocks");
-
-		// Velocities that the contacts postponed (gliders through broken blocks), for awake and sleeping alike.
-		for (decltype(m_objects)::Iterator it(m_objects); it.hasMore(); it.next())
-		{
-			RenderObjectData* object = it.value();
-			if (!object->m_velocityPending)
-				continue;
-			object->m_body->SetLinearVelocityNoWake(b2Vec2(object->m_pendingVelocityX, object->m_pendingVelocityY));
-			object->m_velocityPending = false;
-		}
-
-		if (m_stepAccumulator > TWO_STEPS)
-			continue;
-		m_stateIndex = 1 - m_stateIndex;
-		for (decltype(m_objects)::Iterator it(m_objects); it.hasMore(); it.next())
-		{
-			RenderObjectData* object = it.value();
-			b2Body* body = object->m_body;
-			if (!body->IsAwake())
-				continue;
-			RenderObjectData::State& state = object->m_state[m_stateIndex];
-			const b2Transform& transform = body->GetTransform();
-			state.x = transform.p.x;
-			state.y = transform.p.y;
-			state.angle = std::atan2(transform.q.s, transform.q.c);
-			if (object->m_glider && body->GetMass() != 0.0f)
-				body->SetBullet(true);
-		}
+		applyPendingVelocities();
+		stateOwed = !(m_stepAccumulator > TWO_STEPS);
 	}
 	m_world->ClearForces();
+	return stateOwed;
+}
 
-	const float alpha = m_stepAccumulator * ALPHA_SCALE;
-	lua::LuaTable world;
+void GameLua::applyPendingVelocities()
+{
+	// Velocities that the contacts postponed (gliders through broken blocks), for awake and sleeping alike.
+	if (!m_anyVelocityPending)
+		return;
+	m_anyVelocityPending = false;
 	for (decltype(m_objects)::Iterator it(m_objects); it.hasMore(); it.next())
 	{
 		RenderObjectData* object = it.value();
-		if (object->m_body->IsAwake())
+		if (!object->m_velocityPending)
+			continue;
+		object->m_body->SetLinearVelocityNoWake(b2Vec2(object->m_pendingVelocityX, object->m_pendingVelocityY));
+		object->m_velocityPending = false;
+	}
+}
+
+void GameLua::recordStates()
+{
+	m_stateIndex = 1 - m_stateIndex;
+	for (b2Body* body = m_world->GetBodyList(); body; body = body->GetNext())
+	{
+		if (RenderObjectData* object = awakeObjectOf(body))
+			takeState(object, m_stateIndex);
+	}
+}
+
+void GameLua::runDestroyTimers(float dt)
+{
+	lua::LuaTable world;
+	for (RenderObjectData* object : m_timedObjects)
+	{
+		// The timer keeps running: the strength is set to 0 again every frame until the object goes.
+		object->m_destroyTimer -= dt;
+		if (object->m_destroyTimer <= 0.0f)
 		{
-			const RenderObjectData::State& cur = object->m_state[m_stateIndex];
-			const RenderObjectData::State& prev = object->m_state[1 - m_stateIndex];
-			object->m_drawX = alpha * cur.x + (1.0f - alpha) * prev.x;
-			object->m_drawY = alpha * cur.y + (1.0f - alpha) * prev.y;
-			object->m_drawAngle = blendAngle(prev.angle, cur.angle, alpha);
-		}
-		if (object->m_timerRunning)
-		{
-			object->m_destroyTimer -= dt;
-			if (object->m_destroyTimer <= 0.0f)
-			{
-				if (world.isEmpty())
-					world = m_objectsTable.getTable("world");
-				world.getTable(object->m_name).setNumber("strength", 0.0f);
-			}
+			if (world.isEmpty())
+				world = m_objectsTable.getTable("world");
+			world.getTable(object->m_name).setNumber("strength", 0.0f);
 		}
 	}
 }
 
-void GameLua::publishObjects(float rollingVolumes[4])
+void GameLua::moveAwakeObjects(bool stateOwed, float rollingVolumes[4])
 {
-	bool moving = false;
-	bool awake = false;
-	bool movingZeroTolerance = false;
-	const float left = static_cast<float>(m_levelLimits[0]);
-	const float right = static_cast<float>(m_levelLimits[1]);
-	for (decltype(m_objects)::Iterator it(m_objects); it.hasMore(); it.next())
+	if (stateOwed)
+		m_stateIndex = 1 - m_stateIndex;
+	const float alpha = m_stepAccumulator * ALPHA_SCALE;
+	std::optional<Publication> publication;
+	if (rollingVolumes)
+		publication.emplace(m_motionKeys, getState(), m_levelLimits, rollingVolumes);
+
+	// Sleeping bodies keep their drawn pose and, once published asleep, their script values: the pass
+	// meets the awake bodies, and then those that fell asleep since the last publication.
+	m_nextAwakeObjects.clear();
+	for (b2Body* body = m_world->GetBodyList(); body; body = body->GetNext())
 	{
-		RenderObjectData* object = it.value();
-		const b2Body* body = object->m_body;
-		const bool awakeNow = body->IsAwake();
-		if (object->m_wasAwake || awakeNow)
-		{
-			lua::LuaTable& table = object->m_table;
-			table.setNumber("x", object->m_drawX);
-			table.setNumber("y", object->m_drawY);
-			const float mass = body->GetMass();
-			if (mass > 0.0f && (object->m_drawY > FROZEN_BELOW || object->m_drawX < left || right < object->m_drawX))
-				table.setBoolean("frozen", true);
-
-			const b2Vec2& velocity = body->GetLinearVelocity();
-			const float speedSquared = velocity.LengthSquared();
-			const float spin = body->GetAngularVelocity();
-			const bool jointless = body->GetJointList() == nullptr;
-			if (static_cast<double>(speedSquared) > ZERO_TOLERANCE_SPEED_SQUARED && !object->m_glider && jointless)
-				movingZeroTolerance = true;
-			// The spin test is signed: turning the other way never counts.
-			if (speedSquared > MOVING_SPEED_SQUARED || (spin > MOVING_SPIN && jointless))
-				moving = true;
-
-			if (object->m_glider)
-			{
-				table.setNumber("xVel", velocity.x);
-				table.setNumber("yVel", velocity.y);
-				table.setNumber("angle", object->m_drawAngle);
-			}
-			else if (object->m_circle)
-			{
-				float volume = std::fabs(spin) * (object->m_radius * mass * ROLLING_VOLUME_SCALE);
-				volume = volume < 1.0f ? volume : 1.0f;
-				for (int i = 0; i < ROLLING_SOUND_COUNT; ++i)
-				{
-					if (ROLLING_SOUNDS[i].material == object->m_material && volume > rollingVolumes[i])
-						rollingVolumes[i] = volume;
-				}
-			}
-			awake = true;
-		}
-		object->m_wasAwake = awakeNow;
+		RenderObjectData* object = awakeObjectOf(body);
+		if (!object)
+			continue;
+		if (stateOwed)
+			takeState(object, m_stateIndex);
+		interpolate(object, m_stateIndex, alpha);
+		if (!publication)
+			continue;
+		publication->publish(*object);
+		object->m_wasAwake = true;
+		m_nextAwakeObjects.push_back(object);
 	}
-	setBoolean("hasMovingObjects", moving);
-	setBoolean("hasAwakeObjects", awake);
-	setBoolean("hasMovingObjectsZeroTolerance", movingZeroTolerance);
+	if (!publication)
+		return;
+	for (RenderObjectData* object : m_awakeObjects)
+	{
+		if (object->m_body->IsAwake())
+			continue;
+		publication->publish(*object);
+		object->m_wasAwake = false;
+	}
+	m_awakeObjects.swap(m_nextAwakeObjects);
 
+	gameapp::MotionKeys::Writer& writer = publication->writer;
+	writer.select(*this);
+	writer.setBoolean(gameapp::MotionKeys::HAS_MOVING_OBJECTS, publication->moving);
+	writer.setBoolean(gameapp::MotionKeys::HAS_AWAKE_OBJECTS, publication->awake);
+	writer.setBoolean(gameapp::MotionKeys::HAS_MOVING_OBJECTS_ZERO_TOLERANCE, publication->movingZeroTolerance);
+	publishJoints(writer);
+}
+
+void GameLua::publishJoints(gameapp::MotionKeys::Writer& writer)
+{
 	if (m_joints.size() == 0)
 		return;
 	lua::LuaTable joints = m_objectsTable.getTable("joints");
@@ -299,14 +391,15 @@ void GameLua::publishObjects(float rollingVolumes[4])
 		const b2Vec2 anchorA = record.m_joint->GetAnchorA();
 		const b2Vec2 anchorB = record.m_joint->GetAnchorB();
 		// Every joint's description must still be a table, also one whose anchors are not written.
-		lua::LuaTable description = joints.getTable(record.m_name);
+		const lua::LuaTable description = joints.getTable(record.m_name);
 		// Anchors given in body coordinates keep the values the joint was made with.
 		if (record.m_coordType == 2)
 			continue;
-		description.setNumber("x1", anchorA.x);
-		description.setNumber("y1", anchorA.y);
-		description.setNumber("x2", anchorB.x);
-		description.setNumber("y2", anchorB.y);
+		writer.select(description);
+		writer.setNumber(gameapp::MotionKeys::X1, anchorA.x);
+		writer.setNumber(gameapp::MotionKeys::Y1, anchorA.y);
+		writer.setNumber(gameapp::MotionKeys::X2, anchorB.x);
+		writer.setNumber(gameapp::MotionKeys::Y2, anchorB.y);
 	}
 }
 

@@ -45,6 +45,16 @@ TEST_F(GameLuaPhysicsTest, ATenthOfASecondRunsTwoStepsAndDrawsAlmostAtTheSecond)
 	EXPECT_GT(number("ys[2]"), number("ys[1]"));
 }
 
+TEST_F(GameLuaPhysicsTest, AFrameOfTwoStepsDrawsBetweenTheStatesOfBoth)
+{
+	fallingBox();
+	physics()->update(0.08f);
+	EXPECT_EQ(2.0f, number("removeCount"));
+	const float alpha = (0.08f - STEP - STEP) * 29.999998f;
+	EXPECT_NEAR(0.4f, alpha, 1e-5f);
+	EXPECT_FLOAT_EQ(alpha * number("ys[2]") + (1.0f - alpha) * number("ys[1]"), number("objects.world.b.y"));
+}
+
 TEST_F(GameLuaPhysicsTest, AShortFrameOnlyMovesTheDrawnPoseBetweenTheLastTwoStates)
 {
 	fallingBox();
@@ -231,6 +241,85 @@ TEST_F(GameLuaPhysicsTest, RollingCirclesPlayTheLoopOfTheirMaterial)
 	for (const char* clip : {"wood_rolling", "rock_rolling", "light_rolling", "snowball_rolling"})
 		EXPECT_FALSE(resources->isAudioPlaying(clip)) << clip;
 	resources->stopAudioOutput();
+}
+
+TEST_F(GameLuaPhysicsTest, ASleeperIsPublishedOnceMoreThenLeftAloneUntilSomethingWakesIt)
+{
+	script("createBox('b', '', 0, 0, 1, 1, 1, 0.5, 0, true, false, 1) setVelocity('b', 4, 0)");
+	frames(2);
+	const float x = number("objects.world.b.x");
+	EXPECT_GT(x, 0.0f);
+
+	// The frame after it fell asleep writes its last pose once more; after that its values are the scripts'.
+	script("setSleeping('b', true) objects.world.b.x = 99");
+	frames(1);
+	EXPECT_EQ(x, number("objects.world.b.x"));
+	EXPECT_TRUE(physics()->getBoolean("hasAwakeObjects"));
+	script("objects.world.b.x = 99");
+	frames(3);
+	EXPECT_EQ(99.0f, number("objects.world.b.x"));
+	EXPECT_FALSE(physics()->getBoolean("hasAwakeObjects"));
+
+	// Woken by the world, not by a script call: a box knocks into it.
+	script("createBox('k', '', -2, 0, 1, 1, 1, 0.5, 0, true, false, 1) setVelocity('k', 6, 0)");
+	frames(15);
+	EXPECT_TRUE(body("b")->IsAwake());
+	EXPECT_GT(number("objects.world.b.x"), x);
+	EXPECT_LT(number("objects.world.b.x"), 99.0f);
+}
+
+TEST_F(GameLuaPhysicsTest, RemovedAndReplacedObjectsAreNoLongerPublished)
+{
+	// "gone" is removed while awake; "mover" loses its name while it moves, "sleeper" as it falls asleep.
+	script("createBox('gone', '', 0, 0, 1, 1, 1, 0.5, 0, true, false, 1) setVelocity('gone', 4, 0)"
+		   "createBox('mover', '', 0, 5, 1, 1, 1, 0.5, 0, true, false, 1) setVelocity('mover', 4, 0)"
+		   "createBox('sleeper', '', 0, 10, 1, 1, 1, 0.5, 0, true, false, 1)");
+	frames(2);
+	const float goneX = number("objects.world.gone.x");
+	script("removeObject('gone') setSleeping('sleeper', true) old = { objects.world.mover, objects.world.sleeper }"
+		   "createBox('mover', '', 0, 20, 1, 1, 1, 0.5, 0, true, false, 1)"
+		   "createBox('sleeper', '', 0, 30, 1, 1, 1, 0.5, 0, true, false, 1) old[1].y = 99 old[2].y = 99");
+	frames(3);
+	EXPECT_EQ(goneX, number("objects.world.gone.x"));
+	EXPECT_EQ(99.0f, number("old[1].y"));
+	EXPECT_EQ(99.0f, number("old[2].y"));
+	EXPECT_EQ(20.0f, number("objects.world.mover.y"));
+	EXPECT_EQ(30.0f, number("objects.world.sleeper.y"));
+	// The earlier bodies are still in the world.
+	EXPECT_EQ(4, physics()->getWorld()->GetBodyCount());
+}
+
+TEST_F(GameLuaPhysicsTest, ADestroyTimerRunsOnceAFrameAsleepOrAwakeUntilItsObjectGoes)
+{
+	// Two links end at "c": removing both first ends starts its timer twice, which still runs once a frame.
+	script("createBox('a', '', 0, 0, 1, 1, 1, 0.5, 0, true, false, 1)"
+		   "createBox('b', '', 3, 0, 1, 1, 1, 0.5, 0, true, false, 1)"
+		   "createBox('c', '', 6, 0, 1, 1, 1, 0.5, 0, true, false, 1) objects.world.c.strength = 5 "
+		   "createJoint({ type = 5, name = 'ac', end1 = 'a', end2 = 'c', destroyTimer = 0.5 })"
+		   "createJoint({ type = 5, name = 'bc', end1 = 'b', end2 = 'c', destroyTimer = 0.1 })"
+		   "setSleeping('c', true) removeObject('a') removeObject('b')");
+	frames(2);
+	EXPECT_EQ(5.0f, number("objects.world.c.strength"));
+	EXPECT_FALSE(body("c")->IsAwake());
+	frames(2);
+	EXPECT_EQ(0.0f, number("objects.world.c.strength"));
+	// Set again every frame while the object stays; none once it is gone.
+	script("objects.world.c.strength = 5");
+	frames(1);
+	EXPECT_EQ(0.0f, number("objects.world.c.strength"));
+	script("removeObject('c') objects.world.c.strength = 5");
+	frames(1);
+	EXPECT_EQ(5.0f, number("objects.world.c.strength"));
+}
+
+TEST_F(GameLuaPhysicsTest, AStepThatSwitchesPhysicsOffStillMovesTheDrawnPoseButPublishesNothing)
+{
+	script("createBox('b', '', 0, 0, 1, 1, 1, 0.5, 0, true, false, 1) setVelocity('b', 4, 0)"
+		   "setAngularVelocity('b', 3) function removeBlocks() setPhysicsEnabled(false) end");
+	physics()->update(1.5f * STEP);
+	EXPECT_NEAR(0.5f * body("b")->GetAngle(), number("getAngle('b')"), 1e-5f);
+	EXPECT_GT(number("getAngle('b')"), 0.0f);
+	EXPECT_TRUE(boolean("objects.world.b.x == 0 and hasAwakeObjects == nil"));
 }
 
 } // namespace
