@@ -11,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -124,6 +125,16 @@ enum class Refusal
 	READ_ONLY,
 	FULL
 };
+
+const char* nameOf(Refusal refusal)
+{
+	return refusal == Refusal::READ_ONLY ? "ReadOnlyFolder" : "FullDisk";
+}
+
+void PrintTo(Refusal refusal, std::ostream* out)
+{
+	*out << nameOf(refusal);
+}
 
 /** Writes beyond this size fail as on a full disk; the old save is larger, the last frame's picture smaller. */
 const rlim_t FULL_DISK_FILE_LIMIT = 256 * 1024;
@@ -255,9 +266,7 @@ TEST_P(DemoRefusedSaveTest, ThePlayerIsToldTheGameEndsNormallyAndTheOldSaveStays
 }
 
 INSTANTIATE_TEST_SUITE_P(Refusals, DemoRefusedSaveTest, ::testing::Values(Refusal::READ_ONLY, Refusal::FULL),
-	[](const ::testing::TestParamInfo<Refusal>& info) {
-		return std::string(info.param == Refusal::READ_ONLY ? "ReadOnlyFolder" : "FullDisk");
-	});
+	[](const ::testing::TestParamInfo<Refusal>& info) { return std::string(nameOf(info.param)); });
 
 } // namespace
 

@@ -34,8 +34,11 @@ namespace demorun
 /** Frames of the demo run: the drag launches the glider at frame 70, and it needs about 40 to reach the tower. */
 const int DEMO_FRAMES = 300;
 
-/** A run that has not ended by then has stalled; well below the test's own time limit, so the test can say so. */
-const int RUN_SECONDS = 45;
+/**
+ * A run that has not ended by then has stalled; below the test's own time limit (tests/gameapp/libs.cmake),
+ * so the test can say so. A run under the sanitizers on a busy machine takes about a quarter of it.
+ */
+const int RUN_SECONDS = 100;
 
 /** The user and group an unprivileged run takes when the tests run as root. */
 const uid_t UNPRIVILEGED_ID = 65534;

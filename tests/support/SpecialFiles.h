@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <ostream>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -35,6 +36,12 @@ inline const char* kindName(SpecialFile kind)
 	case SpecialFile::DEVICE: return "device";
 	}
 	return "";
+}
+
+/** How a test's parameter prints: its kind's name. */
+inline void PrintTo(SpecialFile kind, std::ostream* out)
+{
+	*out << kindName(kind);
 }
 
 /**
