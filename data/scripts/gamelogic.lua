@@ -256,6 +256,27 @@ local function totalScore()
 	return scoreTable.blocks.score + bonusScore
 end
 
+-- Saved progress ------------------------------------------------------------------------------------
+-- A documents folder that is full or cannot be written costs a save, never the game: the player hears
+-- of it once, the game plays on, and the next save that works writes everything, since each save
+-- writes the whole table.
+
+local NOTICE_SECONDS = 5
+local notice = nil            -- the text of the banner at the top of the screen, while it shows
+local noticeTime = 0
+local saveFailing = false     -- the last save failed; the player has been told
+
+local function saveSettings()
+	local saved = pcall(saveLuaFile, "settings.lua", "settings", true)
+	if saved then
+		saveFailing = false
+	elseif not saveFailing then
+		saveFailing = true
+		notice = "PROGRESS COULD NOT BE SAVED"
+		noticeTime = NOTICE_SECONDS
+	end
+end
+
 local function finishLevel()
 	setPhysicsEnabled(false)
 	screen = "result"
@@ -269,7 +290,7 @@ local function finishLevel()
 	if score > best.score then best.score = score end
 	if resultStars > best.stars then best.stars = resultStars end
 	settings.progress[level.key] = best
-	saveLuaFile("settings.lua", "settings", true)
+	saveSettings()
 	postHighscore(level.key, score, false)
 	-- The total board adds up the best score of every level; clearing all of them earns an achievement.
 	local total, cleared = 0, 0
@@ -441,6 +462,18 @@ local function drawHud()
 	end
 end
 
+-- A dark red banner across the top of the screen, over everything else.
+local function drawNotice(dt)
+	if not notice then return end
+	noticeTime = noticeTime - dt
+	if noticeTime <= 0 then
+		notice = nil
+		return
+	end
+	drawRect(0.6, 0.1, 0.1, 1, 0, 0, screenWidth, 28, false)
+	drawText(notice, screenWidth / 2, 14)
+end
+
 local function drawPanel(title)
 	setRenderState(0, 0, 1, 1, 0)
 	res.drawSprite("PANEL", screenWidth / 2, screenHeight / 2)
@@ -534,4 +567,5 @@ function update(dt)
 		popUpTime = popUpTime - dt
 		drawText("ACHIEVEMENT: " .. popUp, screenWidth / 2, screenHeight - 20)
 	end
+	drawNotice(dt)
 end

@@ -312,7 +312,13 @@ public:
 
 	// --- player save files (GameLuaSaves.cpp) ---------------------------------------------------
 	void saveLuaFile(const lang::String& fileName, const lang::String& tableName, bool encrypted);
-	/** A new table filled from the save file, or an empty one when it cannot be read. */
+	/**
+	 * A new table filled from the save file, or an empty one when it cannot be
+	 * read. A save that cannot be decrypted, is too large or whose text fails
+	 * is reported as "Load failed" and copied, bytes unchanged, to its name +
+	 * ".corrupted"; when that copy fails, the file is not replaced by a save
+	 * until the copy is made.
+	 */
 	lua::LuaTable loadSavedLuaFile(const lang::String& fileName);
 
 	// --- levels: loading, download (GameLuaLevels.cpp), saving and editing (GameLuaEditor.cpp) ---
@@ -469,6 +475,8 @@ private:
 	lang::Array<char> m_saveKey;
 	lang::Array<char> m_analyticsKey;
 	bool m_gameLogicLoaded = false;
+	/** Damaged save files that could not be copied aside yet: the only copy of what they hold. */
+	std::vector<lang::String> m_unkeptDamagedSaves;
 	/** Owned. */
 	Particles* m_particles = nullptr;
 	/** Publishes "WebView" and the scripts' web view class. */
@@ -542,6 +550,12 @@ private:
 	void publishGlobals();
 	/** Loads the three player files into "highscores", "settings" and "levelStarTable". */
 	void loadPlayerFiles();
+
+	// Save files (GameLuaSaves.cpp).
+	/** Reports the save as "Load failed" with reason and copies it aside; remembers it when the copy fails. */
+	void keepDamagedSave(const lang::String& fileName, const lang::String& reason);
+	/** Copies a damaged save that could not be copied at load before a save replaces it; throws when it fails. */
+	void keepDamagedSaveBeforeReplacing(const lang::String& fileName);
 
 	// Levels (GameLuaLevels.cpp).
 	/**

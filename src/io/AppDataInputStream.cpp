@@ -3,6 +3,7 @@
 
 #include "io/AppDataPath.h"
 #include "io/IOException.h"
+#include "io/RegularFile.h"
 #include "io/ShortName.h"
 #include "lang/Format.h"
 
@@ -26,7 +27,7 @@ AppDataInputStream::AppDataInputStream(const lang::String& name) : m_file(nullpt
 {
 	const bool inside = resolveAppDataPath(m_appDataPath, name, &m_path);
 	if (inside)
-		m_file = fopen(m_path.c_str(), "rb");
+		m_file = openRegularFile(m_path.c_str(), m_path);
 	if (!m_file)
 		throw IOException(lang::Format("Failed to open {0}", shortName(m_path)));
 }

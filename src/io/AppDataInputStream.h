@@ -26,6 +26,9 @@ public:
 	 * open {0}" with the full path (its last 124 bytes behind "... " when it
 	 * is longer than 128) when the file cannot be opened or the path leaves
 	 * the folder, and the path's own io::IOException when it is too long.
+	 * A file that is no regular file is refused with
+	 * io::DataCorruptedException (io::openRegularFile): the open never waits
+	 * on another process.
 	 */
 	explicit AppDataInputStream(const lang::String& name);
 	~AppDataInputStream() override;

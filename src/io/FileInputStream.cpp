@@ -3,6 +3,7 @@
 
 #include "io/FileBundle.h"
 #include "io/IOException.h"
+#include "io/RegularFile.h"
 #include "io/ShortName.h"
 #include "lang/Format.h"
 
@@ -42,7 +43,7 @@ FileInputStream::FileInputStream(const lang::String& name) :
 		return;
 	}
 
-	m_file = fopen(name.c_str(), "rb");
+	m_file = openRegularFile(name.c_str(), shortName(m_name));
 	if (!m_file)
 	{
 		const int error = errno;
@@ -52,7 +53,7 @@ FileInputStream::FileInputStream(const lang::String& name) :
 
 void FileInputStream::openEntry(const lang::String& dataFile)
 {
-	m_file = fopen(dataFile.c_str(), "rb");
+	m_file = openRegularFile(dataFile.c_str(), shortName(m_name));
 	if (!m_file)
 	{
 		// The caller's name, never the data file's: the caller cannot tell packed files from loose ones.

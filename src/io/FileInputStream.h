@@ -24,7 +24,11 @@ namespace io
 class FileInputStream : public InputStream
 {
 public:
-	/** Opens the named file or bundle entry; throws io::IOException on failure. */
+	/**
+	 * Opens the named file or bundle entry; throws io::IOException on failure,
+	 * io::DataCorruptedException when the file is no regular file (see
+	 * io::openRegularFile: the open never waits on another process).
+	 */
 	explicit FileInputStream(const lang::String& name);
 	~FileInputStream() override;
 

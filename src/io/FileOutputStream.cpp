@@ -1,9 +1,12 @@
 // Output stream that creates or truncates a named file.
 #include "io/FileOutputStream.h"
 
+#include "io/ErrorText.h"
 #include "io/FileNotFoundException.h"
 #include "io/IOException.h"
 #include "lang/Format.h"
+
+#include <cerrno>
 
 namespace io
 {
@@ -12,7 +15,11 @@ FileOutputStream::FileOutputStream(const lang::String& name) : m_file(nullptr), 
 {
 	m_file = fopen(name.c_str(), "wb");
 	if (!m_file)
-		throw FileNotFoundException(lang::Format("Failed to open {0} for writing", m_name));
+	{
+		const int error = failureErrno();
+		throw FileNotFoundException(
+			lang::Format("Failed to open {0} for writing, with errno {1} ({2})", m_name, error, errorText(error)));
+	}
 }
 
 FileOutputStream::~FileOutputStream()
@@ -26,11 +33,12 @@ void FileOutputStream::write(const void* src, int n)
 	if (n <= 0)
 		return;
 	if (!m_file)
-		throw IOException(lang::Format("Failed to write {1} bytes to {0}", m_name, n));
+		failWrite(n, EBADF);
+	errno = 0;
 	const size_t wrote = fwrite(src, 1, n, m_file);
 	m_written += n;
 	if (wrote < static_cast<size_t>(n) && ferror(m_file))
-		throw IOException(lang::Format("Failed to write {1} bytes to {0}", m_name, n));
+		failWrite(n, failureErrno());
 }
 
 void FileOutputStream::close()
@@ -40,9 +48,19 @@ void FileOutputStream::close()
 	FILE* file = m_file;
 	m_file = nullptr;
 	// fclose flushes what the C library still holds; its failure is a write that never reached the file.
-	const bool flushed = fflush(file) == 0 && !ferror(file);
-	if (fclose(file) != 0 || !flushed)
-		throw IOException(lang::Format("Failed to write {1} bytes to {0}", m_name, static_cast<double>(m_written)));
+	errno = 0;
+	int error = fflush(file) != 0 || ferror(file) ? failureErrno() : 0;
+	errno = 0;
+	if (fclose(file) != 0 && error == 0)
+		error = failureErrno();
+	if (error != 0)
+		failWrite(static_cast<double>(m_written), error);
+}
+
+void FileOutputStream::failWrite(double bytes, int error)
+{
+	throw IOException(
+		lang::Format("Failed to write {1} bytes to {0}, with errno {2} ({3})", m_name, bytes, error, errorText(error)));
 }
 
 lang::String FileOutputStream::toString() const

@@ -3,6 +3,7 @@
 
 #include "io/AppDataInputStream.h"
 #include "io/AppDataOutputStream.h"
+#include "io/DataCorruptedException.h"
 #include "lang/Debug.h"
 #include "lang/Throwable.h"
 
@@ -27,12 +28,30 @@ void readUpTo(io::InputStream& in, int limit, std::string* text)
 		text->append(chunk, got);
 	}
 }
+
+/** Runs read; a file that cannot be opened or read counts as missing. */
+template <class Read> AppDataRead readOrMissing(std::string* text, Read read)
+{
+	try
+	{
+		return read();
+	}
+	catch (const io::DataCorruptedException& e)
+	{
+		// A folder or FIFO in the file's place: named on the console, then treated as no file.
+		e.print();
+	}
+	catch (const lang::Throwable&)
+	{
+	}
+	text->clear();
+	return AppDataRead::MISSING;
+}
 } // namespace
 
 AppDataRead readAppDataText(const char* name, int maxBytes, std::string* text)
 {
-	try
-	{
+	return readOrMissing(text, [&] {
 		io::AppDataInputStream in(name);
 		if (in.available() > maxBytes)
 		{
@@ -47,18 +66,12 @@ AppDataRead readAppDataText(const char* name, int maxBytes, std::string* text)
 			return AppDataRead::TOO_LARGE;
 		}
 		return AppDataRead::READ;
-	}
-	catch (const lang::Throwable&)
-	{
-		text->clear();
-		return AppDataRead::MISSING;
-	}
+	});
 }
 
 AppDataRead readAppDataTail(const char* name, int maxBytes, std::string* text)
 {
-	try
-	{
+	return readOrMissing(text, [&] {
 		io::AppDataInputStream in(name);
 		const int size = in.available();
 		const bool cut = size > maxBytes;
@@ -71,12 +84,7 @@ AppDataRead readAppDataTail(const char* name, int maxBytes, std::string* text)
 			text->erase(0, lineEnd == std::string::npos ? text->size() : lineEnd + 1);
 		}
 		return AppDataRead::READ;
-	}
-	catch (const lang::Throwable&)
-	{
-		text->clear();
-		return AppDataRead::MISSING;
-	}
+	});
 }
 
 bool writeAppDataText(const char* name, const std::string& text)

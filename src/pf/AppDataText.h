@@ -12,7 +12,7 @@ namespace pf
 /** What reading a documents-folder file gave. */
 enum class AppDataRead
 {
-	MISSING,    // no such file, or it cannot be opened
+	MISSING,    // no such file, it cannot be opened, or it is no regular file (named on the console)
 	TOO_LARGE,  // larger than the caller's bound: not read
 	READ
 };
@@ -20,7 +20,8 @@ enum class AppDataRead
 /**
  * Reads the file name of the application-data folder (io::AppDataInputStream)
  * into *text when it holds at most maxBytes; a larger one is refused, never
- * read whole. A read error counts as MISSING.
+ * read whole. A read error counts as MISSING. The open never waits: a
+ * folder, FIFO or device in the file's place counts as MISSING too.
  */
 AppDataRead readAppDataText(const char* name, int maxBytes, std::string* text);
 

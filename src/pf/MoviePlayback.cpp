@@ -1,6 +1,7 @@
 // One movie playing: decoding ahead, showing each picture when it is due, and ending once.
 #include "pf/MoviePlayback.h"
 
+#include "io/RegularFile.h"
 #include "pf/MainThreadQueue.h"
 #include "pf/MovieScreen.h"
 #include "pf/MovieSound.h"
@@ -21,6 +22,19 @@ const size_t PICTURES_AHEAD = 4;
 const size_t MOST_PICTURES_AHEAD = 32;
 /** Sound decoded ahead of the clock, so the source does not run dry between passes. */
 const double SOUND_SECONDS_AHEAD = 0.5;
+
+/**
+ * Whether path is a regular file; a folder, FIFO, socket or device is named
+ * on the console. The decoder would wait on a FIFO for ever; this check never waits.
+ */
+bool isRegularFile(const std::string& path)
+{
+	FILE* file = io::openRegularFileOrNull(path.c_str());
+	if (!file)
+		return false;
+	fclose(file);
+	return true;
+}
 } // namespace
 
 MoviePlayback::MoviePlayback(const std::string& path, VideoPlayerObserver* observer) :
@@ -56,6 +70,8 @@ int MoviePlayback::watchEvents(void* playback, SDL_Event* event)
 bool MoviePlayback::start()
 {
 	m_started = true;
+	if (!isRegularFile(m_path))
+		return false;
 	lang::String error;
 	m_decoder = MovieDecoder::create(&error);
 	if (!m_decoder)

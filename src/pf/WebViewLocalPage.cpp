@@ -1,6 +1,7 @@
 // Local pages of the web view: splitting "directory/name.extension" and reading the file inside the data folder.
 #include "pf/WebViewLocalPage.h"
 
+#include "io/RegularFile.h"
 #include "lang/UTFConverter.h"
 
 #include <climits>
@@ -41,7 +42,8 @@ bool isUtf8(const std::string& bytes)
 
 bool readFile(const std::string& path, std::string* bytes)
 {
-	FILE* file = std::fopen(path.c_str(), "rb");
+	// A FIFO in the page's place would wait for a writer: it is named instead, and the page fails to load.
+	FILE* file = io::openRegularFileOrNull(path.c_str());
 	if (!file)
 		return false;
 	bool ok = std::fseek(file, 0, SEEK_END) == 0;

@@ -1,13 +1,9 @@
 // The game executable on the built demo data set, headless, playing the scripted demo input end to end.
+#include "DemoRunSupport.h"
 #include "gr/ImageFiles.h"
 #include "support/ScratchDir.h"
 
-#include "gameapp/DataCipher.h"
-#include "gameapp/GameKeys.h"
-
 #include <gtest/gtest.h>
-
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,15 +17,8 @@
 namespace
 {
 
-/** What one run of the game printed and how it ended. */
-struct GameRun
-{
-	int status = -1;
-	std::string output;
-};
-
-/** Frames of the demo run: the drag launches the glider at frame 70, and it needs about 40 to reach the tower. */
-const int DEMO_FRAMES = 300;
+using demorun::DEMO_FRAMES;
+using demorun::GameRun;
 
 class DemoRunTest : public ::testing::Test
 {
@@ -39,33 +28,21 @@ protected:
 	/** Runs the game on the demo data set with a documents folder of the test's own. */
 	GameRun play(int frames, const std::string& screenshot, bool scripted)
 	{
-		const std::string command = "ENGINE_DOCUMENTS='" + scratch.file("documents") + "' ENGINE_CONFIG='" +
-			scratch.file("none.conf") + "' '" + ENGINE_GAME_EXE + "' --frames " + std::to_string(frames) +
-			" --screenshot '" + screenshot + "'" + (scripted ? std::string(" --input '") + ENGINE_DEMO_INPUT + "'" : "") +
-			" '" + ENGINE_DEMO_DIR + "' 2>&1";
-		GameRun run;
-		FILE* pipe = popen(command.c_str(), "r");
-		if (!pipe)
-			return run;
-		char buffer[4096];
-		for (size_t n; (n = fread(buffer, 1, sizeof(buffer), pipe)) > 0;)
-			run.output.append(buffer, n);
-		const int status = pclose(pipe);
-		run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-		return run;
+		demorun::GameRunOptions options;
+		options.documents = scratch.file("documents");
+		options.screenshot = screenshot;
+		options.output = scratch.file("output.txt");
+		options.frames = frames;
+		options.input = scripted ? ENGINE_DEMO_INPUT : "";
+		return demorun::runGame(options);
 	}
 
 	/** The player's settings file, decrypted with the data set's save key; "" when it is not there. */
 	std::string savedSettings(bool& decrypts)
 	{
-		const std::string cipher = testsupport::readFile(scratch.file("documents/settings.lua"));
-		const GameKeys keys = GameKeys::loadFile(ENGINE_DEMO_DIR "/keys.conf");
-		lang::Array<char> in, plain;
-		in.resize(static_cast<int>(cipher.size()));
-		for (size_t i = 0; i < cipher.size(); ++i)
-			in[static_cast<int>(i)] = cipher[i];
-		decrypts = cipher != "<missing>" && decryptData(keys.save, in, plain);
-		return decrypts ? std::string(plain.m_a, static_cast<size_t>(plain.size())) : cipher;
+		const std::string plain = demorun::decryptedSave(scratch.file("documents/settings.lua"));
+		decrypts = plain != "<not decrypted>";
+		return decrypts ? plain : testsupport::readFile(scratch.file("documents/settings.lua"));
 	}
 };
 

@@ -7,6 +7,7 @@
 #include "io/IOException.h"
 #include "lua/LuaException.h"
 #include "support/Messages.h"
+#include "support/SpecialFiles.h"
 
 #include "lauxlib.h"
 #include "lua.h"
@@ -83,28 +84,114 @@ TEST_F(SaveFilesTest, APlainSaveGoesToTheEditorFolderUnencrypted)
 	EXPECT_THROW(host()->saveLuaFile("absent-folder/level.lua", "level", false), io::IOException);
 }
 
-TEST_F(SaveFilesTest, UnreadableFilesLoadAsEmptyTablesSilently)
+TEST_F(SaveFilesTest, MissingAndEmptyFilesLoadAsEmptyTablesSilently)
 {
+	writeDocument("levelStarLimits.lua", "");
+	EXPECT_EQ("", loadedText("levelStarLimits.lua"));
+	EXPECT_EQ("<missing>", readDocument("levelStarLimits.lua.corrupted"));
+	EXPECT_EQ("", loadedText("absent.lua"));
+	EXPECT_TRUE(recorded.events().empty());
+}
+
+TEST_F(SaveFilesTest, SavesThatDoNotDecryptAreReportedAndKeptAsTheyWereAndALaterSaveKeepsTheCopy)
+{
+	// Three cipher blocks, so a cut can end on a block's edge.
+	const std::string text = "score = 7\nname = \"a longer name\"\n";
+	const std::string good = encrypted(SAVE_KEY_HEX, text);
+	std::string flipped = good;
+	flipped.back() = static_cast<char>(flipped.back() ^ 0x01);
+	const char* const earlierBuildKey = "0f0e0d0c0b0a09080706050403020100f0e1d2c3b4a5968778695a4b3c2d1e0f";
 	const struct
 	{
 		const char* name;
 		std::string bytes;
+		const char* reason;
 	} cases[] = {
-		{"plain text", "a = 1\n"},
-		{"another key", encrypted(CONTENT_KEY_HEX, "a = 1\n")},
-		{"empty file", ""},
+		{"a bit flipped in the last byte", flipped, "decrypted"},
+		{"cut short", good.substr(0, good.size() - 5), "decrypted"},
+		{"cut at a block's edge", good.substr(0, 32), "decrypted"},
+		{"plain text", text, "decrypted"},
+		{"the keys of an earlier data build", encrypted(earlierBuildKey, text), "decrypted"},
+		{"the content key", encrypted(CONTENT_KEY_HEX, text), "decrypted"},
 		{"larger than a sandboxed run may hold",
-			encrypted(SAVE_KEY_HEX, "a = 1\n-- " + std::string(size_t(SANDBOX_MEMORY), 'x'))},
+			encrypted(SAVE_KEY_HEX, text + "-- " + std::string(size_t(SANDBOX_MEMORY), 'x')),
+			"Larger than 16777216 bytes"},
 	};
+	host();
 	for (const auto& c : cases)
 	{
 		SCOPED_TRACE(c.name);
-		writeDocument("levelStarLimits.lua", c.bytes);
-		EXPECT_EQ("", loadedText("levelStarLimits.lua"));
-		EXPECT_EQ("<missing>", readDocument("levelStarLimits.lua.corrupted"));
+		recorded.events().clear();
+		writeDocument("settings.lua", c.bytes);
+		EXPECT_EQ("", loadedText("settings.lua"));
+		ASSERT_EQ(1u, recorded.events().size());
+		EXPECT_EQ("Load failed", recorded.events()[0].name);
+		EXPECT_EQ("settings.lua", recorded.events()[0].fileName);
+		EXPECT_NE(std::string::npos, recorded.events()[0].reason.find(c.reason)) << recorded.events()[0].reason;
+		EXPECT_TRUE(readDocument("settings.lua.corrupted") == c.bytes) << "the kept copy differs from the save";
+
+		// The next save replaces the damaged file, never its copy.
+		run("settings = {score = 8}");
+		host()->saveLuaFile("settings.lua", "settings", true);
+		EXPECT_EQ("score = 8\n", savedPlain("settings.lua"));
+		EXPECT_TRUE(readDocument("settings.lua.corrupted") == c.bytes) << "a save changed the kept copy";
 	}
-	EXPECT_EQ("", loadedText("absent.lua"));
-	EXPECT_TRUE(recorded.events().empty());
+}
+
+TEST_F(SaveFilesTest, SomethingOtherThanAFileInPlaceOfASaveIsReportedAndNeverWaitedOn)
+{
+	using testsupport::SpecialFile;
+	host();
+	const std::string path = documents.file("highscores.lua");
+	for (SpecialFile kind : {SpecialFile::FIFO, SpecialFile::FOLDER, SpecialFile::SOCKET})
+	{
+		SCOPED_TRACE(testsupport::kindName(kind));
+		recorded.events().clear();
+		testsupport::removeTree(path);
+		ASSERT_TRUE(testsupport::makeSpecialFile(kind, path));
+
+		// Nothing writes to the FIFO: a read that waited for a writer would stall here until the time limit.
+		EXPECT_EQ("", loadedText("highscores.lua"));
+		if (kind == SpecialFile::FIFO)
+			EXPECT_FALSE(testsupport::fifoHasReader(path)) << "the load still holds the FIFO open";
+		ASSERT_EQ(1u, recorded.events().size());
+		EXPECT_EQ(path + " is a " + testsupport::kindName(kind) + ", not a regular file", recorded.events()[0].reason);
+		EXPECT_EQ("<missing>", readDocument("highscores.lua.corrupted"));
+
+		// There are no bytes to keep: a save takes the place of anything but a folder.
+		run("scores = {best = 5}");
+		if (kind == SpecialFile::FOLDER)
+		{
+			EXPECT_THROW(host()->saveLuaFile("highscores.lua", "scores", true), io::IOException);
+		}
+		else
+		{
+			host()->saveLuaFile("highscores.lua", "scores", true);
+			EXPECT_EQ("best = 5\n", savedPlain("highscores.lua"));
+		}
+	}
+}
+
+TEST_F(SaveFilesTest, ADamagedSaveThatCannotBeCopiedAsideIsNotReplacedUntilItIs)
+{
+	const std::string damaged = "not a save of this data set";
+	writeDocument("settings.lua", damaged);
+	// A folder where the copy should go makes keeping it fail, as a full disk would.
+	const std::string copy = documents.file("settings.lua.corrupted");
+	ASSERT_TRUE(testsupport::makeSpecialFile(testsupport::SpecialFile::FOLDER, copy));
+	host();  // loads the player's files
+	ASSERT_EQ(1u, recorded.events().size());
+	EXPECT_EQ("settings.lua", recorded.events()[0].fileName);
+
+	run("settings = {level = 2}");
+	EXPECT_THROW(host()->saveLuaFile("settings.lua", "settings", true), io::IOException);
+	EXPECT_EQ(damaged, readDocument("settings.lua"));
+
+	// Once the copy can be made, it is, and the save goes ahead.
+	testsupport::removeTree(copy);
+	host()->saveLuaFile("settings.lua", "settings", true);
+	EXPECT_EQ(damaged, readDocument("settings.lua.corrupted"));
+	EXPECT_EQ("level = 2\n", savedPlain("settings.lua"));
 }
 
 TEST_F(SaveFilesTest, BrokenOrHostileTextIsReportedAndKeptAside)

@@ -6,7 +6,9 @@ target_sources(${name} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/support/GLTestWindow
 	"${CMAKE_CURRENT_SOURCE_DIR}/gr/ImageFiles.cpp")
 target_link_libraries(${name} PRIVATE PNG::PNG SDL2::SDL2 vx3d_writer)
 target_compile_definitions(${name} PRIVATE ENGINE_GR_EXPECTED_DIR="${dir}/expected")
-# The demo run test starts the game on the built data set; the packer test runs the data set's packer.
+# The demo run tests start the game on the built data set; the packer test runs the data set's packer.
+# A run of the game under the sanitizers takes up to half a minute on a busy machine, so tests get longer.
+set(test_timeout 120)
 if(TARGET game AND TARGET demo_data AND TARGET data-maker)
   add_dependencies(${name} game demo_data data-maker)
   target_compile_definitions(${name} PRIVATE ENGINE_GAME_EXE="$<TARGET_FILE:game>"

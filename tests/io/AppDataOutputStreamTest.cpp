@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <sys/resource.h>
@@ -155,6 +156,13 @@ TEST_F(AppDataOutputStreamTest, WriterKilledBetweenWriteAndCloseLeavesTheOldFile
  */
 const rlim_t FILE_LIMIT = 1000;
 
+/** The message of a write beyond the limit: the reason in words as well as the errno. */
+std::string fileTooLarge(const std::string& path, int bytes)
+{
+	return "Failed to write " + std::to_string(bytes) + " bytes to " + path + ", with errno " + std::to_string(EFBIG) +
+		" (File too large)";
+}
+
 int fullDiskChild(const std::string& path, int bytes, bool writeFails)
 {
 	const rlimit limit = {FILE_LIMIT, FILE_LIMIT};
@@ -173,7 +181,7 @@ int fullDiskChild(const std::string& path, int bytes, bool writeFails)
 	{
 		if (!writeFails)
 			return 12;
-		if (messageOf(e) != "Failed to write " + std::to_string(bytes) + " bytes to " + path)
+		if (messageOf(e) != fileTooLarge(path, bytes))
 			return 13;
 	}
 	try
@@ -183,7 +191,7 @@ int fullDiskChild(const std::string& path, int bytes, bool writeFails)
 	}
 	catch (const io::IOException& e)
 	{
-		if (messageOf(e) != "Failed to write " + std::to_string(bytes) + " bytes to " + path)
+		if (messageOf(e) != fileTooLarge(path, bytes))
 			return 15;
 	}
 	return 0;
@@ -222,20 +230,73 @@ TEST_F(AppDataOutputStreamTest, MissingFolderReportsErrno)
 	for (const std::string name : {std::string("settings.lua"), std::string(200 - m_docs.size() - 1 - missing.size(), 'n')})
 	{
 		EXPECT_EQ(openFailure(missing + name), "Failed to open " + m_docs + "/" + missing + name +
-													   " for writing, with errno " + std::to_string(ENOENT));
+													   " for writing, with errno " + std::to_string(ENOENT) +
+													   " (No such file or directory)");
 	}
 }
 
 TEST_F(AppDataOutputStreamTest, NamesLeavingTheFolderAreRefusedAndNothingIsWritten)
 {
 	const std::string outside = m_dir.file("level.lua");
-	EXPECT_EQ(openFailure("../level.lua"),
-			  "Failed to open " + outside + " for writing, with errno " + std::to_string(EACCES));
-	EXPECT_EQ(openFailure("x../level.lua"),
-			  "Failed to open " + outside + " for writing, with errno " + std::to_string(EACCES));
+	const std::string refused = " for writing, with errno " + std::to_string(EACCES) + " (Permission denied)";
+	EXPECT_EQ(openFailure("../level.lua"), "Failed to open " + outside + refused);
+	EXPECT_EQ(openFailure("x../level.lua"), "Failed to open " + outside + refused);
 	EXPECT_EQ(testsupport::readFile(outside), "<missing>");
 	EXPECT_EQ(testsupport::listFolder(m_dir.path()), std::vector<std::string>{"docs"});
 	expectOnlyTheSave();
+}
+
+TEST_F(AppDataOutputStreamTest, RenameFailureNamesItsReasonAndLeavesNoTemporaryFile)
+{
+	// A folder where the file should go cannot be replaced by it.
+	ASSERT_EQ(0, mkdir((m_docs + "/folder.lua").c_str(), 0777));
+	AppDataOutputStream out("folder.lua");
+	out.write("save", 4);
+	const std::string reason = "/folder.lua: renaming them into place failed with errno " + std::to_string(EISDIR) +
+		" (Is a directory)";
+	EXPECT_EQ(testsupport::thrownMessage<io::IOException>([&] { out.close(); }),
+			  "Failed to write 4 bytes to " + m_docs + reason);
+	// The stream stays failed: a later write reports the same reason.
+	EXPECT_EQ(testsupport::thrownMessage<io::IOException>([&] { out.write("x", 1); }),
+			  "Failed to write 1 bytes to " + m_docs + reason);
+	const std::vector<std::string> left = testsupport::listFolder(m_docs);
+	EXPECT_EQ(std::set<std::string>(left.begin(), left.end()), (std::set<std::string>{"settings.lua", "folder.lua"}));
+}
+
+TEST_F(AppDataOutputStreamTest, TemporaryFilesOfKilledWritersOfTheFileGoAtItsNextSave)
+{
+	// A process that is gone: its id is free once it has been waited for.
+	const pid_t gone = fork();
+	ASSERT_GE(gone, 0);
+	if (gone == 0)
+		_exit(0);
+	ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+	const std::string dead = std::to_string(gone);
+	const std::string live = std::to_string(getppid());
+	const std::string self = std::to_string(getpid());
+
+	const std::vector<std::string> stale = {"settings.lua." + dead + ".0.tmp", "settings.lua." + dead + ".17.tmp"};
+	const std::vector<std::string> kept = {
+		"settings.lua." + live + ".0.tmp",      // a live writer may still rename it
+		"settings.lua." + self + ".99.tmp",     // this process's own
+		"highscores.lua." + dead + ".0.tmp",    // another file's: its own next save clears it
+		"settings.lua." + dead + ".tmp",        // no counter: not the writer's name
+		"settings.lua.x" + dead + ".0.tmp",     // no process id
+		"settings.lua." + dead + ".0.tmp.bak",  // not the writer's name
+	};
+	for (const std::vector<std::string>* names : {&stale, &kept})
+		for (const std::string& name : *names)
+			testsupport::writeFile(m_docs + "/" + name, "half a save");
+
+	AppDataOutputStream out("settings.lua");
+	out.write("next", 4);
+	out.close();
+
+	EXPECT_EQ(testsupport::readFile(m_save), "next");
+	const std::vector<std::string> left = testsupport::listFolder(m_docs);
+	std::set<std::string> expected(kept.begin(), kept.end());
+	expected.insert("settings.lua");
+	EXPECT_EQ(std::set<std::string>(left.begin(), left.end()), expected);
 }
 
 } // namespace

@@ -235,8 +235,8 @@ TEST_F(FileInputStreamTest, OpenFailuresNameTheCallersFile)
 
 TEST_F(FileInputStreamTest, ReadErrorThrows)
 {
-	// A folder opens for reading on this platform, but reading it fails with the error indicator set.
-	FileInputStream in(m_dir.path().c_str());
+	// The process's own memory is a regular file whose first bytes, at address 0, cannot be read.
+	FileInputStream in("/proc/self/mem");
 	char buf[16];
 	try
 	{
@@ -245,7 +245,7 @@ TEST_F(FileInputStreamTest, ReadErrorThrows)
 	}
 	catch (const io::IOException& e)
 	{
-		EXPECT_EQ(messageOf(e), "Failed to read 16 bytes from " + m_dir.path());
+		EXPECT_EQ(messageOf(e), "Failed to read 16 bytes from /proc/self/mem");
 	}
 }
 

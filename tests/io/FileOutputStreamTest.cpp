@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
 using io::FileOutputStream;
@@ -53,7 +54,8 @@ TEST(FileOutputStreamTest, MissingFolderIsFileNotFound)
 	}
 	catch (const io::FileNotFoundException& e)
 	{
-		EXPECT_EQ(messageOf(e), "Failed to open " + path + " for writing");
+		EXPECT_EQ(messageOf(e), "Failed to open " + path + " for writing, with errno " + std::to_string(ENOENT) +
+									" (No such file or directory)");
 	}
 }
 
@@ -69,7 +71,8 @@ TEST(FileOutputStreamTest, FullDiskFailsTheWriteThatFlushes)
 	}
 	catch (const io::IOException& e)
 	{
-		EXPECT_EQ(messageOf(e), "Failed to write 100000 bytes to /dev/full");
+		EXPECT_EQ(messageOf(e), "Failed to write 100000 bytes to /dev/full, with errno " + std::to_string(ENOSPC) +
+									" (No space left on device)");
 	}
 }
 
@@ -85,7 +88,8 @@ TEST(FileOutputStreamTest, FullDiskFailsTheCloseThatFlushes)
 	}
 	catch (const io::IOException& e)
 	{
-		EXPECT_EQ(messageOf(e), "Failed to write 12 bytes to /dev/full");
+		EXPECT_EQ(messageOf(e), "Failed to write 12 bytes to /dev/full, with errno " + std::to_string(ENOSPC) +
+									" (No space left on device)");
 	}
 	// The stream is closed either way; writing to it now fails.
 	EXPECT_THROW(out.write("z", 1), io::IOException);

@@ -9,6 +9,7 @@
 #include "pf/VideoPlayerImpl.h"
 
 #include "support/ScratchDir.h"
+#include "support/SpecialFiles.h"
 #include "support/Tools.h"
 
 #include <GLES/gl.h>
@@ -248,6 +249,31 @@ TEST_F(VideoPlayerTest, WithoutTheDecoderModuleAMovieEndsAtOnceSayingWhatIsMissi
 	EXPECT_EQ(1, observer.resumedBeforeEnd) << "the pump runs again, as after any movie";
 	EXPECT_NE(std::string::npos, said.find(noModules.file(pf::MOVIE_MODULE))) << said;
 	EXPECT_NE(std::string::npos, said.find("No such file")) << said;
+}
+
+TEST_F(VideoPlayerTest, WhatIsNoFileInPlaceOfAMovieEndsAtOnceAndIsNamed)
+{
+	using testsupport::SpecialFile;
+	testsupport::ScratchDir dir{"movie"};
+	for (SpecialFile kind : {SpecialFile::FIFO, SpecialFile::FOLDER, SpecialFile::SOCKET, SpecialFile::DEVICE})
+	{
+		SCOPED_TRACE(testsupport::kindName(kind));
+		const std::string path = dir.file(std::string("intro-") + testsupport::kindName(kind) + ".mp4");
+		ASSERT_TRUE(testsupport::makeSpecialFile(kind, path));
+		CountingObserver observer;
+		testing::internal::CaptureStdout();
+		// Nobody writes to the FIFO: a decoder that opened it would stall these passes for ever.
+		pf::VideoPlayer().play(path.c_str(), &observer);
+		pass();
+		pass();
+		const std::string printed = testing::internal::GetCapturedStdout();
+		EXPECT_EQ(1, observer.ended);
+		EXPECT_EQ(g_paused, g_resumed) << "the pump runs again";
+		EXPECT_NE(std::string::npos, printed.find(path + " is a " + testsupport::kindName(kind))) << printed;
+		EXPECT_TRUE(runUntilEnded(1));
+		if (kind == SpecialFile::FIFO)
+			EXPECT_FALSE(testsupport::fifoHasReader(path));
+	}
 }
 
 TEST_F(VideoPlayerTest, NullObserverStillPlaysAndGivesThePumpBack)

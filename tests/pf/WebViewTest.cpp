@@ -7,6 +7,7 @@
 #include "pf/WebViewLocalPage.h"
 #include "support/FakeWebViewBackend.h"
 #include "support/ScratchDir.h"
+#include "support/SpecialFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -360,6 +361,19 @@ TEST_F(WebViewLocalPageTest, LoadsUtf8PagesFromInsideTheDataFolderOnly)
 	}
 	pf::MainThreadQueue::runPending();
 	EXPECT_TRUE(observer.events.empty()) << "a page that is not there loads nothing and tells nothing";
+}
+
+TEST_F(WebViewLocalPageTest, AFifoInPlaceOfAPageIsRefusedWithoutWaiting)
+{
+	const std::string fifo = root + "/pages/fifo.html";
+	ASSERT_TRUE(testsupport::makeSpecialFile(testsupport::SpecialFile::FIFO, fifo));
+	testing::internal::CaptureStdout();
+	// Nobody writes to it: a read that waited for a writer would stall here.
+	view->loadLocalUrl("pages/fifo.html");
+	const std::string printed = testing::internal::GetCapturedStdout();
+	EXPECT_EQ("", fake().html);
+	EXPECT_NE(std::string::npos, printed.find("fifo.html is a FIFO, not a regular file")) << printed;
+	EXPECT_FALSE(testsupport::fifoHasReader(fifo));
 }
 
 } // namespace

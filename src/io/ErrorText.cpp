@@ -1,0 +1,39 @@
+// The C library's words for an errno value, for messages that name why a file operation failed.
+#include "io/ErrorText.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace io
+{
+
+namespace
+{
+/** Room for the longest text the C library gives. */
+const int ERROR_TEXT_BYTES = 256;
+
+// strerror_r is the GNU form (returning the text) or the POSIX form (filling the buffer), by build settings.
+[[maybe_unused]] const char* chosenText(const char* text, const char*)
+{
+	return text;
+}
+
+[[maybe_unused]] const char* chosenText(int result, const char* buffer)
+{
+	return result == 0 ? buffer : "Unknown error";
+}
+} // namespace
+
+lang::String errorText(int error)
+{
+	// strerror may share one buffer between threads; a level download saves on a thread of its own.
+	char buffer[ERROR_TEXT_BYTES] = "";
+	return lang::String(chosenText(strerror_r(error, buffer, sizeof(buffer)), buffer));
+}
+
+int failureErrno()
+{
+	return errno != 0 ? errno : EIO;
+}
+
+} // io

@@ -1,0 +1,208 @@
+// Running the game executable on the built demo data set in a child process, with a time limit.
+#pragma once
+
+#include "HostTestSupport.h"
+#include "support/ScratchDir.h"
+
+#include "gameapp/DataCipher.h"
+#include "gameapp/GameKeys.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <grp.h>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#ifdef ENGINE_GAME_EXE
+
+extern char** environ;
+
+namespace demorun
+{
+
+/** Frames of the demo run: the drag launches the glider at frame 70, and it needs about 40 to reach the tower. */
+const int DEMO_FRAMES = 300;
+
+/**
+ * A run that has not ended by then has stalled; below the test's own time limit (tests/gameapp/libs.cmake),
+ * so the test can say so. A run under the sanitizers on a busy machine takes about a quarter of it.
+ */
+const int RUN_SECONDS = 100;
+
+/** The user and group an unprivileged run takes when the tests run as root. */
+const uid_t UNPRIVILEGED_ID = 65534;
+
+/** Exit codes of the child before it becomes the game. */
+const int CHILD_CANNOT_DROP_PRIVILEGES = 120;
+const int CHILD_FOLDER_IS_WRITABLE = 121;
+const int CHILD_CANNOT_START_GAME = 122;
+
+/** What one run of the game printed and how it ended. */
+struct GameRun
+{
+	int status = -1;  // the exit status, or -1 when the game did not exit by itself
+	bool stalled = false;
+	std::string output;
+};
+
+/** How to run the game. */
+struct GameRunOptions
+{
+	std::string documents;   // the documents folder (ENGINE_DOCUMENTS)
+	std::string screenshot;  // where the last frame goes
+	std::string output;      // where stdout and stderr go
+	int frames = DEMO_FRAMES;
+	std::string input;       // the scripted mouse steps the game plays; "" for none
+	std::string bundle = ENGINE_DEMO_DIR;
+	/** Further environment variables for the game, "NAME=value". */
+	std::vector<std::string> environment;
+	/** Bytes a file may grow to: writes beyond fail as on a full disk (and are not killed by SIGXFSZ). */
+	rlim_t fileSizeLimit = RLIM_INFINITY;
+	/** Run as an unprivileged user, so that folder permissions hold even for root; "" for none. */
+	bool unprivileged = false;
+	/** A folder that the child checks it cannot create files in before it starts the game; "" for none. */
+	std::string mustNotWrite;
+	/** Called when the run has not ended in time, before it is killed; its text joins the output. */
+	std::function<std::string()> onStall;
+};
+
+/** The demo data set's keys. */
+inline const GameKeys& demoKeys()
+{
+	static const GameKeys keys = GameKeys::loadFile(ENGINE_DEMO_DIR "/keys.conf");
+	return keys;
+}
+
+/** The file decrypted with the demo's save key; "<not decrypted>" when it is missing or does not decrypt. */
+inline std::string decryptedSave(const std::string& path)
+{
+	const std::string cipher = testsupport::readFile(path);
+	lang::Array<char> plain;
+	if (cipher == "<missing>" || !decryptData(demoKeys().save, hosttest::bytesOf(cipher), plain))
+		return "<not decrypted>";
+	return hosttest::stringOf(plain);
+}
+
+/** Text encrypted with the demo's save key, as the game saves it. */
+inline std::string encryptedSave(const std::string& text)
+{
+	lang::Array<char> cipher;
+	EXPECT_TRUE(encryptData(demoKeys().save, hosttest::bytesOf(text), cipher));
+	return hosttest::stringOf(cipher);
+}
+
+/** The child's side: everything here was prepared before the fork, so only system calls run. */
+[[noreturn]] inline void becomeGame(const GameRunOptions& options, const std::vector<char*>& argv,
+	const std::vector<char*>& envp)
+{
+	const int out = open(options.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+	if (out >= 0)
+	{
+		dup2(out, STDOUT_FILENO);
+		dup2(out, STDERR_FILENO);
+	}
+	if (options.fileSizeLimit != RLIM_INFINITY)
+	{
+		// An ignored signal stays ignored in the game: the write fails with EFBIG instead.
+		signal(SIGXFSZ, SIG_IGN);
+		const rlimit limit = {options.fileSizeLimit, options.fileSizeLimit};
+		if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+			_exit(CHILD_CANNOT_START_GAME);
+	}
+	if (options.unprivileged && geteuid() == 0 &&
+		(setgroups(0, nullptr) != 0 || setgid(UNPRIVILEGED_ID) != 0 || setuid(UNPRIVILEGED_ID) != 0))
+		_exit(CHILD_CANNOT_DROP_PRIVILEGES);
+	if (!options.mustNotWrite.empty())
+	{
+		const std::string probe = options.mustNotWrite + "/.probe";
+		const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+		if (fd >= 0)
+		{
+			close(fd);
+			unlink(probe.c_str());
+			_exit(CHILD_FOLDER_IS_WRITABLE);
+		}
+	}
+	execve(argv[0], argv.data(), envp.data());
+	_exit(CHILD_CANNOT_START_GAME);
+}
+
+/**
+ * Runs the game headless on the bundle with the options' documents folder and no settings file. A run
+ * that has not ended after RUN_SECONDS is handed to onStall and killed; the result says so.
+ */
+inline GameRun runGame(const GameRunOptions& options)
+{
+	std::vector<std::string> args = {ENGINE_GAME_EXE, "--frames", std::to_string(options.frames), "--screenshot",
+		options.screenshot};
+	if (!options.input.empty())
+	{
+		args.push_back("--input");
+		args.push_back(options.input);
+	}
+	args.push_back(options.bundle);
+
+	std::vector<std::string> variables = {"ENGINE_DOCUMENTS=" + options.documents, "ENGINE_CONFIG=/dev/null"};
+	variables.insert(variables.end(), options.environment.begin(), options.environment.end());
+	for (char** e = environ; *e; ++e)
+	{
+		bool replaced = false;
+		for (const std::string& v : variables)
+			replaced = replaced || strncmp(*e, v.c_str(), v.find('=') + 1) == 0;
+		if (!replaced)
+			variables.push_back(*e);
+	}
+
+	std::vector<char*> argv, envp;
+	for (std::string& a : args)
+		argv.push_back(&a[0]);
+	argv.push_back(nullptr);
+	for (std::string& v : variables)
+		envp.push_back(&v[0]);
+	envp.push_back(nullptr);
+
+	GameRun run;
+	const pid_t child = fork();
+	if (child < 0)
+	{
+		ADD_FAILURE() << "cannot fork";
+		return run;
+	}
+	if (child == 0)
+		becomeGame(options, argv, envp);
+
+	int status = 0;
+	const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(RUN_SECONDS);
+	pid_t ended = 0;
+	while ((ended = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < limit)
+		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	if (ended == 0)
+	{
+		run.stalled = true;
+		const std::string stall = options.onStall ? options.onStall() : std::string();
+		kill(child, SIGKILL);
+		waitpid(child, &status, 0);
+		run.output = "<stalled for " + std::to_string(RUN_SECONDS) + " s> " + stall + "\n";
+	}
+	else if (WIFEXITED(status))
+	{
+		run.status = WEXITSTATUS(status);
+	}
+	run.output += testsupport::readFile(options.output);
+	return run;
+}
+
+} // demorun
+
+#endif
