@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include "lauxlib.h"
-
 #include <cstring>
 #include <string>
 
@@ -35,22 +33,8 @@ std::string runMessage(const std::string& text, const lua::BareLimits& limits = 
 	return "";
 }
 
-/** The bytes of text precompiled by a full interpreter. */
-std::string bytecodeOf(const std::string& text)
-{
-	lua_State* lua = luaL_newstate();
-	EXPECT_EQ(0, luaL_loadstring(lua, text.c_str()));
-	std::string code;
-	lua_dump(
-		lua,
-		[](lua_State*, const void* p, size_t n, void* out) {
-			static_cast<std::string*>(out)->append(static_cast<const char*>(p), n);
-			return 0;
-		},
-		&code);
-	lua_close(lua);
-	return code;
-}
+/** The start of a precompiled chunk: Lua's signature and a header. */
+const std::string PRECOMPILED("\x1bLua\x51\x00\x01\x04\x08\x04\x04\x00", 12);
 
 /** A chain of depth tables: t.next.next... */
 std::string nestedTables(int depth)
@@ -90,7 +74,7 @@ TEST(BareInterpreterTest, HostileTextIsStoppedWithAMessageNamingFileAndLimit)
 			"needs more than its 1048576 bytes of memory"},
 		{"deep recursion", "local function f(n) return 1 + f(n + 1) end\nx = f(1)\n", ROOMY, "stack overflow"},
 		{"syntax error", "x = = 1\n", ROOMY, "Error while compiling Lua: hostile.lua:1:"},
-		{"bytecode", bytecodeOf("x = 1"), ROOMY, "Precompiled Lua chunk refused: @hostile.lua"},
+		{"bytecode", PRECOMPILED, ROOMY, "Precompiled Lua chunk refused: @hostile.lua"},
 		{"cycle", "t = { a = {} }\nt.a.back = t\n", ROOMY, "holds a table that contains itself"},
 		{"too deep", nestedTables(lua::BareInterpreter::MAX_DATA_DEPTH + 1), ROOMY, "nests tables deeper than 64"},
 		{"too many values", "t = {} for i = 1, 100001 do t[i] = true end\n", ROOMY, "holds more than 100000 values"},
@@ -122,7 +106,10 @@ TEST(BareInterpreterTest, OnlyDataComesBackAndIsCopiedWhole)
 	bare.copyData(&state, &target);
 
 	EXPECT_EQ(1.5f, target.getNumber("n"));
-	EXPECT_EQ(std::string("a\0b", 3), std::string(lua_tostring(state.getLua(), (target.pushValue("s"), -1)), 3));
+	target.pushValue("s");
+	size_t length = 0;
+	const char* bytes = lua_tolstring(state.getLua(), -1, &length);
+	EXPECT_EQ(std::string("a\0b", 3), std::string(bytes, length)) << "strings keep their zero bytes";
 	state.pop(1);
 	EXPECT_TRUE(target.getBoolean("yes"));
 	EXPECT_TRUE(target.isBoolean("no"));
@@ -130,7 +117,7 @@ TEST(BareInterpreterTest, OnlyDataComesBackAndIsCopiedWhole)
 	EXPECT_EQ(std::string("x"), target.getTable("list").getTable(3).getString("deep").c_str());
 	const lua::LuaTable keys = target.getTable("keys");
 	EXPECT_EQ(2, keys.size()) << "the table key and the function are dropped";
-	EXPECT_FALSE(target.isString("f"));
+	EXPECT_EQ(9, target.size()) << "the function f is dropped";
 	EXPECT_EQ(1.f, target.getTable("twice").getTable("b").getNumber(1));
 	EXPECT_TRUE(target.isTable("t"));
 	EXPECT_EQ(0, state.getTop());
