@@ -1,9 +1,9 @@
 // Server-switched features: one GET whose reply body says whether a feature is on.
 #include "gameapp/FeatureSwitch.h"
 
+#include "gameapp/DeadlineSetting.h"
 #include "gameapp/ServerReply.h"
 #include "lang/Debug.h"
-#include "gameapp/DeadlineSetting.h"
 
 namespace
 {

@@ -3,13 +3,13 @@
 
 #include "lua.h"
 
+#include <cstddef>
+#include <exception>
+
 namespace lang
 {
 class String;
 }
-
-#include <cstddef>
-#include <exception>
 
 namespace io
 {
