@@ -112,7 +112,7 @@ void GameLua::loadLevelFile(const lang::String& name, const lang::String& key)
 		lang::String url = base + "date=" + percentEncode(key) + "&version=2.0.0";
 		if (uid.length() > 0)
 			url += lang::String("&uid=") + percentEncode(uid);
-		startLevelDownload(m_load, generation, url, savedName, m_contentKey, sandboxLimits());
+		startLevelDownload(m_load, generation, url, savedName, m_contentKey);
 	}
 	catch (...)
 	{
