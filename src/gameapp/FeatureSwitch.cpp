@@ -1,6 +1,7 @@
 // Server-switched features: one GET whose reply body says whether a feature is on.
 #include "gameapp/FeatureSwitch.h"
 
+#include "gameapp/DeadlineSetting.h"
 #include "gameapp/ServerReply.h"
 #include "lang/Debug.h"
 
@@ -8,6 +9,8 @@ namespace
 {
 
 const char SCHEME[] = "http://";
+/** The longest deadline the setting can ask for: a minute. */
+const float MAX_FEATURE_DEADLINE_SECONDS = 60.f;
 
 bool isHostByte(char c)
 {
@@ -43,7 +46,13 @@ lang::String featureSwitchUrl(const lang::String& server, const char* path)
 	return server.substring(0, end) + path;
 }
 
-bool isFeatureOn(const lang::String& server, const char* path)
+int featureDeadlineMillis()
+{
+	return deadlineSettingMillis(
+		FEATURE_DEADLINE_SETTING, DEFAULT_FEATURE_DEADLINE_SECONDS, MAX_FEATURE_DEADLINE_SECONDS);
+}
+
+bool isFeatureOn(const lang::String& server, const char* path, int deadlineMillis)
 {
 	const lang::String url = featureSwitchUrl(server, path);
 	if (url.length() == 0)
@@ -53,7 +62,11 @@ bool isFeatureOn(const lang::String& server, const char* path)
 	}
 	try
 	{
-		return replyText(fetchReplyBody(url, MAX_FEATURE_REPLY_BYTES)) == "1";
+		net::InetTimeouts timeouts;
+		timeouts.m_connectMillis = deadlineMillis;
+		timeouts.m_transferMillis = deadlineMillis;
+		timeouts.m_requestMillis = deadlineMillis;
+		return replyText(fetchReplyBody(url, MAX_FEATURE_REPLY_BYTES, timeouts)) == "1";
 	}
 	catch (...)
 	{

@@ -559,10 +559,10 @@ private:
 
 	// Levels (GameLuaLevels.cpp).
 	/**
-	 * Keeps text for "loadLevel", test-runs it into a dropped table (outside text sandboxed) and,
-	 * when it ran, sets the load status.
+	 * Keeps text for "loadLevel", test-runs it into a dropped table (outside text sandboxed, its
+	 * messages naming fileName) and, when it ran, sets the load status.
 	 */
-	void keepLevelText(const lang::Array<char>& text, bool fromOutside, int status);
+	void keepLevelText(const lang::Array<char>& text, const lang::String& fileName, bool fromOutside, int status);
 
 	// Theme layers (GameLuaThemes.cpp).
 	ThemeLayer readThemeLayer(const lua::LuaTable& entry, bool foreground);

@@ -156,5 +156,6 @@ bool GameLua::checkDirectory(const lang::String&)
 
 bool GameLua::checkLanternAvailability()
 {
-	return isFeatureOn(pf::PlatformInfo::get().setting("feature-server"), LANTERN_FEATURE_PATH);
+	return isFeatureOn(
+		pf::PlatformInfo::get().setting("feature-server"), LANTERN_FEATURE_PATH, featureDeadlineMillis());
 }

@@ -49,17 +49,21 @@ void GameLua::registerLevelFunctions()
 	registerMethod("checkLanternAvailability", this, &GameLua::checkLanternAvailability);
 }
 
-void GameLua::keepLevelText(const lang::Array<char>& text, bool fromOutside, int status)
+void GameLua::keepLevelText(const lang::Array<char>& text, const lang::String& fileName, bool fromOutside, int status)
 {
 	audio::ScopedLock lock(m_load->mutex);
 	m_load->levelData.setData(text.m_a, text.size());
 	m_load->levelDataFromOutside = fromOutside;
-	// A test run into a table that is dropped: the level must at least run before it is offered.
-	lua::LuaTable scratch(getState());
+	// A test run: the level must at least run (outside text within its bounds) before it is offered.
 	if (fromOutside)
-		runSandboxedText(getState(), text.m_a, text.size(), "dummy", &scratch);
+	{
+		runSandboxedLevel(text.m_a, text.size(), fileName, sandboxLimits());
+	}
 	else
+	{
+		lua::LuaTable scratch(getState());
 		getState()->compileAndRun(text.m_a, text.size(), "dummy", &scratch);
+	}
 	m_load->status = status;
 }
 
@@ -74,7 +78,7 @@ void GameLua::loadLevelFile(const lang::String& name, const lang::String& key)
 	try
 	{
 		io::FileInputStream in(lang::String(io::PathName(resourcePath(name + ".lua")).m_path));
-		keepLevelText(unpackPackagedFile(m_contentKey, readAvailable(&in)), false, LEVEL_FROM_DATA);
+		keepLevelText(unpackPackagedFile(m_contentKey, readAvailable(&in)), name, false, LEVEL_FROM_DATA);
 		return;
 	}
 	catch (...)
@@ -90,7 +94,7 @@ void GameLua::loadLevelFile(const lang::String& name, const lang::String& key)
 		io::AppDataInputStream in(savedName);
 		if (in.available() > MAX_LEVEL_REPLY_BYTES)
 			lang::throwError(lang::Exception(lang::Format("Saved level {0} is too large", savedName)));
-		keepLevelText(unpackPackagedFile(m_contentKey, readAvailable(&in)), true, LEVEL_FROM_SAVED_COPY);
+		keepLevelText(unpackPackagedFile(m_contentKey, readAvailable(&in)), savedName, true, LEVEL_FROM_SAVED_COPY);
 		return;
 	}
 	catch (...)
@@ -165,7 +169,7 @@ void GameLua::loadLevel()
 		io::ByteArrayInputStream& text = m_load->levelData;
 		const int size = text.available();
 		if (m_load->levelDataFromOutside)
-			runSandboxedText(getState(), text.getData(), size, "level", &level);
+			runSandboxedLevel(text.getData(), size, "level", sandboxLimits(), getState(), &level);
 		else
 			getState()->compileAndRun(text.getData(), size, "level", &level);
 		setTable("loadedObjects", level);

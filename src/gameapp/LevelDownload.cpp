@@ -38,12 +38,12 @@ class DownloadJob : public lang::FuncBase
 {
 public:
 	DownloadJob(LevelLoadState* state, int generation, const lang::String& url, const lang::String& savedName,
-		const lang::Array<char>& key) :
-		m_state(state), m_generation(generation), m_url(url), m_savedName(savedName), m_key(key)
+		const lang::Array<char>& key, const SandboxLimits& limits) :
+		m_state(state), m_generation(generation), m_url(url), m_savedName(savedName), m_key(key), m_limits(limits)
 	{
 	}
 
-	void operator()() override { downloadLevel(m_state, m_generation, m_url, m_savedName, m_key); }
+	void operator()() override { downloadLevel(m_state, m_generation, m_url, m_savedName, m_key, m_limits); }
 	lang::FuncBase* clone() const override { return new DownloadJob(*this); }
 
 private:
@@ -52,6 +52,7 @@ private:
 	lang::String m_url;
 	lang::String m_savedName;
 	lang::Array<char> m_key;
+	SandboxLimits m_limits;
 };
 
 } // namespace
@@ -107,15 +108,15 @@ lang::String percentEncode(const lang::String& text)
 }
 
 void startLevelDownload(LevelLoadState* state, int generation, const lang::String& indexUrl,
-	const lang::String& savedName, const lang::Array<char>& contentKey)
+	const lang::String& savedName, const lang::Array<char>& contentKey, const SandboxLimits& limits)
 {
 	// Join off: the thread ends on its own; the job's references keep what it needs alive.
 	const lang::Ptr<lang::Thread> thread =
-		new lang::Thread(DownloadJob(state, generation, indexUrl, savedName, contentKey), false);
+		new lang::Thread(DownloadJob(state, generation, indexUrl, savedName, contentKey, limits), false);
 }
 
 void downloadLevel(LevelLoadState* state, int generation, const lang::String& indexUrl, const lang::String& savedName,
-	const lang::Array<char>& contentKey)
+	const lang::Array<char>& contentKey, const SandboxLimits& limits)
 {
 	// Writes happen only while this download is the newest; the lock is never held across the network.
 	auto write = [state, generation](auto change) {
@@ -174,6 +175,21 @@ void downloadLevel(LevelLoadState* state, int generation, const lang::String& in
 
 		const lang::Array<char> level = fetchReplyBody(levelUrl, MAX_LEVEL_REPLY_BYTES);
 		const lang::Array<char> levelText = unpackPackagedFile(contentKey, level);
+		// The same trial as a saved copy gets, in an interpreter of the worker's own: a level that
+		// fails it is a download error with its reason, and is neither kept nor saved.
+		try
+		{
+			runSandboxedLevel(levelText.m_a, levelText.size(), levelUrl, limits);
+		}
+		catch (const lang::Exception& e)
+		{
+			const lang::String reason = e.getMessage().format();
+			write([&] {
+				state->error = LEVEL_TEXT_REFUSED;
+				state->errorMsg = reason;
+			});
+			throw;
+		}
 		write([&] {
 			state->levelData.setData(levelText.m_a, levelText.size());
 			state->levelDataFromOutside = true;

@@ -1,6 +1,7 @@
 // The level load state shared by the host and its download worker, and the worker that fetches a level.
 #pragma once
 
+#include "gameapp/LuaSandbox.h"
 #include "io/ByteArrayInputStream.h"
 #include "lang/Array.h"
 #include "lang/Mutex.h"
@@ -66,6 +67,12 @@ public:
 	void close();
 };
 
+/**
+ * The "error" a download reports when the level it fetched fails its trial
+ * run; "error-message" then says why. The level is neither kept nor saved.
+ */
+const int LEVEL_TEXT_REFUSED = 1;
+
 /** Caps on what the content server may send. */
 const int MAX_INDEX_REPLY_BYTES = 64 * 1024;
 const int MAX_LEVEL_REPLY_BYTES = 8 * 1024 * 1024;
@@ -82,13 +89,16 @@ lang::String percentEncode(const lang::String& text);
 
 /**
  * Starts a detached worker that downloads the level behind the index
- * address and keeps it in state, for the given generation, saving the
- * served bytes in the documents folder as savedName unless that is empty.
- * Throws lang::Exception "Creating thread failed" when no thread can be made.
+ * address, gives its text a trial run within limits (by default those of
+ * the settings, read by the caller) and keeps it in state, for the given
+ * generation, saving the served bytes in the documents folder as savedName
+ * unless that is empty. Throws lang::Exception "Creating thread failed"
+ * when no thread can be made.
  */
 void startLevelDownload(LevelLoadState* state, int generation, const lang::String& indexUrl,
-	const lang::String& savedName, const lang::Array<char>& contentKey);
+	const lang::String& savedName, const lang::Array<char>& contentKey,
+	const SandboxLimits& limits = sandboxLimits());
 
 /** The worker's body, run on the calling thread (the thread runs exactly this). */
 void downloadLevel(LevelLoadState* state, int generation, const lang::String& indexUrl, const lang::String& savedName,
-	const lang::Array<char>& contentKey);
+	const lang::Array<char>& contentKey, const SandboxLimits& limits = sandboxLimits());

@@ -1,94 +1,85 @@
-// The bounded run of Lua text read back from the documents folder: a count hook and a capped allocator.
+// Runs Lua text from outside the data set (save files, saved and downloaded levels, editor files) bounded and apart.
 #include "gameapp/LuaSandbox.h"
 
-#include "lua/LuaState.h"
+#include "gameapp/DeadlineSetting.h"
+#include "lang/Format.h"
+#include "lang/throwError.h"
+#include "lua/LuaException.h"
+#include "pf/PlatformInfo.h"
 
-#include "lauxlib.h"
-#include "lua.h"
+#include <exception>
 
 namespace
 {
 
-/** Instructions between two checks of the budget. */
-const int HOOK_INTERVAL = 1000;
+/** The longest deadline the setting can ask for: an hour. */
+const float MAX_SANDBOX_DEADLINE_SECONDS = 3600.f;
 
-/** One run's limits and what it has used so far. */
-struct Limits
+/** A file's name as messages show it: a chunk name's '@' left out. */
+lang::String fileNameOf(const lang::String& chunkName)
 {
-	lua_Alloc allocator;
-	void* allocatorData;
-	long long memoryUsed;
-	long long instructionsUsed;
-};
-
-/** The run in progress; sandboxed runs happen on the main thread, one at a time. */
-Limits* s_running = nullptr;
-
-/** Refuses growth past the cap; shrinking and freeing always pass, as Lua needs. */
-void* cappedAllocate(void* data, void* block, size_t oldSize, size_t newSize)
-{
-	Limits* limits = static_cast<Limits*>(data);
-	const long long growth = static_cast<long long>(newSize) - static_cast<long long>(block ? oldSize : 0);
-	if (growth > 0 && limits->memoryUsed + growth > SANDBOX_MEMORY)
-		return nullptr;
-	void* result = limits->allocator(limits->allocatorData, block, oldSize, newSize);
-	if (result || newSize == 0)
-		limits->memoryUsed += growth;
-	return result;
+	if (chunkName.length() > 0 && chunkName.charAt(0) == '@')
+		return chunkName.substring(1, chunkName.length());
+	return chunkName;
 }
-
-void countInstructions(lua_State* lua, lua_Debug*)
-{
-	if (!s_running)
-		return;
-	s_running->instructionsUsed += HOOK_INTERVAL;
-	if (s_running->instructionsUsed > SANDBOX_INSTRUCTIONS)
-		luaL_error(lua, "Lua text ran past its instruction budget");
-}
-
-/** Puts the limits in place for one run and takes them away again, also when the run fails. */
-class LimitsScope
-{
-public:
-	explicit LimitsScope(lua_State* lua) :
-		m_lua(lua),
-		m_hook(lua_gethook(lua)),
-		m_hookMask(lua_gethookmask(lua)),
-		m_hookCount(lua_gethookcount(lua)),
-		m_outer(s_running)
-	{
-		m_limits.allocator = lua_getallocf(lua, &m_limits.allocatorData);
-		m_limits.memoryUsed = 0;
-		m_limits.instructionsUsed = 0;
-		lua_setallocf(lua, cappedAllocate, &m_limits);
-		lua_sethook(lua, countInstructions, LUA_MASKCOUNT, HOOK_INTERVAL);
-		s_running = &m_limits;
-	}
-
-	~LimitsScope()
-	{
-		s_running = m_outer;
-		lua_sethook(m_lua, m_hook, m_hookMask, m_hookCount);
-		lua_setallocf(m_lua, m_limits.allocator, m_limits.allocatorData);
-	}
-
-	LimitsScope(const LimitsScope&) = delete;
-	LimitsScope& operator=(const LimitsScope&) = delete;
-
-private:
-	lua_State* m_lua;
-	lua_Hook m_hook;
-	int m_hookMask;
-	int m_hookCount;
-	Limits* m_outer;
-	Limits m_limits;
-};
 
 } // namespace
+
+SandboxLimits sandboxLimits()
+{
+	// A count that is no number from 0 to what the data may hold at all leaves the default.
+	float objects = pf::PlatformInfo::get().settingFloat(LEVEL_MAX_OBJECTS_SETTING,
+		static_cast<float>(DEFAULT_LEVEL_MAX_OBJECTS));
+	if (!(objects >= 0.f && objects <= static_cast<float>(lua::BareInterpreter::MAX_DATA_VALUES)))
+		objects = static_cast<float>(DEFAULT_LEVEL_MAX_OBJECTS);
+
+	SandboxLimits limits;
+	limits.run.instructions = SANDBOX_INSTRUCTIONS;
+	limits.run.memoryBytes = SANDBOX_MEMORY;
+	limits.run.deadlineMillis =
+		deadlineSettingMillis(SANDBOX_DEADLINE_SETTING, DEFAULT_SANDBOX_DEADLINE_SECONDS, MAX_SANDBOX_DEADLINE_SECONDS);
+	limits.maxLevelObjects = static_cast<int>(objects);
+	return limits;
+}
 
 void runSandboxedText(lua::LuaState* state, const void* text, int size, const lang::String& chunkName,
 	lua::LuaTable* env)
 {
-	LimitsScope limits(state->getLua());
-	state->compileAndRun(text, size, chunkName, env, false);
+	lua::BareInterpreter bare(fileNameOf(chunkName), sandboxLimits().run);
+	// What the text assigned before it failed is kept, as a broken save keeps its first entries.
+	std::exception_ptr failure;
+	try
+	{
+		bare.run(text, size);
+	}
+	catch (const lua::LuaException&)
+	{
+		failure = std::current_exception();
+	}
+	try
+	{
+		bare.copyData(state, env);
+	}
+	catch (const lua::LuaException&)
+	{
+		if (!failure)
+			throw;
+	}
+	if (failure)
+		std::rethrow_exception(failure);
+}
+
+void runSandboxedLevel(const void* text, int size, const lang::String& fileName, const SandboxLimits& limits,
+	lua::LuaState* state, lua::LuaTable* level)
+{
+	lua::BareInterpreter bare(fileName, limits.run);
+	bare.run(text, size);
+	const int objects = bare.countTables("world");
+	if (objects > limits.maxLevelObjects)
+		lang::throwError(lua::LuaException(lang::Format("Level {0} has {1,d} objects, more than the {2,d} of {3}",
+			fileName, objects, limits.maxLevelObjects, LEVEL_MAX_OBJECTS_SETTING)));
+	if (state)
+		bare.copyData(state, level);
+	else
+		bare.checkData();
 }

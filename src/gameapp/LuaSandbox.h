@@ -1,7 +1,8 @@
-// Runs Lua text that came back from the player's documents folder, with its reach and cost bounded.
+// Runs Lua text from outside the data set (save files, saved and downloaded levels, editor files) bounded and apart.
 #pragma once
 
 #include "lang/String.h"
+#include "lua/BareInterpreter.h"
 
 namespace lua
 {
@@ -9,19 +10,51 @@ class LuaState;
 class LuaTable;
 }
 
+/** Instructions a sandboxed run may execute; a save file needs a few per entry. */
+const long long SANDBOX_INSTRUCTIONS = 10000000;
+
+/** Bytes a sandboxed run's interpreter may hold. */
+const long long SANDBOX_MEMORY = 16 * 1024 * 1024;
+
+/** The setting that bounds a sandboxed run's wall-clock time, in seconds, and its default. */
+const char* const SANDBOX_DEADLINE_SETTING = "sandbox.deadline";
+const float DEFAULT_SANDBOX_DEADLINE_SECONDS = 2.f;
+
 /**
- * Files in the documents folder can be changed outside the game, so their
- * text runs as a sandbox: only source text (precompiled chunks are refused),
- * with env as its whole environment (the caller passes an empty table), at
- * most SANDBOX_INSTRUCTIONS instructions and SANDBOX_MEMORY bytes of new
- * memory. Going over a limit raises lua::LuaException, as a broken text does;
- * the interpreter keeps working afterwards.
+ * The setting that bounds the objects of a level from outside, and its
+ * default: the largest pile of cubes at one point whose worst second the
+ * Release build still plays at about 30 frames (a pile of 400 drops to 15),
+ * thirty times the demo's largest level.
+ */
+const char* const LEVEL_MAX_OBJECTS_SETTING = "level.max-objects";
+const int DEFAULT_LEVEL_MAX_OBJECTS = 300;
+
+/** What a sandboxed run may spend, and how many objects a level from outside may have. */
+struct SandboxLimits
+{
+	lua::BareLimits run;
+	int maxLevelObjects;
+};
+
+/** The limits from the settings; read them on the main thread and hand them to a worker. */
+SandboxLimits sandboxLimits();
+
+/**
+ * Runs text in an interpreter of its own (lua::BareInterpreter): only
+ * source text, no library, within the limits of the settings. Then copies
+ * the data it left (numbers, strings, booleans, tables) into env, also the
+ * keys assigned before a run-time error. Any failure or limit raises
+ * lua::LuaException naming the file (chunkName, without a leading '@') and
+ * the limit, after that copy.
  */
 void runSandboxedText(lua::LuaState* state, const void* text, int size, const lang::String& chunkName,
 	lua::LuaTable* env);
 
-/** Instructions a sandboxed run may execute; a save file needs a few per entry. */
-const long long SANDBOX_INSTRUCTIONS = 10000000;
-
-/** Bytes a sandboxed run may hold beyond what the interpreter held before it. */
-const long long SANDBOX_MEMORY = 16 * 1024 * 1024;
+/**
+ * A level's text from outside, run the same way: a failure, or a "world"
+ * with more objects than limits allow, raises lua::LuaException and copies
+ * nothing. With a state and a level table the data is copied into level;
+ * without them the run is a trial that any thread may make.
+ */
+void runSandboxedLevel(const void* text, int size, const lang::String& fileName, const SandboxLimits& limits,
+	lua::LuaState* state = nullptr, lua::LuaTable* level = nullptr);

@@ -8,9 +8,9 @@
 
 #include <cstring>
 
-lang::Array<char> fetchReplyBody(const lang::String& url, int maxBytes)
+lang::Array<char> fetchReplyBody(const lang::String& url, int maxBytes, const net::InetTimeouts& timeouts)
 {
-	net::HttpFileInputStream in(url, lang::String());
+	net::HttpFileInputStream in(url, lang::String(), timeouts);
 	// Without an announced length a cut-off reply could not be told from a whole one.
 	const int length = in.available();
 	if (length < 0)

@@ -2,6 +2,9 @@
 #include "lua/LuaChunkReader.h"
 
 #include "io/InputStream.h"
+#include "lang/Format.h"
+#include "lang/throwError.h"
+#include "lua/LuaException.h"
 
 namespace lua
 {
@@ -62,6 +65,11 @@ const char* bufferReader(lua_State*, void* state, size_t* size)
 	*size = static_cast<size_t>(reader->size);
 	reader->size = 0;
 	return *size > 0 ? static_cast<const char*>(reader->data) : nullptr;
+}
+
+void throwPrecompiledRefused(const lang::String& chunkName)
+{
+	lang::throwError(LuaException(lang::Format("Precompiled Lua chunk refused: {0}", chunkName)));
 }
 
 } // lua

@@ -6,6 +6,11 @@
 #include <cstddef>
 #include <exception>
 
+namespace lang
+{
+class String;
+}
+
 namespace io
 {
 class InputStream;
@@ -54,5 +59,14 @@ const char* streamReader(lua_State* lua, void* state, size_t* size);
 
 /** Hands Lua the whole block at once, then reports the end. */
 const char* bufferReader(lua_State* lua, void* state, size_t* size);
+
+/** True when the block starts as a precompiled chunk does (with Lua's signature byte). */
+inline bool startsPrecompiled(const void* data, int size)
+{
+	return size > 0 && static_cast<const char*>(data)[0] == LUA_SIGNATURE[0];
+}
+
+/** Throws the LuaException that refuses a precompiled chunk named chunkName. */
+[[noreturn]] void throwPrecompiledRefused(const lang::String& chunkName);
 
 } // lua

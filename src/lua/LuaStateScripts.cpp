@@ -11,26 +11,13 @@
 namespace lua
 {
 
-namespace
-{
-
-/** First byte of a precompiled chunk (Lua's signature starts with ESC). */
-const char PRECOMPILED_MARK = LUA_SIGNATURE[0];
-
-[[noreturn]] void throwPrecompiledRefused(const lang::String& chunkName)
-{
-	lang::throwError(LuaException(lang::Format("Precompiled Lua chunk refused: {0}", chunkName)));
-}
-
-} // namespace
-
 void LuaState::compileAndRun(io::InputStream* in, int size, const lang::String& chunkName, LuaTable* env,
 	bool acceptPrecompiled)
 {
 	LuaStackGuard guard(m_lua);
 	StreamReaderState reader(in, size);
 	reader.readAhead();
-	if (!acceptPrecompiled && reader.startsWith(PRECOMPILED_MARK))
+	if (!acceptPrecompiled && reader.startsWith(LUA_SIGNATURE[0]))
 		throwPrecompiledRefused(chunkName);
 	const int status = lua_load(m_lua, streamReader, &reader, chunkName.c_str());
 	if (reader.failure)
@@ -42,7 +29,7 @@ void LuaState::compileAndRun(const void* data, int size, const lang::String& chu
 	bool acceptPrecompiled)
 {
 	LuaStackGuard guard(m_lua);
-	if (!acceptPrecompiled && size > 0 && static_cast<const char*>(data)[0] == PRECOMPILED_MARK)
+	if (!acceptPrecompiled && startsPrecompiled(data, size))
 		throwPrecompiledRefused(chunkName);
 	BufferReaderState reader = {data, size > 0 ? size : 0};
 	const int status = lua_load(m_lua, bufferReader, &reader, chunkName.c_str());

@@ -65,6 +65,22 @@ TEST_F(FeatureSwitchTest, NoServerOrOneThatIsDownIsOff)
 	EXPECT_FALSE(lanternOn());
 }
 
+TEST_F(FeatureSwitchTest, AServerThatAcceptsAndNeverAnswersCostsAtMostTheDeadline)
+{
+	// Connections wait in the listener's queue and are never answered. Each check ends at its
+	// deadline, the setting; at the default deadline, or at the network's own ten-second waits,
+	// these checks would outlast the test's time limit.
+	const nettest::LoopbackListener silent;
+	setServer(silent.url(""));
+	pf::PlatformInfo info = pf::PlatformInfo::get();
+	info.setSetting(FEATURE_DEADLINE_SETTING, "0.1");
+	pf::PlatformInfo::set(info);
+	const int checks = 40;
+	for (int i = 0; i < checks; ++i)
+		EXPECT_FALSE(lanternOn());
+	EXPECT_TRUE(silent.hasPendingConnection());
+}
+
 TEST(FeatureSwitchAddressTest, TheServerIsASchemeAndHostWithAnOptionalPort)
 {
 	const struct

@@ -178,14 +178,15 @@ TEST_F(LevelDownloadTest, OutsideTextThatMustNotRunIsRefused)
 		run("loadLevelFile('levels/absent', 'bad')");
 		EXPECT_EQ(-1, waitForStatus());
 
-		// As a download it arrives, but "loadLevel" runs none of it and the previous level stays.
+		// As a download it fails the same trial: a download error, nothing kept and no copy saved.
 		run("levelURLbase = '" + server.url("/index?") + "'");
 		server.route("/index", indexFor("/level"));
 		server.route("/level", okReply(c.bytes));
-		run("loadedObjects = { previous = true } loadLevelFile('levels/absent', 'fresh')");
-		ASSERT_EQ(3, waitForStatus());
-		run("loadLevel()");
-		EXPECT_EQ("true", text("loadedObjects.previous"));
+		run("loadLevelFile('levels/absent', 'fresh')");
+		ASSERT_EQ(-1, waitForStatus());
+		EXPECT_EQ(LEVEL_TEXT_REFUSED, loadStatus().error);
+		EXPECT_NE("", loadStatus().errorMsg);
+		EXPECT_EQ("<missing>", readDocument("fresh.lua"));
 		EXPECT_EQ("nil", text("_G.owned"));
 		// The host goes on: a good level loads after the refused one.
 		writeData("levels/good.lua", packagedLevel(LEVEL_TEXT));

@@ -209,9 +209,9 @@ TEST_F(SaveFilesTest, BrokenOrHostileTextIsReportedAndKeptAside)
 		{"precompiled chunk", bytecodeOf("a = 1"), "", "Precompiled Lua chunk refused"},
 		{"endless loop", "a = 1\nwhile true do end\n", "a = 1\n", "instruction budget"},
 		{"huge allocation", "local s = 'xxxxxxxxxxxxxxxx'\nfor i = 1, 40 do s = s .. s end\n", "",
-			"not enough memory"},
-		{"reaching the globals", "a = print ~= nil or os ~= nil or _G ~= nil\nb = ('x'):rep(3)\n",
-			"a = false\nb = \"xxx\"\n", nullptr},
+			"bytes of memory"},
+		{"reaching the globals", "a = print ~= nil or os ~= nil or _G ~= nil\nb = ('x'):rep(3)\n", "a = false\n",
+			"attempt to index a string value"},
 	};
 	host();
 	for (const auto& c : cases)

@@ -1,0 +1,119 @@
+// An interpreter of its own for Lua text from outside the data set: no libraries, bounded time and memory.
+#pragma once
+
+#include "lang/String.h"
+
+#include "lua.h"
+
+#include <chrono>
+
+namespace lua
+{
+
+class LuaState;
+class LuaTable;
+
+/** What one run in a BareInterpreter may spend. */
+struct BareLimits
+{
+	/** VM instructions the text may execute. */
+	long long instructions;
+	/** Bytes the interpreter may hold while the text compiles and runs, its own few kilobytes included. */
+	long long memoryBytes;
+	/** Wall-clock milliseconds from the start of the run to its end. */
+	int deadlineMillis;
+};
+
+/**
+ * A lua_State apart from the engine's interpreter, with no library opened:
+ * the text reaches no C function, no string method, no metatable and
+ * nothing of the game, so all it can do is compute and build tables. Its
+ * only C work is the virtual machine's own (concatenation, comparison,
+ * table growth), bounded by the memory cap and checked against the deadline
+ * at every allocation and every HOOK_INTERVAL instructions.
+ *
+ * Afterwards only data leaves it: numbers, strings, booleans and tables of
+ * them, copied into a table of the engine's interpreter. Functions and
+ * entries under other keys are dropped; a table that contains itself,
+ * nesting deeper than MAX_DATA_DEPTH or more than MAX_DATA_VALUES entries
+ * refuse the whole data. The interpreter closes with the object, so nothing
+ * the text defined outlives it. Any thread may use an instance of its own.
+ */
+class BareInterpreter
+{
+public:
+	/** Tables nested in the data below the globals (a global table is depth 1). */
+	static const int MAX_DATA_DEPTH = 64;
+	/** Entries walked in the data, nested ones included. */
+	static const int MAX_DATA_VALUES = 100000;
+	/** Instructions between two looks at the budget and the clock. */
+	static const int HOOK_INTERVAL = 100;
+
+	/** fileName names the text in every message. Throws LuaException when no interpreter can be made. */
+	BareInterpreter(const lang::String& fileName, const BareLimits& limits);
+	~BareInterpreter();
+
+	BareInterpreter(const BareInterpreter&) = delete;
+	BareInterpreter& operator=(const BareInterpreter&) = delete;
+
+	/**
+	 * Compiles and runs size bytes of source text (a precompiled chunk is
+	 * refused). Throws LuaException naming the file, and the limit when one
+	 * ended the run; the globals assigned before a run-time error stay.
+	 */
+	void run(const void* text, int size);
+
+	/** Throws LuaException when the data cannot be copied (a cycle, too deep, too many values). */
+	void checkData();
+
+	/** The entries of the global table name whose values are tables; 0 when name holds no table. */
+	int countTables(const char* name);
+
+	/** Checks the data, then sets each global that holds data as a field of target, in state's interpreter. */
+	void copyData(LuaState* state, LuaTable* target);
+
+private:
+	typedef std::chrono::steady_clock Clock;
+
+	/** What stopped a run from the inside. */
+	enum Stop
+	{
+		STOP_NONE,
+		STOP_INSTRUCTIONS,
+		STOP_MEMORY,
+		STOP_DEADLINE,
+	};
+
+	/** The allocator's and the hook's view of the run; the interpreter holds a pointer to it. */
+	struct Budget
+	{
+		BareLimits limits;
+		/** Limits apply only while the text compiles and runs. */
+		bool running;
+		long long memoryUsed;
+		long long instructionsUsed;
+		Clock::time_point deadline;
+		Stop stop;
+	};
+
+	lang::String m_fileName;
+	Budget m_budget;
+	lua_State* m_lua;
+	/** The tables being walked, outermost first: a table found among them contains itself. */
+	const void* m_path[MAX_DATA_DEPTH + 1];
+
+	static void* allocate(void* data, void* block, size_t oldSize, size_t newSize);
+	static void countInstructions(lua_State* lua, lua_Debug* info);
+	static int panic(lua_State* lua);
+
+	[[noreturn]] void throwRunError(int status);
+
+	/**
+	 * Walks the table on top of the bare stack, depth tables deep, counting
+	 * into values. With a destination interpreter it builds the copy there
+	 * and leaves it on top; without one it only checks.
+	 */
+	void transfer(lua_State* to, int depth, int& values);
+};
+
+} // lua

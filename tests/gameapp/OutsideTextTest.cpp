@@ -1,0 +1,202 @@
+// Hostile Lua text through every way text enters from outside: refused with its reason, the game unharmed.
+#include "ContentServerFixture.h"
+#include "LevelTestSupport.h"
+
+#include "gameapp/LevelDownload.h"
+#include "gameapp/LuaSandbox.h"
+
+#include <string>
+
+namespace
+{
+
+using namespace leveltest;
+
+/** A level of count wooden cubes, all at one point: a few hundred bytes that build a heavy pile. */
+std::string cubePile(int count)
+{
+	return "theme = 'meadow'\nworld = {}\nfor i = 1, " + std::to_string(count) +
+		" do world['c' .. i] = { name = 'c' .. i, definition = 'wood_cube', x = 15, y = -1, angle = 0 } end\n";
+}
+
+/** Builds two 2 MB strings, then joins them without end: C work that no instruction count sees. */
+const char* const CONCATENATION_LOOP =
+	"local s = 'xxxxxxxx' for i = 1, 18 do s = s .. s end\nwhile true do local t = s .. s end\n";
+
+class OutsideTextTest : public LevelFixture
+{
+protected:
+	hosttest::ContentServer server;
+
+	void SetUp() override
+	{
+		LevelFixture::SetUp();
+		REQUIRE_TOOL("7zz");
+		// A short deadline keeps the texts that run until it quick; the others end well before it.
+		setSetting(SANDBOX_DEADLINE_SETTING, "1");
+		testsupport::runIn(documents.path(), "mkdir editor");
+		run("function update() frames = (frames or 0) + 1 end function removeBlocks() end");
+	}
+
+	void setSetting(const char* key, const char* value)
+	{
+		pf::PlatformInfo info = pf::PlatformInfo::get();
+		info.setSetting(key, value);
+		pf::PlatformInfo::set(info);
+	}
+
+	/**
+	 * What a hostile text could change in the game's interpreter: its globals, the functions of the
+	 * host's table (the tests' own calls add data there), the string methods.
+	 */
+	std::string interpreterPrint()
+	{
+		run("local function count(t, kind) local n = 0 "
+			"  for _, v in _G.pairs(t) do if not kind or _G.type(v) == kind then n = n + 1 end end return n end "
+			"__print = count(_G) .. ' ' .. count(this, 'function') .. ' ' .. "
+			"  _G.tostring(_G.getmetatable('').__index == _G.string) .. ' ' .. _G.type(_G.string.rep)");
+		return host()->getString("__print").c_str();
+	}
+
+	/** Runs frames on the host; true when the scripts' "update" ran in each. */
+	bool framesRun()
+	{
+		const float before = host()->getNumber("frames");
+		for (int i = 0; i < 3; ++i)
+			host()->update(1.f / 60.f);
+		return host()->getNumber("frames") == before + 3.f;
+	}
+
+	/** Downloads text as the level of key; the load status at the end. */
+	LoadStatus download(const std::string& text, const std::string& key)
+	{
+		run("levelURLbase = '" + server.url("/index?") + "'");
+		server.route("/index", okReply("url," + server.url("/level") + ",error,0"));
+		server.route("/level", okReply(packagedLevel(text)));
+		run("loadLevelFile('levels/absent', '" + key + "')");
+		waitForStatus();
+		return loadStatus();
+	}
+
+	/** Loads the saved copy of key, with no server to fall back on; the final status. */
+	int loadSavedCopy(const std::string& key)
+	{
+		run("levelURLbase = '" + deadServerUrl("/index?") + "'");
+		run("loadLevelFile('levels/absent', '" + key + "')");
+		return waitForStatus();
+	}
+
+	/** Loads the editor file name.lua over a previous level; true when the previous level stayed. */
+	bool editorLevelRefused(const std::string& name)
+	{
+		run("loadedObjects = { previous = true } loadLevelEditor('" + name + "') loadLevel()");
+		return text("loadedObjects.previous") == "true";
+	}
+};
+
+TEST_F(OutsideTextTest, HostileTextIsRefusedOnEveryWayInAndTheGameGoesOn)
+{
+	const struct
+	{
+		const char* name;
+		std::string text;
+		const char* reason;
+	} cases[] = {
+		{"empty string repeated", "x = (''):rep(2147483520)\n", "attempt to index a string value"},
+		{"backtracking find", "x = ('a'):rep(30):find(('a?'):rep(30) .. ('a'):rep(30))\n",
+			"attempt to index a string value"},
+		{"lazy pattern", "x = ((' '):rep(1048576) .. 'a'):find((' .-'):rep(6) .. 'b')\n",
+			"attempt to index a string value"},
+		{"concatenation loop", CONCATENATION_LOOP, "ran past its"},
+		{"endless loop", "world = {}\nwhile true do end\n", "ran past its"},
+		// One join of eight 2 MB strings asks for the whole cap at once.
+		{"memory bomb",
+			"local s = 'xxxxxxxx' for i = 1, 18 do s = s .. s end\nlocal t = s .. s .. s .. s .. s .. s .. s .. s\n",
+			"bytes of memory"},
+		{"deep recursion", "local function f(n) return 1 + f(n + 1) end\nworld = f(1)\n", "stack overflow"},
+		{"bytecode", bytecodeOf(lua->getLua(), "world = {}"), "Precompiled Lua chunk refused"},
+		{"metatable", "world = setmetatable({}, { __index = function() end })\n", "setmetatable"},
+		{"cycle", "world = { a = {} }\nworld.a.back = world\n", "contains itself"},
+	};
+	const std::string before = interpreterPrint();
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		// A download: a download error with the reason; nothing kept for "loadLevel", no copy saved.
+		const LoadStatus status = download(c.text, "fresh");
+		EXPECT_EQ(-1, status.status);
+		EXPECT_EQ(LEVEL_TEXT_REFUSED, status.error);
+		EXPECT_NE(std::string::npos, status.errorMsg.find(c.reason)) << status.errorMsg;
+		EXPECT_EQ("<missing>", readDocument("fresh.lua"));
+		EXPECT_EQ(0, host()->getLoadState()->levelData.available());
+
+		// A saved copy fails its trial run.
+		writeDocument("copy.lua", packagedLevel(c.text));
+		EXPECT_EQ(-1, loadSavedCopy("copy"));
+
+		// An editor file: "loadLevel" keeps the previous level.
+		writeDocument("editor/edited.lua", c.text);
+		EXPECT_TRUE(editorLevelRefused("edited"));
+
+		// A save file: reported with the reason.
+		recorded.events().clear();
+		writeSave("settings.lua", c.text);
+		host()->loadSavedLuaFile("settings.lua");
+		ASSERT_EQ(1u, recorded.events().size());
+		EXPECT_EQ("Load failed", recorded.events()[0].name);
+		EXPECT_NE(std::string::npos, recorded.events()[0].reason.find(c.reason)) << recorded.events()[0].reason;
+
+		EXPECT_EQ(before, interpreterPrint());
+		EXPECT_TRUE(framesRun());
+	}
+}
+
+TEST_F(OutsideTextTest, FunctionsInOutsideDataAreDroppedOnEveryWayIn)
+{
+	const std::string level = "theme = 'snow'\nworld = { a = { x = 1, hit = function() end } }\n"
+							  "function boom() end\n";
+	const std::string before = interpreterPrint();
+	ASSERT_EQ(3, download(level, "fresh").status);
+	run("loadLevel()");
+	EXPECT_EQ("1 nil nil", text("loadedObjects.world.a.x .. ' ' .. _G.tostring(loadedObjects.world.a.hit) .. ' ' .. "
+								"_G.tostring(loadedObjects.boom)"));
+
+	writeDocument("editor/edited.lua", level);
+	run("loadLevelEditor('edited') loadLevel()");
+	EXPECT_EQ("snow nil", text("loadedObjects.theme .. ' ' .. _G.tostring(loadedObjects.boom)"));
+
+	writeSave("settings.lua", level);
+	const lua::LuaTable loaded = host()->loadSavedLuaFile("settings.lua");
+	EXPECT_EQ(2, loaded.size());
+	EXPECT_TRUE(recorded.events().empty());
+	EXPECT_EQ(before, interpreterPrint());
+}
+
+TEST_F(OutsideTextTest, ALevelWithMoreObjectsThanTheBoundIsRefusedByItsCount)
+{
+	// The pile that drops the game to a few frames a second, under the default bound.
+	const LoadStatus pile = download(cubePile(1000), "pile");
+	EXPECT_EQ(-1, pile.status);
+	EXPECT_NE(std::string::npos, pile.errorMsg.find("has 1000 objects")) << pile.errorMsg;
+	EXPECT_NE(std::string::npos, pile.errorMsg.find(LEVEL_MAX_OBJECTS_SETTING)) << pile.errorMsg;
+	writeDocument("editor/pile.lua", cubePile(1000));
+	EXPECT_TRUE(editorLevelRefused("pile"));
+	EXPECT_TRUE(framesRun());
+
+	// The bound is a setting, and a level at it loads.
+	setSetting(LEVEL_MAX_OBJECTS_SETTING, "3");
+	writeDocument("editor/three.lua", cubePile(3));
+	EXPECT_FALSE(editorLevelRefused("three"));
+	writeDocument("editor/four.lua", cubePile(4));
+	EXPECT_TRUE(editorLevelRefused("four"));
+
+	// A saved copy the bound now refuses is tried online; the refused download leaves the copy as it was.
+	const std::string copy = packagedLevel(cubePile(4));
+	writeDocument("k.lua", copy);
+	const LoadStatus status = download(cubePile(4), "k");
+	EXPECT_EQ(-1, status.status);
+	EXPECT_NE(std::string::npos, status.errorMsg.find("has 4 objects, more than the 3")) << status.errorMsg;
+	EXPECT_EQ(copy, readDocument("k.lua"));
+}
+
+} // namespace

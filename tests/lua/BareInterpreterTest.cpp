@@ -1,0 +1,165 @@
+// The bare interpreter: hostile text stopped by its limits with a message naming file and limit, data copied back.
+#include "lua/BareInterpreter.h"
+
+#include "lua/LuaException.h"
+#include "lua/LuaState.h"
+#include "lua/LuaTable.h"
+#include "support/Messages.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace
+{
+
+/** Generous limits: each case below meets only the one it means to. */
+const lua::BareLimits ROOMY = {10000000, 16 * 1024 * 1024, 60000};
+
+/** The message of the LuaException that running text barely throws, or "" when it runs. */
+std::string runMessage(const std::string& text, const lua::BareLimits& limits = ROOMY)
+{
+	lua::BareInterpreter bare("hostile.lua", limits);
+	try
+	{
+		bare.run(text.data(), static_cast<int>(text.size()));
+		bare.checkData();
+	}
+	catch (const lua::LuaException& e)
+	{
+		return testsupport::messageOf(e);
+	}
+	return "";
+}
+
+/** The start of a precompiled chunk: Lua's signature and a header. */
+const std::string PRECOMPILED("\x1bLua\x51\x00\x01\x04\x08\x04\x04\x00", 12);
+
+/** A chain of depth tables: t.next.next... */
+std::string nestedTables(int depth)
+{
+	return "t = {} local c = t for i = 2, " + std::to_string(depth) + " do c.next = {} c = c.next end\n";
+}
+
+TEST(BareInterpreterTest, HostileTextIsStoppedWithAMessageNamingFileAndLimit)
+{
+	const lua::BareLimits shortDeadline = {1000000000000LL, 16 * 1024 * 1024, 200};
+	const lua::BareLimits smallBudget = {100000, 16 * 1024 * 1024, 60000};
+	const lua::BareLimits smallMemory = {10000000, 1024 * 1024, 60000};
+	const struct
+	{
+		const char* name;
+		std::string text;
+		lua::BareLimits limits;
+		const char* message; // part of the message, after the file name
+	} cases[] = {
+		// String methods run in C, where no instruction is counted: without the string library
+		// a string has no methods at all.
+		{"empty string repeated", "x = (''):rep(2147483520)\n", ROOMY, "attempt to index a string value"},
+		{"backtracking find",
+			"x = ('a'):rep(30):find(('a?'):rep(30) .. ('a'):rep(30))\n", ROOMY, "attempt to index a string value"},
+		{"lazy pattern", "p = ('.-'):rep(6) .. 'b'\n", ROOMY, "attempt to index a string value"},
+		{"no library function", "print('hi')\n", ROOMY, "attempt to call global 'print'"},
+		{"no metatables", "t = setmetatable({}, {})\n", ROOMY, "attempt to call global 'setmetatable'"},
+		{"no globals table", "_G.owned = true\n", ROOMY, "attempt to index global '_G'"},
+		// Each join is one instruction of C work on megabytes: only the clock stops it.
+		{"concatenation loop",
+			"local s = 'xxxxxxxx' for i = 1, 18 do s = s .. s end\nwhile true do local t = s .. s end\n",
+			shortDeadline, "ran past its deadline of 200 ms"},
+		{"endless loop", "while true do end\n", smallBudget, "ran past its instruction budget (100000 instructions)"},
+		{"memory bomb", "local s = 'x' while true do s = s .. s end\n", smallMemory,
+			"needs more than its 1048576 bytes of memory"},
+		{"table bomb", "local t = {} for i = 1, 1e7 do t[i] = i end\n", smallMemory,
+			"needs more than its 1048576 bytes of memory"},
+		{"deep recursion", "local function f(n) return 1 + f(n + 1) end\nx = f(1)\n", ROOMY, "stack overflow"},
+		{"syntax error", "x = = 1\n", ROOMY, "Error while compiling Lua: hostile.lua:1:"},
+		{"bytecode", PRECOMPILED, ROOMY, "Precompiled Lua chunk refused: @hostile.lua"},
+		{"cycle", "t = { a = {} }\nt.a.back = t\n", ROOMY, "holds a table that contains itself"},
+		{"too deep", nestedTables(lua::BareInterpreter::MAX_DATA_DEPTH + 1), ROOMY, "nests tables deeper than 64"},
+		{"too many values", "t = {} for i = 1, 100001 do t[i] = true end\n", ROOMY, "holds more than 100000 values"},
+		// Sharing one table over and over would multiply the copy: the count stops it.
+		{"shared table doubling",
+			"local t = {1} for i = 1, 40 do t = {t, t} end\nroot = t\n", ROOMY, "holds more than 100000 values"},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		const std::string message = runMessage(c.text, c.limits);
+		EXPECT_NE(std::string::npos, message.find("hostile.lua")) << message;
+		EXPECT_NE(std::string::npos, message.find(c.message)) << message;
+	}
+}
+
+TEST(BareInterpreterTest, OnlyDataComesBackAndIsCopiedWhole)
+{
+	lua::LuaState state;
+	lua::LuaTable target(&state);
+	lua::BareInterpreter bare("data.lua", ROOMY);
+	const std::string text = "n = 1.5 s = 'a\\0b' yes = true no = false\n"
+							 "list = { 10, 20, { deep = 'x' } }\n"
+							 "keys = { [2.5] = 'half', [true] = 'on', [{}] = 'table key', f = function() end }\n"
+							 "f = function() return 1 end\n"
+							 "shared = { 1 } twice = { a = shared, b = shared }\n" +
+		nestedTables(lua::BareInterpreter::MAX_DATA_DEPTH);
+	bare.run(text.data(), static_cast<int>(text.size()));
+	bare.copyData(&state, &target);
+
+	EXPECT_EQ(1.5f, target.getNumber("n"));
+	target.pushValue("s");
+	size_t length = 0;
+	const char* bytes = lua_tolstring(state.getLua(), -1, &length);
+	EXPECT_EQ(std::string("a\0b", 3), std::string(bytes, length)) << "strings keep their zero bytes";
+	state.pop(1);
+	EXPECT_TRUE(target.getBoolean("yes"));
+	EXPECT_TRUE(target.isBoolean("no"));
+	EXPECT_EQ(20.f, target.getTable("list").getNumber(2));
+	EXPECT_EQ(std::string("x"), target.getTable("list").getTable(3).getString("deep").c_str());
+	const lua::LuaTable keys = target.getTable("keys");
+	EXPECT_EQ(2, keys.size()) << "the table key and the function are dropped";
+	EXPECT_EQ(9, target.size()) << "the function f is dropped";
+	EXPECT_EQ(1.f, target.getTable("twice").getTable("b").getNumber(1));
+	EXPECT_TRUE(target.isTable("t"));
+	EXPECT_EQ(0, state.getTop());
+
+	// Nothing the text defined reaches the engine's interpreter, so nothing of it can run there later.
+	state.getGlobals().setTable("copied", target);
+	const char* const walk = "local function clean(t) for k, v in pairs(t) do "
+							 "if type(v) == 'function' or (type(v) == 'table' and not clean(v)) then return false end "
+							 "end return true end\nclean_copy = clean(copied)";
+	state.compileAndRun(walk, static_cast<int>(strlen(walk)), "check", nullptr);
+	EXPECT_TRUE(state.getGlobals().getBoolean("clean_copy"));
+}
+
+TEST(BareInterpreterTest, AFailedRunKeepsItsFirstGlobalsAndRefusedDataCopiesNothing)
+{
+	lua::LuaState state;
+	lua::LuaTable target(&state);
+	lua::BareInterpreter failing("broken.lua", ROOMY);
+	const std::string broken = "a = 1 b = { 2 } c = b.missing.field d = 4";
+	EXPECT_THROW(failing.run(broken.data(), static_cast<int>(broken.size())), lua::LuaException);
+	failing.copyData(&state, &target);
+	EXPECT_EQ(1.f, target.getNumber("a"));
+	EXPECT_EQ(2.f, target.getTable("b").getNumber(1));
+	EXPECT_EQ(2, target.size());
+
+	lua::LuaTable untouched(&state);
+	lua::BareInterpreter cyclic("cycle.lua", ROOMY);
+	const std::string cycle = "a = 1 t = {} t.t = t";
+	cyclic.run(cycle.data(), static_cast<int>(cycle.size()));
+	EXPECT_THROW(cyclic.copyData(&state, &untouched), lua::LuaException);
+	EXPECT_EQ(0, untouched.size());
+	EXPECT_EQ(0, state.getTop());
+}
+
+TEST(BareInterpreterTest, ObjectsAreCountedAsTheTablesOfAGlobalTable)
+{
+	lua::BareInterpreter bare("level.lua", ROOMY);
+	const std::string level = "world = { a = {}, b = {}, c = 3, d = 'x' } joints = 5";
+	bare.run(level.data(), static_cast<int>(level.size()));
+	EXPECT_EQ(2, bare.countTables("world"));
+	EXPECT_EQ(0, bare.countTables("joints"));
+	EXPECT_EQ(0, bare.countTables("absent"));
+}
+
+} // namespace
