@@ -110,5 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 		fail("a bridge URL was let through to load");
 	if (answer == -1)
 		fail("a navigation got no answer");
+	// What this input made is freed now: a run that ends holding more blocks than it began with would be
+	// searched for leaks every time, at the cost of almost every execution.
+	lua_gc(lua, LUA_GCCOLLECT, 0);
 	return 0;
 }
