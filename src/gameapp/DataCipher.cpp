@@ -4,6 +4,7 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -13,6 +14,9 @@ namespace
 
 const int KEY_SIZE = 32;
 const int BLOCK_SIZE = 16;
+
+/** Set while callers' failure paths are tried: no cipher context is to be had. */
+std::atomic<bool> s_cipherUnavailable(false);
 
 struct ContextDeleter
 {
@@ -32,7 +36,7 @@ bool runCipher(bool encrypt, const lang::Array<char>& key, const lang::Array<cha
 	output.resize(n + BLOCK_SIZE);
 
 	bool ok = false;
-	std::unique_ptr<EVP_CIPHER_CTX, ContextDeleter> context(EVP_CIPHER_CTX_new());
+	std::unique_ptr<EVP_CIPHER_CTX, ContextDeleter> context(s_cipherUnavailable ? nullptr : EVP_CIPHER_CTX_new());
 	if (context && EVP_CipherInit_ex(context.get(), EVP_aes_256_cbc(), nullptr, keyBytes, iv, encrypt ? 1 : 0) == 1)
 	{
 		unsigned char* out = reinterpret_cast<unsigned char*>(output.m_a);
@@ -58,4 +62,9 @@ bool encryptData(const lang::Array<char>& key, const lang::Array<char>& input, l
 bool decryptData(const lang::Array<char>& key, const lang::Array<char>& input, lang::Array<char>& output)
 {
 	return runCipher(false, key, input, output);
+}
+
+void setCipherUnavailable(bool unavailable)
+{
+	s_cipherUnavailable = unavailable;
 }

@@ -14,3 +14,10 @@
 bool encryptData(const lang::Array<char>& key, const lang::Array<char>& input, lang::Array<char>& output);
 
 bool decryptData(const lang::Array<char>& key, const lang::Array<char>& input, lang::Array<char>& output);
+
+/**
+ * While unavailable is true, both functions fail as they do when the
+ * platform cannot give a cipher context (out of memory, say), so the
+ * callers' failure paths can be tried; false gives the cipher back.
+ */
+void setCipherUnavailable(bool unavailable);

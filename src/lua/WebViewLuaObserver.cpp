@@ -35,6 +35,8 @@ struct AllowedCall
 int callAllowedFunction(lua_State* lua)
 {
 	const AllowedCall* call = static_cast<const AllowedCall*>(lua_touserdata(lua, 1));
+	// The walk holds the table it reads from and one key or value at a time.
+	luaL_checkstack(lua, 2, "the lookup of a call from the page");
 	lua_pushvalue(lua, LUA_GLOBALSINDEX);
 	const lang::Array<lang::String>& pieces = *call->namespacePieces;
 	for (int i = 0; i < pieces.size(); ++i)
@@ -92,6 +94,28 @@ bool isQuote(char c)
 	return c == '"' || c == '\'';
 }
 
+/** The pieces that splitting text at every "," gives, counted without making them. */
+int countPieces(const lang::String& text)
+{
+	int pieces = 1;
+	const char* at = text.c_str();
+	for (int i = 0; i < text.length(); ++i)
+		pieces += at[i] == ',';
+	return pieces;
+}
+
+/**
+ * Makes sure the stack has room for slots more values before they are
+ * pushed; a page's event that finds none is dropped with a debug line.
+ */
+bool stackRoomFor(lua_State* lua, int slots, const char* event)
+{
+	if (lua_checkstack(lua, slots))
+		return true;
+	lang::printDebug("WebView Lua: no stack room for %s\n", event);
+	return false;
+}
+
 } // namespace
 
 int WebViewLuaObserver::readInteger(lua_State* lua, int index)
@@ -107,6 +131,8 @@ void WebViewLuaObserver::onPageLoaded(bool ok, const lang::String& title, pf::We
 	LuaState* state = m_luaState;
 	lua_State* lua = state->getLua();
 	LuaStackGuard guard(lua);
+	if (!stackRoomFor(lua, 4, "onPageLoaded"))
+		return;
 	lua_rawgeti(lua, LUA_REGISTRYINDEX, m_view->m_onPageLoadedRef);
 	lua_rawgeti(lua, LUA_REGISTRYINDEX, m_handleRef);
 	lua_pushboolean(lua, ok ? 1 : 0);
@@ -121,6 +147,8 @@ int WebViewLuaObserver::onLinkClicked(const lang::String& url, pf::WebView*)
 	LuaState* state = m_luaState;
 	lua_State* lua = state->getLua();
 	LuaStackGuard guard(lua);
+	if (!stackRoomFor(lua, 3, "onLinkClicked"))
+		return pf::WEBVIEW_LOAD_PAGE_INTO_WEBVIEW;
 	lua_rawgeti(lua, LUA_REGISTRYINDEX, m_view->m_onLinkClickedRef);
 	lua_rawgeti(lua, LUA_REGISTRYINDEX, m_handleRef);
 	lua_pushlstring(lua, url.c_str(), url.length() < MAX_LINK_URL_BYTES ? url.length() : MAX_LINK_URL_BYTES);
@@ -141,11 +169,20 @@ void WebViewLuaObserver::onJavaScriptCall(const lang::String& text)
 		return;
 	const lang::Array<lang::String> pieces = m_allowedNamespace.split(".");
 	const ParsedCall call = parseCall(text);
+	if (call.tooManyArguments)
+	{
+		lang::printDebug("WebView Lua: call of %s refused: more than %d arguments\n", call.name.c_str(),
+			MAX_CALL_ARGUMENTS);
+		return;
+	}
 	if (!call.ok)
 		return;
 	LuaState* state = m_luaState;
 	lua_State* lua = state->getLua();
 	LuaStackGuard guard(lua);
+	// The dispatcher, the call record and every argument: room for all of them before the first push.
+	if (!stackRoomFor(lua, 2 + call.args.size(), call.name.c_str()))
+		return;
 	const AllowedCall allowed = {&pieces, &call.name};
 	lua_pushcfunction(lua, callAllowedFunction);
 	lua_pushlightuserdata(lua, const_cast<AllowedCall*>(&allowed));
@@ -173,6 +210,13 @@ WebViewLuaObserver::ParsedCall WebViewLuaObserver::parseCall(const lang::String&
 	const lang::String inside = text.substring(open + 1, close);
 	if (inside.length() == 0)
 		return call;
+	// Counted before anything is taken apart: a page's text may hold any number of commas.
+	if (countPieces(inside) > MAX_CALL_ARGUMENTS)
+	{
+		call.ok = false;
+		call.tooManyArguments = true;
+		return call;
+	}
 	const lang::Array<lang::String> pieces = inside.split(",");
 	for (int i = 0; i < pieces.size(); ++i)
 	{

@@ -22,6 +22,13 @@ class WebViewLuaObserver : public pf::WebViewObserver
 public:
 	/** A link's URL reaches the link callback cut to this many bytes. */
 	static const int MAX_LINK_URL_BYTES = 150;
+	/**
+	 * The most arguments a page's call may carry; a call with more is refused
+	 * whole. A script function can name at most LUAI_MAXVARS (200) parameters,
+	 * so no call a script is written to take in full is refused, while the
+	 * stack room a call needs stays small and bounded.
+	 */
+	static const int MAX_CALL_ARGUMENTS = LUAI_MAXVARS;
 
 	/** A call text taken apart: the name and the arguments, each flagged number or string. */
 	struct ParsedCall
@@ -30,6 +37,8 @@ public:
 		lang::String name;
 		lang::Array<lang::String> args;
 		lang::Array<bool> isNumber;
+		/** More than MAX_CALL_ARGUMENTS arguments: ok is false, the name is set and no argument was taken apart. */
+		bool tooManyArguments = false;
 	};
 
 	pf::WebView* m_view;
@@ -45,7 +54,7 @@ public:
 	int onLinkClicked(const lang::String& url, pf::WebView* webView) override;
 	void onJavaScriptCall(const lang::String& text) override;
 
-	/** Parses "name(arg, 'text', ...)"; ok is false for text of another form. */
+	/** Parses "name(arg, 'text', ...)"; ok is false for text of another form and for too many arguments. */
 	static ParsedCall parseCall(const lang::String& text);
 
 	/**

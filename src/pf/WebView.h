@@ -75,7 +75,11 @@ public:
 	/** Loads a remote page. */
 	void loadUrl(const lang::String& url);
 
-	/** Loads "directory/name.extension" from the installed data folder; a path leaving that folder is refused. */
+	/**
+	 * Loads "directory/name.extension" from the installed data folder. A path
+	 * leaving that folder is refused; a refused, missing or unreadable page
+	 * fails as a broken remote page does (the observer hears false once).
+	 */
 	void loadLocalUrl(const lang::String& path);
 
 	void show();

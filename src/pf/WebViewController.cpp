@@ -166,10 +166,9 @@ void WebViewController::loadUrl(const lang::String& url)
 
 void WebViewController::loadLocalUrl(const lang::String& path)
 {
+	// A page refused, missing or unreadable fails as a broken remote page does, so a script waiting for it hears.
 	LocalPage page;
-	if (!readLocalPage(PlatformInfo::get().bundlePath, path, &page))
-		return;
-	if (m_backend)
+	if (m_backend && readLocalPage(PlatformInfo::get().bundlePath, path, &page))
 		m_backend->loadHtml(page.html, page.url);
 	else
 		post([](WebViewController& self) { self.failLoad(false); });

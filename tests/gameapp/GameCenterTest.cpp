@@ -541,6 +541,21 @@ TEST_F(GameCenterTest, AnswersArrivingAfterReleaseAreDropped)
 	EXPECT_EQ("", pump.log);
 }
 
+TEST_F(GameCenterTest, AnswersToTheRequestsOfAnEarlierRecordAreDropped)
+{
+	startSignedIn();
+	service->holdCompletions = true;
+	run("gameCenter.safeToRefresh = true postHighscore('total', 10, false) unlockAchievement('first_break', '')"
+		" showLeaderboards() getLeaderboardScoresForRange('total', 1, 1)");
+	GameCenter second;
+	gameCenterInit(&second, nullptr, host(), &context);
+	EXPECT_EQ(4, service->releaseHeld());
+	pumpQueue();
+	EXPECT_EQ("", pump.log + calls());
+	EXPECT_EQ("false false true", value("gameCenter.leaderboards.total.posted") + " "
+		+ value("gameCenter.achievements.first_break.completed") + " " + value("gameCenter.leaderboards.total.loading"));
+}
+
 TEST_F(GameCenterTest, AViewOfAnOldRecordResumesThePumpOnceAndItsCloseIsDropped)
 {
 	startSignedIn();

@@ -125,10 +125,18 @@ TEST_F(PackagedFileTest, AMissingFileRaisesNothing)
 TEST_F(PackagedFileTest, UnpackingNeedsTheKeyAndAnIntactArchive)
 {
 	REQUIRE_TOOL("7zz");
-	const std::string archive = ziptest::make7z({{"file.lua", "x = 1\n"}});
-	EXPECT_EQ("x = 1\n", stringOf(unpackPackagedFile(keyOf(CONTENT_KEY_HEX), bytesOf(encrypted(CONTENT_KEY_HEX, archive)))));
-	EXPECT_EQ("", testsupport::thrownMessage<lang::Exception>(
-		[&] { unpackPackagedFile(keyOf(SAVE_KEY_HEX), bytesOf(encrypted(CONTENT_KEY_HEX, archive))); }));
+	const std::string packaged = encrypted(CONTENT_KEY_HEX, ziptest::make7z({{"file.lua", "x = 1\n"}}));
+	EXPECT_EQ("x = 1\n", stringOf(unpackPackagedFile(keyOf(CONTENT_KEY_HEX), bytesOf(packaged))));
+
+	// A wrong key gives noise: mostly its padding check fails, but now and then (the archive differs each
+	// run) the padding passes and the noise is no archive. Either way nothing comes out of it.
+	const auto unpackMessage = [](const char* keyHex, const std::string& bytes) {
+		return testsupport::thrownMessage<lang::Exception>([&] { unpackPackagedFile(keyOf(keyHex), bytesOf(bytes)); });
+	};
+	unpackMessage(SAVE_KEY_HEX, packaged);
+	// Both ways on purpose: bytes that do not decrypt throw an empty message, noise that does the reader's.
+	EXPECT_EQ("", unpackMessage(CONTENT_KEY_HEX, packaged.substr(0, packaged.size() - 1)));
+	EXPECT_NE("", unpackMessage(SAVE_KEY_HEX, encrypted(SAVE_KEY_HEX, "noise, not an archive")));
 }
 
 } // namespace

@@ -86,10 +86,11 @@ TEST_F(AppDataInputStreamTest, NamesAreJoinedToTheFolderAndCleaned)
 TEST_F(AppDataInputStreamTest, MissingFileNamesTheFullPathWithoutErrno)
 {
 	EXPECT_EQ(openFailure("settings.lua"), "Failed to open " + shownFileName(m_docs + "/settings.lua"));
-	// A name that makes the full path 200 bytes, well past the cut and short of the path limit,
+	// A name that makes the full path 240 bytes, well past the cut and short of the path limit, sized from
 	// wherever the scratch folder lives: the message keeps the path's tail.
-	ASSERT_LT(m_docs.size(), 190u);
-	const std::string longName(200 - m_docs.size() - 1, 'n');
+	const int longLength = 240 - static_cast<int>(m_docs.size() + 1);
+	ASSERT_GT(longLength, 0) << "no room for a name below " << m_docs;
+	const std::string longName(static_cast<size_t>(longLength), 'n');
 	const std::string full = m_docs + "/" + longName;
 	EXPECT_EQ(openFailure(longName), "Failed to open ... " + full.substr(full.size() - 124));
 }

@@ -225,9 +225,11 @@ TEST_F(AppDataOutputStreamTest, FullDiskFailsWriteOrCloseAndKeepsTheOldFile)
 TEST_F(AppDataOutputStreamTest, MissingFolderReportsErrno)
 {
 	const std::string missing = "no-such-folder/";
-	// A long name makes the full path 200 bytes wherever the scratch folder lives (the path limit is near 250).
-	ASSERT_LT(m_docs.size() + missing.size(), 190u);
-	for (const std::string name : {std::string("settings.lua"), std::string(200 - m_docs.size() - 1 - missing.size(), 'n')})
+	const std::string shortName = "settings.lua";
+	// The long name makes the full path 240 bytes, near the path limit, sized from wherever the scratch folder lives.
+	const int longName = 240 - static_cast<int>(m_docs.size() + 1 + missing.size());
+	ASSERT_GE(longName, static_cast<int>(shortName.size())) << "no room for a long name below " << m_docs;
+	for (const std::string name : {shortName, std::string(static_cast<size_t>(longName), 'n')})
 	{
 		EXPECT_EQ(openFailure(missing + name), "Failed to open " + m_docs + "/" + missing + name +
 													   " for writing, with errno " + std::to_string(ENOENT) +

@@ -124,6 +124,46 @@ TEST_F(WebViewLuaTest, PagesCallOnlyFunctionsOfTheAllowedTable)
 	}
 }
 
+/** A call text of name with count number arguments 1, 2, ..., count. */
+std::string callWithArguments(const char* name, int count)
+{
+	std::string text = std::string(name) + "(";
+	for (int i = 1; i <= count; ++i)
+		text += (i > 1 ? "," : "") + std::to_string(i);
+	return text + ")";
+}
+
+TEST_F(WebViewLuaTest, CallsWithMoreArgumentsThanTheBoundAreRefusedWithoutTouchingTheStack)
+{
+	run(*state, "bridge = { count = function(...) calls = calls + 1; got = select('#', ...); last = select(got, ...) end }"
+				" v:allowCallsFromJavaScript('bridge')");
+	const int bound = lua::WebViewLuaObserver::MAX_CALL_ARGUMENTS;
+	const struct
+	{
+		int arguments;
+		bool called;
+	} cases[] = {{bound, true}, {bound + 1, false}, {300, false}, {50000, false}};
+	lua_State* lua = state->getLua();
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.arguments);
+		run(*state, "calls, got, last = 0, 0, 0");
+		const int top = lua_gettop(lua);
+		EXPECT_EQ(0, fake().navigate("js-call:" + callWithArguments("count", c.arguments), false));
+		EXPECT_EQ(top, lua_gettop(lua));
+		EXPECT_EQ(c.called ? "1" : "0", global("calls"));
+		if (c.called)
+			EXPECT_EQ(std::to_string(c.arguments) + " " + std::to_string(c.arguments), global("got .. ' ' .. last"));
+	}
+	// Blank pieces count as arguments too; the refusal keeps the name for its message.
+	const lua::WebViewLuaObserver::ParsedCall blanks =
+		lua::WebViewLuaObserver::parseCall(("count(" + std::string(bound, ',') + ")").c_str());
+	EXPECT_TRUE(blanks.tooManyArguments);
+	EXPECT_FALSE(blanks.ok);
+	EXPECT_EQ(lang::String("count"), blanks.name);
+	EXPECT_EQ(0, blanks.args.size());
+}
+
 TEST_F(WebViewLuaTest, LinkCallbackDecidesWhereLinksGo)
 {
 	const struct

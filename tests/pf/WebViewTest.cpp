@@ -187,6 +187,27 @@ TEST_F(WebViewTest, EventsOfAClosedViewAreDropped)
 	EXPECT_EQ(-1, *answer);
 }
 
+TEST_F(WebViewTest, AClosedControllerThatATaskStillHoldsDropsItsEvents)
+{
+	auto controller = std::make_shared<pf::WebViewController>(pf::WebViewRect{0, 0, 10, 10});
+	controller->loadView();
+	controller->setWebViewObserver(&observer);
+	pf::WebViewBackendListener* listener = fake().listener;
+	auto callAnswer = std::make_shared<int>(-1);
+	auto linkAnswer = std::make_shared<int>(-1);
+	listener->didFinishLoad();
+	listener->shouldStartLoad("js-call:f(1)", false, [callAnswer](bool load) { *callAnswer = load; });
+	listener->shouldStartLoad("http://example.org/", true, [linkAnswer](bool load) { *linkAnswer = load; });
+	// Queued behind the events, this task keeps the controller alive while they run.
+	pf::MainThreadQueue::post([controller] {});
+	controller->close();
+	controller.reset();
+	pf::MainThreadQueue::runPending();
+	EXPECT_EQ(-1, *callAnswer) << "a closed controller answers nothing";
+	EXPECT_EQ(-1, *linkAnswer);
+	EXPECT_TRUE(observer.events.empty());
+}
+
 TEST_F(WebViewTest, AnObserverMayCloseTheViewWhileBeingTold)
 {
 	observer.whenLoaded = [this] { view = nullptr; };
@@ -225,12 +246,13 @@ TEST_F(WebViewTest, WithoutAToolkitViewEachLoadFailsOnceOnTheNextPass)
 	pf::WebView failing(0, 0, 10, 10);
 	failing.setObserver(&headless);
 	failing.loadUrl("http://example.org/");
+	failing.loadLocalUrl("pages/help.html");
 	failing.show();
 	EXPECT_EQ(nullptr, failing.executeJavaScript("1"));
 	EXPECT_TRUE(headless.events.empty());
 	pf::MainThreadQueue::runPending();
 	pf::MainThreadQueue::runPending();
-	EXPECT_EQ((std::vector<std::string>{"failed "}), headless.events);
+	EXPECT_EQ((std::vector<std::string>{"failed ", "failed "}), headless.events);
 }
 
 TEST_F(WebViewTest, OrientationTurnsEveryLiveViewUntilItIsGone)
@@ -341,7 +363,7 @@ protected:
 	}
 };
 
-TEST_F(WebViewLocalPageTest, LoadsUtf8PagesFromInsideTheDataFolderOnly)
+TEST_F(WebViewLocalPageTest, LoadsUtf8PagesFromInsideTheDataFolderOnlyAndReportsEveryOtherAsFailed)
 {
 	view->loadLocalUrl("pages/help page.html");
 	EXPECT_EQ("<title>H\xC3\xA9</title>", fake().html);
@@ -350,17 +372,24 @@ TEST_F(WebViewLocalPageTest, LoadsUtf8PagesFromInsideTheDataFolderOnly)
 	view->loadLocalUrl("top.html");
 	EXPECT_EQ("top", fake().html);
 
-	const char* refused[] = {"../secret.html", "pages/../../secret.html", "pages/link.html", "pages/latin1.html",
-		"pages/missing.html", "pages"};
-	for (const char* path : refused)
+	pf::MainThreadQueue::runPending();
+	EXPECT_TRUE(observer.events.empty()) << "a page that loads is reported by the toolkit, not here";
+
+	// Refused, missing or unreadable: nothing loads, and the scripts hear of it once, as of a broken remote page.
+	const std::string refused[] = {"../secret.html", "pages/../../secret.html", scratch.file("secret.html"),
+		"pages/link.html", "pages/latin1.html", "pages/missing.html", "pages"};
+	for (const std::string& path : refused)
 	{
 		SCOPED_TRACE(path);
 		fake().html.clear();
-		view->loadLocalUrl(path);
+		observer.events.clear();
+		view->loadLocalUrl(path.c_str());
+		EXPECT_TRUE(observer.events.empty()) << "events wait for the main-thread queue";
+		pf::MainThreadQueue::runPending();
+		pf::MainThreadQueue::runPending();
 		EXPECT_EQ("", fake().html);
+		EXPECT_EQ((std::vector<std::string>{"failed "}), observer.events);
 	}
-	pf::MainThreadQueue::runPending();
-	EXPECT_TRUE(observer.events.empty()) << "a page that is not there loads nothing and tells nothing";
 }
 
 TEST_F(WebViewLocalPageTest, AFifoInPlaceOfAPageIsRefusedWithoutWaiting)
