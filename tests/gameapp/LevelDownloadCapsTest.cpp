@@ -160,7 +160,7 @@ TEST_F(LevelDownloadCapsTest, TheFeatureSwitchReadsABodyUpToItsCapAndNoLonger)
 		std::string body("1\0", 2);
 		body.append(c.size - body.size(), 'p');
 		server.route(LANTERN_FEATURE_PATH, okReply(body));
-		EXPECT_EQ(c.on, isFeatureOn(server.url("").c_str(), LANTERN_FEATURE_PATH));
+		EXPECT_EQ(c.on, isFeatureOn(server.url("").c_str(), LANTERN_FEATURE_PATH, featureDeadlineMillis()));
 	}
 }
 
