@@ -231,8 +231,7 @@ TEST_P(DemoRefusedSaveTest, ThePlayerIsToldTheGameEndsNormallyAndTheOldSaveStays
 	std::string reason;
 	if (refusal == Refusal::READ_ONLY)
 	{
-		// Root writes through any mode bits, so the game runs as an unprivileged user, which must be refused.
-		ASSERT_EQ(0, chmod(scratch.path().c_str(), 0755));
+		// Root writes through any mode bits, so the game runs without that power, and must be refused.
 		ASSERT_EQ(0, chmod(documents.c_str(), 0555));
 		options.unprivileged = true;
 		options.mustNotWrite = documents;
@@ -246,7 +245,7 @@ TEST_P(DemoRefusedSaveTest, ThePlayerIsToldTheGameEndsNormallyAndTheOldSaveStays
 	const GameRun run = demorun::runGame(options);
 	chmod(documents.c_str(), 0755);
 
-	ASSERT_NE(demorun::CHILD_CANNOT_DROP_PRIVILEGES, run.status) << "cannot run the game as an unprivileged user";
+	ASSERT_NE(demorun::CHILD_CANNOT_DROP_PRIVILEGES, run.status) << "cannot run the game without the power to override permissions";
 	ASSERT_NE(demorun::CHILD_FOLDER_IS_WRITABLE, run.status) << "the read-only documents folder can be written";
 	EXPECT_EQ(0, run.status) << run.output;
 	// The level was played to its end: its save failed, and so did the one at exit, which names why in words.

@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/capability.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -17,7 +20,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
-#include <grp.h>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -39,9 +41,6 @@ const int DEMO_FRAMES = 300;
  * so the test can say so. A run under the sanitizers on a busy machine takes about a quarter of it.
  */
 const int RUN_SECONDS = 100;
-
-/** The user and group an unprivileged run takes when the tests run as root. */
-const uid_t UNPRIVILEGED_ID = 65534;
 
 /** Exit codes of the child before it becomes the game. */
 const int CHILD_CANNOT_DROP_PRIVILEGES = 120;
@@ -69,7 +68,11 @@ struct GameRunOptions
 	std::vector<std::string> environment;
 	/** Bytes a file may grow to: writes beyond fail as on a full disk (and are not killed by SIGXFSZ). */
 	rlim_t fileSizeLimit = RLIM_INFINITY;
-	/** Run as an unprivileged user, so that folder permissions hold even for root; "" for none. */
+	/**
+	 * Run without the power to override file permissions, so that mode bits hold even for root. The run
+	 * keeps its user, so it still reaches the build wherever the checkout lives (a private scratch folder
+	 * of root's, say), while a folder without write permission refuses it.
+	 */
 	bool unprivileged = false;
 	/** A folder that the child checks it cannot create files in before it starts the game; "" for none. */
 	std::string mustNotWrite;
@@ -102,6 +105,28 @@ inline std::string encryptedSave(const std::string& text)
 	return hosttest::stringOf(cipher);
 }
 
+/**
+ * Takes the powers to pass file permission checks from this process and from what it executes: from the
+ * bounding set too, since root's exec would otherwise give them back.
+ */
+inline bool dropPermissionOverrides()
+{
+	const unsigned long powers[] = {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH};
+	__user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+	__user_cap_data_struct sets[_LINUX_CAPABILITY_U32S_3] = {};
+	if (syscall(SYS_capget, &header, sets) != 0)
+		return false;
+	for (unsigned long power : powers)
+	{
+		if (prctl(PR_CAPBSET_DROP, power, 0, 0, 0) != 0)
+			return false;
+		sets[0].effective &= ~(1u << power);
+		sets[0].permitted &= ~(1u << power);
+		sets[0].inheritable &= ~(1u << power);
+	}
+	return syscall(SYS_capset, &header, sets) == 0;
+}
+
 /** The child's side: everything here was prepared before the fork, so only system calls run. */
 [[noreturn]] inline void becomeGame(const GameRunOptions& options, const std::vector<char*>& argv,
 	const std::vector<char*>& envp)
@@ -120,8 +145,7 @@ inline std::string encryptedSave(const std::string& text)
 		if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
 			_exit(CHILD_CANNOT_START_GAME);
 	}
-	if (options.unprivileged && geteuid() == 0 &&
-		(setgroups(0, nullptr) != 0 || setgid(UNPRIVILEGED_ID) != 0 || setuid(UNPRIVILEGED_ID) != 0))
+	if (options.unprivileged && geteuid() == 0 && !dropPermissionOverrides())
 		_exit(CHILD_CANNOT_DROP_PRIVILEGES);
 	if (!options.mustNotWrite.empty())
 	{
