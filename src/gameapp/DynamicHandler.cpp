@@ -2,6 +2,7 @@
 #include "gameapp/DynamicHandler.h"
 
 #include "game/Resources.h"
+#include "gameapp/ScriptFunctionNames.h"
 #include "lang/Debug.h"
 #include "lang/Exception.h"
 #include "lang/Format.h"
@@ -93,6 +94,8 @@ DynamicHandler::DynamicHandler(lua::LuaTable& host, game::Resources* resources, 
 	lua::LuaObject(host.getState()), m_imagePath(imagePath), m_resources(resources)
 {
 	lang::printDebug("Initializing dynamic asset handler...\n");
+	// The game's logic stores the profile function in this table.
+	setScriptName(GAME_LOGIC_SCRIPT);
 	registerRawMethod("load", this, &DynamicHandler::load);
 	registerRawMethod("release", this, &DynamicHandler::release);
 	registerRawMethod("clear", this, &DynamicHandler::clear);
@@ -111,7 +114,7 @@ void DynamicHandler::addSheet(const lang::String& id, const lang::String& name, 
 {
 	lua::LuaState* state = getState();
 	lua::LuaStackGuard guard(state);
-	pushValue("selectprofile");
+	pushFunction(scriptfunction::SELECT_PROFILE, "assets.selectprofile");
 	state->pushString(name);
 	state->call(1, 1);
 	if (!state->isString(-1))

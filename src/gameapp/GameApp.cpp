@@ -8,6 +8,7 @@
 #include "gameapp/GameCenter.h"
 #include "gameapp/GameLua.h"
 #include "game/LuaResources.h"
+#include "gameapp/ScriptFunctionNames.h"
 #include "gr/Context.h"
 #include "lang/Debug.h"
 #include "lua/LuaState.h"
@@ -106,7 +107,7 @@ void GameApp::buildGame(gr::Context* context, framework::OSInterface* os)
 	publishFolders();
 	loadStartUpData();
 	m_dynamicHandler = new DynamicHandler(*m_host, m_luaResources->getResources(), folders.images);
-	m_host->loadGameLogic(getResourcePath(folders.scripts + "/gamelogic.lua"));
+	m_host->loadGameLogic(getResourcePath(folders.scripts + "/" + GAME_LOGIC_SCRIPT));
 	folders = DataFolders();
 
 	publishKeyNames();
@@ -240,7 +241,7 @@ void GameApp::initLocales()
 
 void GameLua::createStartUpAssets()
 {
-	callMethod("createStartUpAssets");
+	callMethod(scriptfunction::CREATE_START_UP_ASSETS);
 	audio::AudioOutput* output = m_resources->getAudioOutput();
 	// Without an audio device the game runs silent: there are no tracks to limit.
 	if (!output)

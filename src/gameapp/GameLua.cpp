@@ -4,6 +4,7 @@
 #include "gameapp/GameKeys.h"
 #include "gameapp/MaskedImage.h"
 #include "gameapp/Particles.h"
+#include "gameapp/ScriptFunctionNames.h"
 #include "gr/Context.h"
 #include "lang/Debug.h"
 #include "lang/Throwable.h"
@@ -71,6 +72,7 @@ GameLua::GameLua(GameApp* app, game::Resources* resources, lua::LuaState* lua, g
 	m_saveKey = keys.save;
 	m_analyticsKey = keys.analytics;
 	m_maskedImage = new MaskedImage(context);
+	setScriptName(GAME_LOGIC_SCRIPT);
 
 	// The Lua functions, one registration per concern file.
 	registerObjectFunctions();
@@ -126,7 +128,7 @@ GameLua::~GameLua()
 	// The scripts' playtime bookkeeping must not keep the settings from being saved.
 	try
 	{
-		callMethod("calculatePlaytime");
+		callMethod(scriptfunction::CALCULATE_PLAYTIME);
 	}
 	catch (...)
 	{

@@ -2,6 +2,7 @@
 #include "gameapp/GameLua.h"
 
 #include "gameapp/BlockDamage.h"
+#include "gameapp/ScriptFunctionNames.h"
 
 #include "box2d/b2_body.h"
 #include "box2d/b2_contact.h"
@@ -111,7 +112,7 @@ void GameLua::handleContact(b2Contact* contact, RenderObjectData* a, RenderObjec
 		const bool aFaster = bodyA->GetLinearVelocity().LengthSquared() > bodyB->GetLinearVelocity().LengthSquared();
 		const b2Body* faster = aFaster ? bodyA : bodyB;
 		const float impact = 0.1f * faster->GetMass() * faster->GetLinearVelocity().Length();
-		callMethod("gliderCollision", a->m_name, b->m_name, impact, 0.0f);
+		callMethod(scriptfunction::GLIDER_COLLISION, a->m_name, b->m_name, impact, 0.0f);
 		return;
 	}
 
@@ -158,7 +159,7 @@ void GameLua::handleContact(b2Contact* contact, RenderObjectData* a, RenderObjec
 			// The glider flies on through the broken block for the rest of this step.
 			contact->SetEnabled(false);
 		}
-		callMethod("gliderCollision", glider->m_name, block->m_name, impact, std::floor(hit.damage));
+		callMethod(scriptfunction::GLIDER_COLLISION, glider->m_name, block->m_name, impact, std::floor(hit.damage));
 		return;
 	}
 
@@ -179,7 +180,7 @@ void GameLua::handleContact(b2Contact* contact, RenderObjectData* a, RenderObjec
 		hit = hit || result.hit;
 		total += result.scored;
 	}
-	callMethod("blockCollision", a->m_name, b->m_name, impact, hit);
+	callMethod(scriptfunction::BLOCK_COLLISION, a->m_name, b->m_name, impact, hit);
 	if (total > 0.0f)
 		blocks.setNumber("score", gameapp::scoreAfterDamage(score, total));
 }

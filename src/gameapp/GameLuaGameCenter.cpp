@@ -4,6 +4,7 @@
 #include "game/ScriptNumber.h"
 #include "gameapp/GameCenter.h"
 #include "gameapp/GameCenterGameData.h"
+#include "gameapp/ScriptFunctionNames.h"
 #include "lang/Debug.h"
 #include "lua/LuaStackGuard.h"
 
@@ -129,7 +130,7 @@ void GameLua::enableGameCenter(GameCenter* gc, const lang::String& playerID, con
 	gameCenter.setString("localPlayerAlias", alias);
 	loadLeaderboardCategories();
 	loadAchievementDescriptions();
-	callMethod("enableGameCenter");
+	callMethod(scriptfunction::ENABLE_GAME_CENTER);
 }
 
 void GameLua::loadLeaderboardCategories()
@@ -148,7 +149,7 @@ void GameLua::disableGameCenter()
 {
 	setBoolean("gameCenterEnabled", false);
 	setNumber("localPlayerID", 0.f);
-	callMethod("disableGameCenter");
+	callMethod(scriptfunction::DISABLE_GAME_CENTER);
 }
 
 void GameLua::gameCenterNotSupported()
@@ -156,20 +157,20 @@ void GameLua::gameCenterNotSupported()
 	setBoolean("gameCenterEnabled", false);
 	setBoolean("gameCenterSupported", false);
 	setNumber("localPlayerID", 0.f);
-	callMethod("disableGameCenter");
+	callMethod(scriptfunction::DISABLE_GAME_CENTER);
 }
 
 void GameLua::hideLoadingInitGameCenter()
 {
-	callMethod("hideLoadingInitGameCenter");
+	callMethod(scriptfunction::HIDE_LOADING_INIT_GAME_CENTER);
 }
 
 void GameLua::hideLoading(const lang::String& kind)
 {
 	if (kind == "leaderboard")
-		callMethod("hideLoadingLeaderboards");
+		callMethod(scriptfunction::HIDE_LOADING_LEADERBOARDS);
 	else if (kind == "achievement")
-		callMethod("hideLoadingAchievements");
+		callMethod(scriptfunction::HIDE_LOADING_ACHIEVEMENTS);
 }
 
 void GameLua::showAchievementPopUp(const lang::String& identifier)
@@ -178,7 +179,7 @@ void GameLua::showAchievementPopUp(const lang::String& identifier)
 	achievements.setString("showPopUpID", identifier);
 	if (achievements.isTable(identifier))
 		achievements.getTable(identifier).setBoolean("completed", true);
-	callMethod("showAchievementPopUp");
+	callMethod(scriptfunction::SHOW_ACHIEVEMENT_POP_UP);
 }
 
 void GameLua::achievementDescriptionsLoaded(const lang::Array<GameCenterAchievement>& descriptions)
@@ -299,5 +300,5 @@ void GameLua::leaderboardScoresLoaded(const lang::Array<GameCenterScore>& scores
 	}
 	leaderboards.setTable(category, entry);
 	if (booleanIs(getTable("gameCenter"), "safeToRefresh", true))
-		callMethod("setIndicatorPositions");
+		callMethod(scriptfunction::SET_INDICATOR_POSITIONS);
 }

@@ -6,6 +6,7 @@
 #include "gameapp/LuaSandbox.h"
 #include "gameapp/PackagedFile.h"
 #include "gameapp/Particles.h"
+#include "gameapp/ScriptFunctionNames.h"
 #include "io/AppDataInputStream.h"
 #include "io/FileInputStream.h"
 #include "io/PathName.h"
@@ -189,7 +190,7 @@ void GameLua::loadGameLogic(const lang::String& path)
 		io::FileInputStream in(path);
 		const lang::Array<char> text = unpackPackagedFile(m_contentKey, readAvailable(&in));
 		getState()->compileAndRun(text.m_a, text.size(), lang::String("@") + path, this);
-		callMethod("updateValues");
+		callMethod(scriptfunction::UPDATE_VALUES);
 		m_gameLogicLoaded = true;
 	}
 	catch (const lang::Exception& e)
@@ -202,5 +203,5 @@ void GameLua::loadGameLogic(const lang::String& path)
 void GameLua::notifyActivation(bool active)
 {
 	if (m_gameLogicLoaded)
-		callMethod(active ? "gameResumed" : "gamePaused");
+		callMethod(active ? scriptfunction::GAME_RESUMED : scriptfunction::GAME_PAUSED);
 }

@@ -5,6 +5,7 @@
 #include "gameapp/Particles.h"
 #include "audio/AudioOutput.h"
 #include "game/Resources.h"
+#include "gameapp/ScriptFunctionNames.h"
 #include "gr/Context.h"
 #include "lang/Exception.h"
 #include "lang/Format.h"
@@ -254,7 +255,7 @@ void GameLua::update(float dt)
 	}
 	playRollingSounds(rollingVolumes);
 
-	callMethod("update", dt, dt);
+	callMethod(scriptfunction::UPDATE, dt, dt);
 
 	if (m_particles)
 	{
@@ -285,7 +286,7 @@ bool GameLua::stepWorld(float dt)
 		m_world->Step(STEP, VELOCITY_ITERATIONS, POSITION_ITERATIONS);
 		m_stepAccumulator -= STEP;
 		raiseContactError();
-		callMethod("removeBlocks");
+		callMethod(scriptfunction::REMOVE_BLOCKS);
 		applyPendingVelocities();
 		stateOwed = !(m_stepAccumulator > TWO_STEPS);
 	}

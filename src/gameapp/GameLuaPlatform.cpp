@@ -4,6 +4,7 @@
 #include "framework/OSInterface.h"
 #include "gameapp/GameApp.h"
 #include "game/ScriptNumber.h"
+#include "gameapp/ScriptFunctionNames.h"
 #include "lang/Debug.h"
 #include "lang/Hashtable.h"
 #include "lua/LuaTableVisitor.h"
@@ -282,7 +283,7 @@ void GameLua::showAlertBox(const lang::String& title, const lang::String& text)
 	lang::Ptr<pf::AlertBox> box = new pf::AlertBox();
 	// Where the platform has no alert box the scripts show their own popup.
 	if (box->show(title, text, 0, nullptr) == -1)
-		callMethod("showSystemPopup", title, text);
+		callMethod(scriptfunction::SHOW_SYSTEM_POPUP, title, text);
 }
 
 // Advertisement functions: there is no advertising service; each does nothing or answers false ------

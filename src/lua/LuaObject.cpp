@@ -149,12 +149,23 @@ int LuaObject::raiseEngineError(lua_State* lua, LuaState* state, const std::exce
 	return lua_error(lua);
 }
 
+void LuaObject::pushFunction(const char* name, const char* shownName)
+{
+	pushValue(name);
+	lua_State* lua = getState()->getLua();
+	if (m_scriptName.length() == 0 || lua_isfunction(lua, -1))
+		return;
+	lua_pop(lua, 1);
+	lang::throwError(LuaException(
+		lang::Format("{0} defines no function {1}", m_scriptName, lang::String(shownName ? shownName : name))));
+}
+
 void LuaObject::callMethod(const char* name)
 {
 	LuaState* state = getState();
 	checkedLua("callMethod");
 	LuaStackGuard guard(state);
-	pushValue(name);
+	pushFunction(name);
 	state->call(0, 0);
 }
 

@@ -58,6 +58,22 @@ public:
 	 */
 	static void getMethodBinding(lua_State* lua, LuaState** state, LuaMethodBinding* binding);
 
+	/**
+	 * Names the script that defines the functions the engine calls in this
+	 * table, so that a missing one is reported as "<script> defines no
+	 * function <name>". Without a name a missing function raises Lua's own
+	 * error for calling that value.
+	 */
+	void setScriptName(const lang::String& scriptName) { m_scriptName = scriptName; }
+
+	/**
+	 * Pushes the function stored under name in this object's table. When the
+	 * object names its script and the field holds no function, pushes nothing
+	 * and throws the LuaException naming the script and shownName (name when
+	 * null).
+	 */
+	void pushFunction(const char* name, const char* shownName = nullptr);
+
 	/** Calls the Lua function stored under name in this object's table, without results. */
 	void callMethod(const char* name);
 
@@ -68,7 +84,7 @@ public:
 		LuaState* state = getState();
 		checkedLua("callMethod");
 		LuaStackGuard guard(state);
-		pushValue(name);
+		pushFunction(name);
 		(pushArgument(state, args), ...);
 		state->call(static_cast<int>(sizeof...(Args)), 0);
 	}
@@ -131,6 +147,9 @@ private:
 
 	/** Remembers a closure of this object (on top of the stack) so destruction can detach it. */
 	void rememberClosure(lua_State* lua);
+
+	/** The script that defines the functions the engine calls here; empty when not named. */
+	lang::String m_scriptName;
 };
 
 } // lua

@@ -210,7 +210,7 @@ TEST_F(GameLogicTest, FailingLogicIsReportedAndHearsNothing)
 	} cases[] = {
 		{"updateValues fails", std::string(PAUSE_COUNTERS) + "function updateValues() _G.error('no values') end\n",
 			"no values"},
-		{"no updateValues", PAUSE_COUNTERS, "attempt to call"},
+		{"no updateValues", PAUSE_COUNTERS, "gamelogic.lua defines no function updateValues"},
 	};
 	for (const auto& c : cases)
 	{

@@ -5,7 +5,8 @@ find_package(SDL2 REQUIRED)
 target_sources(${name} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/support/GLTestWindow.cpp"
 	"${CMAKE_CURRENT_SOURCE_DIR}/gr/ImageFiles.cpp")
 target_link_libraries(${name} PRIVATE PNG::PNG SDL2::SDL2 vx3d_writer)
-target_compile_definitions(${name} PRIVATE ENGINE_GR_EXPECTED_DIR="${dir}/expected")
+target_compile_definitions(${name} PRIVATE ENGINE_GR_EXPECTED_DIR="${dir}/expected"
+  ENGINE_README="${CMAKE_SOURCE_DIR}/README.md")
 # The demo run tests start the game on the built data set; the packer test runs the data set's packer.
 # A run of the game under the sanitizers takes up to half a minute on a busy machine, so tests get longer.
 set(test_timeout 120)

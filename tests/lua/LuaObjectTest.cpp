@@ -277,6 +277,23 @@ TEST_F(LuaObjectTest, CallMethodFindsFunctionsOfTheObjectTableOnly)
 	EXPECT_EQ(state.getTop(), 0);
 }
 
+TEST_F(LuaObjectTest, AMissingFunctionIsNamedWithTheScriptThatShouldDefineIt)
+{
+	run(state, "count = 3", &host);
+	run(state, "function globalOnly() end");
+	host.setScriptName("game.lua");
+	for (const char* name : {"absent", "count", "globalOnly"})
+	{
+		SCOPED_TRACE(name);
+		EXPECT_EQ(std::string("game.lua defines no function ") + name,
+			testsupport::thrownMessage<lua::LuaException>([&] { host.callMethod(name, 1.0f); }));
+		EXPECT_EQ(state.getTop(), 0);
+	}
+	EXPECT_EQ("game.lua defines no function assets.absent",
+		testsupport::thrownMessage<lua::LuaException>([&] { host.pushFunction("absent", "assets.absent"); }));
+	EXPECT_EQ(state.getTop(), 0);
+}
+
 TEST_F(LuaObjectTest, CallMethodLeavesTheStackAsFoundWhenTheScriptFails)
 {
 	run(state, "function update(a, b) error('bad update') end", &host);
