@@ -229,9 +229,13 @@ local function createObject(name, entry)
 	end
 end
 
--- Builds the loaded level: ground, blocks and joints, then starts the physics.
+-- Builds the loaded level: ground, blocks and joints, then starts the physics. False when the kept
+-- text gave no level: "loadLevel" reports a text that fails to run only by leaving "loadedObjects" as
+-- it was, so it is cleared first.
 local function buildLevel()
+	loadedObjects = nil
 	loadLevel()
+	if type(loadedObjects) ~= "table" or type(loadedObjects.world) ~= "table" then return false end
 	objects.world = {}
 	objects.joints = {}
 	scoreTable = { blocks = { score = 0 } }
@@ -250,6 +254,7 @@ local function buildLevel()
 	buttons = { pauseButton() }
 	demoStats.level = level.title
 	setPhysicsEnabled(true)
+	return true
 end
 
 local function totalScore()
@@ -266,15 +271,39 @@ local notice = nil            -- the text of the banner at the top of the screen
 local noticeTime = 0
 local saveFailing = false     -- the last save failed; the player has been told
 
+local function showNotice(text)
+	notice = text
+	noticeTime = NOTICE_SECONDS
+end
+
 local function saveSettings()
 	local saved = pcall(saveLuaFile, "settings.lua", "settings", true)
 	if saved then
 		saveFailing = false
 	elseif not saveFailing then
 		saveFailing = true
-		notice = "PROGRESS COULD NOT BE SAVED"
-		noticeTime = NOTICE_SECONDS
+		showNotice("PROGRESS COULD NOT BE SAVED")
 	end
+end
+
+-- A level that cannot be loaded (the server refused it or could not be reached, its text was refused
+-- or gave no level) costs the player that level, never the game: the banner says so and the level
+-- list is back.
+local function levelFailed()
+	showNotice("LEVEL COULD NOT BE LOADED")
+	showLevels()
+end
+
+-- Builds the level whose text is kept. A level that fails halfway is cleared again, by a "loadLevel"
+-- with nothing kept and fresh object tables, so no half-built level stays behind the list.
+local function startLoadedLevel()
+	local ok, built = pcall(buildLevel)
+	if ok and built then return end
+	if not ok then
+		pcall(loadLevel)
+		objects.world, objects.joints = {}, {}
+	end
+	levelFailed()
 end
 
 local function finishLevel()
@@ -515,9 +544,9 @@ function update(dt)
 	if screen == "loading" then
 		local status = getLoadStatus()
 		if status.status == 1 or status.status == 2 or status.status == 3 then
-			buildLevel()
+			startLoadedLevel()
 		elseif status.status == -1 then
-			showLevels()
+			levelFailed()
 		end
 	elseif screen == "play" then
 		followFlight(dt)

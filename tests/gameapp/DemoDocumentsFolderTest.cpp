@@ -31,35 +31,6 @@ const char* const PLAYER_FILES[] = {"settings.lua", "highscores.lua", "levelStar
 /** The intro movie the demo plays at its first start, below the data folder. */
 const char INTRO_MOVIE[] = "data_iphone/movies/intro.mp4";
 
-/**
- * A bundle that is the demo's except for one file below it, which the test may replace: every other
- * entry on the way is a link to the demo's own.
- */
-std::string bundleWithout(const testsupport::ScratchDir& scratch, const std::string& replaced)
-{
-	std::string from = ENGINE_DEMO_DIR;
-	std::string to = scratch.file("bundle");
-	mkdir(to.c_str(), 0755);
-	std::string rest = replaced;
-	for (;;)
-	{
-		const size_t slash = rest.find('/');
-		const std::string step = rest.substr(0, slash);
-		for (const std::string& name : testsupport::listFolder(from))
-		{
-			if (name != step)
-				EXPECT_EQ(0, symlink((from + "/" + name).c_str(), (to + "/" + name).c_str())) << name;
-		}
-		if (slash == std::string::npos)
-			break;
-		from += "/" + step;
-		to += "/" + step;
-		mkdir(to.c_str(), 0755);
-		rest = rest.substr(slash + 1);
-	}
-	return scratch.file("bundle");
-}
-
 /** The run's summary line reports this many frames. */
 void expectFramesRun(const GameRun& run, int frames)
 {
@@ -81,7 +52,7 @@ TEST_P(DemoThingsInPlaceOfFilesTest, StartUpCompletesAndFramesRun)
 	for (const char* name : PLAYER_FILES)
 		placed.push_back(documents + "/" + name);
 	demorun::GameRunOptions options;
-	options.bundle = bundleWithout(scratch, INTRO_MOVIE);
+	options.bundle = demorun::bundleWithout(scratch, INTRO_MOVIE);
 	placed.push_back(options.bundle + "/" + INTRO_MOVIE);
 	for (const std::string& path : placed)
 		ASSERT_TRUE(testsupport::makeSpecialFile(kind, path));

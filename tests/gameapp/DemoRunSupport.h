@@ -12,6 +12,7 @@
 #include <linux/capability.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 
@@ -103,6 +104,35 @@ inline std::string encryptedSave(const std::string& text)
 	lang::Array<char> cipher;
 	EXPECT_TRUE(encryptData(demoKeys().save, hosttest::bytesOf(text), cipher));
 	return hosttest::stringOf(cipher);
+}
+
+/**
+ * A bundle that is the demo's except for one file below it, which the test may replace: every other
+ * entry on the way is a link to the demo's own.
+ */
+inline std::string bundleWithout(const testsupport::ScratchDir& scratch, const std::string& replaced)
+{
+	std::string from = ENGINE_DEMO_DIR;
+	std::string to = scratch.file("bundle");
+	mkdir(to.c_str(), 0755);
+	std::string rest = replaced;
+	for (;;)
+	{
+		const size_t slash = rest.find('/');
+		const std::string step = rest.substr(0, slash);
+		for (const std::string& name : testsupport::listFolder(from))
+		{
+			if (name != step)
+				EXPECT_EQ(0, symlink((from + "/" + name).c_str(), (to + "/" + name).c_str())) << name;
+		}
+		if (slash == std::string::npos)
+			break;
+		from += "/" + step;
+		to += "/" + step;
+		mkdir(to.c_str(), 0755);
+		rest = rest.substr(slash + 1);
+	}
+	return scratch.file("bundle");
 }
 
 /**
