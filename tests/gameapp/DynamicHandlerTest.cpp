@@ -193,6 +193,8 @@ TEST_F(DynamicHandlerTest, BadDeclarationsAndProfilesAreRefused)
 		{"assets.addreq{{sheets = {'x'}}}", "Invalid requirement id in dynamic asset profile, should be a string"},
 		{"assets.selectprofile = function() return nil end assets.addreq{menu = {sheets = {'x'}}}",
 			"assets.selectprofile didn't return a profile string"},
+		{"assets.selectprofile = nil assets.addreq{menu = {sheets = {'x'}}}",
+			"gamelogic.lua defines no function assets.selectprofile"},
 	};
 	for (const Case& c : cases)
 		EXPECT_EQ(failureOf(c.script), c.message) << c.script;
