@@ -93,7 +93,7 @@ MyEAGLViewController::Touch ShellInput::touchAt(intptr_t identity, float windowX
 	return touch;
 }
 
-void ShellInput::touch(Phase phase, const MyEAGLViewController::Touch& touch)
+void ShellInput::submitTouch(Phase phase, const MyEAGLViewController::Touch& touch)
 {
 	if (phase == ENDED)
 		m_down.erase(touch.identity);
@@ -191,16 +191,16 @@ bool ShellInput::handle(const SDL_Event& event)
 	case SDL_MOUSEBUTTONDOWN:
 		if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID &&
 			!m_down.count(MOUSE_IDENTITY))
-			touch(BEGAN, touchAt(MOUSE_IDENTITY, float(event.button.x), float(event.button.y)));
+			submitTouch(BEGAN, touchAt(MOUSE_IDENTITY, float(event.button.x), float(event.button.y)));
 		return true;
 	case SDL_MOUSEMOTION:
 		if (event.motion.which != SDL_TOUCH_MOUSEID && m_down.count(MOUSE_IDENTITY))
-			touch(MOVED, touchAt(MOUSE_IDENTITY, float(event.motion.x), float(event.motion.y)));
+			submitTouch(MOVED, touchAt(MOUSE_IDENTITY, float(event.motion.x), float(event.motion.y)));
 		return true;
 	case SDL_MOUSEBUTTONUP:
 		if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID &&
 			m_down.count(MOUSE_IDENTITY))
-			touch(ENDED, touchAt(MOUSE_IDENTITY, float(event.button.x), float(event.button.y)));
+			submitTouch(ENDED, touchAt(MOUSE_IDENTITY, float(event.button.x), float(event.button.y)));
 		return true;
 	case SDL_FINGERDOWN:
 	case SDL_FINGERMOTION:
@@ -217,10 +217,10 @@ bool ShellInput::handle(const SDL_Event& event)
 		if (event.type == SDL_FINGERUP)
 		{
 			if (isDown)
-				touch(ENDED, finger);
+				submitTouch(ENDED, finger);
 		}
 		else
-			touch(isDown ? MOVED : BEGAN, finger);
+			submitTouch(isDown ? MOVED : BEGAN, finger);
 		return true;
 	}
 	case SDL_KEYDOWN:

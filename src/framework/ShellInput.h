@@ -78,7 +78,7 @@ private:
 
 	/** A touch at a window position (in window pixels), in portrait points. */
 	MyEAGLViewController::Touch touchAt(intptr_t identity, float windowX, float windowY) const;
-	void touch(Phase phase, const MyEAGLViewController::Touch& touch);
+	void submitTouch(Phase phase, const MyEAGLViewController::Touch& touch);
 	void key(SDL_Keycode key, bool down);
 	/** Hands input over now, or makes it wait for the next frame. */
 	void submit(const Input& input);
