@@ -8,6 +8,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 namespace framework
 {
 
@@ -91,31 +93,87 @@ MyEAGLViewController::Touch ShellInput::touchAt(intptr_t identity, float windowX
 	return touch;
 }
 
-void ShellInput::deliver(Phase phase, const MyEAGLViewController::Touch& touch)
+void ShellInput::submitTouch(Phase phase, const MyEAGLViewController::Touch& touch)
 {
-	MyEAGLViewController* controller = m_controller.getViewController();
-	switch (phase)
-	{
-	case BEGAN:
-		m_down[touch.identity] = touch;
-		if (controller)
-			controller->touchesBegan(&touch, 1);
-		break;
-	case MOVED:
-		m_down[touch.identity] = touch;
-		if (controller)
-			controller->touchesMoved(&touch, 1);
-		break;
-	case ENDED:
+	if (phase == ENDED)
 		m_down.erase(touch.identity);
-		if (controller)
-			controller->touchesEnded(&touch, 1);
-		break;
+	else
+		m_down[touch.identity] = touch;
+	submit({phase, touch, 0});
+}
+
+void ShellInput::key(SDL_Keycode sdlKey, bool down)
+{
+	const int code = keyCodeForSdlKey(sdlKey);
+	if (code >= 0 && code < App::KEY_COUNT)
+		submit({down ? KEY_DOWN : KEY_UP, MyEAGLViewController::Touch(), code});
+}
+
+bool ShellInput::mustWait(const Input& input) const
+{
+	return (input.phase == BEGAN || input.phase == ENDED) &&
+		std::find(m_changed.begin(), m_changed.end(), input.touch.identity) != m_changed.end();
+}
+
+void ShellInput::submit(const Input& input)
+{
+	if (!m_controller.isPumpRunning())
+	{
+		// No frame would come to hand waiting input over: all of it goes now, as it comes.
+		deliverWaiting();
+		deliver(input);
+		m_changed.clear();
 	}
+	else if (m_waiting.empty() && !mustWait(input))
+		deliver(input);
+	else
+		m_waiting.push_back(input);
+}
+
+void ShellInput::deliver(const Input& input)
+{
+	if (input.phase == KEY_DOWN || input.phase == KEY_UP)
+	{
+		App* app = App::getInstance();
+		if (!app)
+			return;
+		app->setKeyState(input.keyCode, input.phase == KEY_DOWN);
+		if (input.phase == KEY_DOWN)
+			app->keyDown(input.keyCode);
+		else
+			app->keyUp(input.keyCode);
+		return;
+	}
+	if (input.phase != MOVED)
+		m_changed.push_back(input.touch.identity);
+	MyEAGLViewController* controller = m_controller.getViewController();
+	if (!controller)
+		return;
+	if (input.phase == BEGAN)
+		controller->touchesBegan(&input.touch, 1);
+	else if (input.phase == MOVED)
+		controller->touchesMoved(&input.touch, 1);
+	else
+		controller->touchesEnded(&input.touch, 1);
+}
+
+void ShellInput::deliverWaiting()
+{
+	for (; !m_waiting.empty(); m_waiting.pop_front())
+		deliver(m_waiting.front());
+}
+
+void ShellInput::frameDrawn()
+{
+	m_changed.clear();
+	for (; !m_waiting.empty() && !mustWait(m_waiting.front()); m_waiting.pop_front())
+		deliver(m_waiting.front());
 }
 
 void ShellInput::cancelAllTouches()
 {
+	deliverWaiting();
+	m_changed.clear();
 	MyEAGLViewController* controller = m_controller.getViewController();
 	std::map<intptr_t, MyEAGLViewController::Touch> down;
 	down.swap(m_down);
@@ -126,19 +184,6 @@ void ShellInput::cancelAllTouches()
 	}
 }
 
-void ShellInput::key(SDL_Keycode sdlKey, bool down)
-{
-	const int code = keyCodeForSdlKey(sdlKey);
-	App* app = App::getInstance();
-	if (code < 0 || code >= App::KEY_COUNT || !app)
-		return;
-	app->setKeyState(code, down);
-	if (down)
-		app->keyDown(code);
-	else
-		app->keyUp(code);
-}
-
 bool ShellInput::handle(const SDL_Event& event)
 {
 	switch (event.type)
@@ -146,16 +191,16 @@ bool ShellInput::handle(const SDL_Event& event)
 	case SDL_MOUSEBUTTONDOWN:
 		if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID &&
 			!m_down.count(MOUSE_IDENTITY))
-			deliver(BEGAN, touchAt(MOUSE_IDENTITY, float(event.button.x), float(event.button.y)));
+			submitTouch(BEGAN, touchAt(MOUSE_IDENTITY, float(event.button.x), float(event.button.y)));
 		return true;
 	case SDL_MOUSEMOTION:
 		if (event.motion.which != SDL_TOUCH_MOUSEID && m_down.count(MOUSE_IDENTITY))
-			deliver(MOVED, touchAt(MOUSE_IDENTITY, float(event.motion.x), float(event.motion.y)));
+			submitTouch(MOVED, touchAt(MOUSE_IDENTITY, float(event.motion.x), float(event.motion.y)));
 		return true;
 	case SDL_MOUSEBUTTONUP:
 		if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID &&
 			m_down.count(MOUSE_IDENTITY))
-			deliver(ENDED, touchAt(MOUSE_IDENTITY, float(event.button.x), float(event.button.y)));
+			submitTouch(ENDED, touchAt(MOUSE_IDENTITY, float(event.button.x), float(event.button.y)));
 		return true;
 	case SDL_FINGERDOWN:
 	case SDL_FINGERMOTION:
@@ -166,16 +211,16 @@ bool ShellInput::handle(const SDL_Event& event)
 		if (SDL_Window* window = m_controller.getWindow())
 			SDL_GetWindowSize(window, &width, &height);
 		const intptr_t identity = static_cast<intptr_t>(event.tfinger.fingerId);
-		const MyEAGLViewController::Touch touch =
+		const MyEAGLViewController::Touch finger =
 			touchAt(identity, event.tfinger.x * float(width), event.tfinger.y * float(height));
 		const bool isDown = m_down.count(identity) != 0;
 		if (event.type == SDL_FINGERUP)
 		{
 			if (isDown)
-				deliver(ENDED, touch);
+				submitTouch(ENDED, finger);
 		}
 		else
-			deliver(isDown ? MOVED : BEGAN, touch);
+			submitTouch(isDown ? MOVED : BEGAN, finger);
 		return true;
 	}
 	case SDL_KEYDOWN:

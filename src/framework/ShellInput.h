@@ -6,7 +6,9 @@
 #include <SDL_events.h>
 
 #include <cstdint>
+#include <deque>
 #include <map>
+#include <vector>
 
 class AppController;
 
@@ -22,6 +24,12 @@ int keyCodeForSdlKey(SDL_Keycode key);
  * identity; each SDL finger is a touch identified by its finger id. Window
  * positions are mapped back to portrait points of the handset's screen
  * before the controller maps them to the engine's logical screen.
+ *
+ * The game sees touches only as frames find them, so a touch that began and
+ * ended between two frames (a quick click, a tap) would never be seen. While
+ * frames run, each touch therefore begins or ends at most once between two
+ * frames: from the second change on, input waits, in the order it came, for
+ * the next frame (frameDrawn). Nothing waits while no frames run.
  */
 class ShellInput
 {
@@ -34,7 +42,10 @@ public:
 	/** Handles one input event; false when the event is not input. */
 	bool handle(const SDL_Event& event);
 
-	/** Ends every touch still down, as cancelled (the window lost the focus). */
+	/** A frame has been drawn: hands over the input that waited for it, up to a touch's next second change. */
+	void frameDrawn();
+
+	/** Hands over the input still waiting, then ends every touch still down, as cancelled (the window lost the focus). */
 	void cancelAllTouches();
 
 	/** How many touches are down. */
@@ -42,19 +53,39 @@ public:
 
 private:
 	AppController& m_controller;
-	/** The touches down, with their last position. */
+	/** The touches down as SDL reported them, with their last position (input that waits included). */
 	std::map<intptr_t, MyEAGLViewController::Touch> m_down;
 
-	/** A touch at a window position (in window pixels), in portrait points. */
-	MyEAGLViewController::Touch touchAt(intptr_t identity, float windowX, float windowY) const;
 	enum Phase
 	{
 		BEGAN,
 		MOVED,
-		ENDED
+		ENDED,
+		KEY_DOWN,
+		KEY_UP
 	};
-	void deliver(Phase phase, const MyEAGLViewController::Touch& touch);
+	/** One input for the application: a touch's phase, or a key's press or release. */
+	struct Input
+	{
+		Phase phase;
+		MyEAGLViewController::Touch touch;
+		int keyCode;
+	};
+	/** Input that waits for the next frame, in the order it came. */
+	std::deque<Input> m_waiting;
+	/** The touches that began or ended since the last frame. */
+	std::vector<intptr_t> m_changed;
+
+	/** A touch at a window position (in window pixels), in portrait points. */
+	MyEAGLViewController::Touch touchAt(intptr_t identity, float windowX, float windowY) const;
+	void submitTouch(Phase phase, const MyEAGLViewController::Touch& touch);
 	void key(SDL_Keycode key, bool down);
+	/** Hands input over now, or makes it wait for the next frame. */
+	void submit(const Input& input);
+	/** Whether input would change a touch a second time since the last frame. */
+	bool mustWait(const Input& input) const;
+	void deliver(const Input& input);
+	void deliverWaiting();
 };
 
 } // framework

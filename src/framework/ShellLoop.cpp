@@ -296,6 +296,7 @@ int runApplication(const AppController::Hooks& hooks, const ShellOptions& option
 			if (controller.getFrameCount() != before)
 			{
 				rate.frameDrawn();
+				input.frameDrawn();
 				if (options.frames > 0 && controller.getFrameCount() >= options.frames)
 					quit = true;
 				else

@@ -45,7 +45,9 @@ bool startShellVideo(lang::String& error);
  * "focus-activates", quit), runs the main-thread queue's callbacks and
  * tickers, then the frame the pump asked for, then waits out the frame cap
  * (vsync, else a sleep to the setting "frame-rate", 60 by default; 0 runs
- * uncapped). Scripted input steps join SDL's events at their frames. At the
+ * uncapped). Scripted input steps join SDL's events at their frames; input
+ * that would begin or end a touch a second time between two frames waits for
+ * the next frame (ShellInput), so every touch is seen by one. At the
  * end it prints the run's summary (frames, frames a second and the
  * application's App::describeRun). Returns 0 after a quit; non-zero when the
  * video, window or context cannot be made, launch fails or an exception

@@ -13,13 +13,15 @@ lang::String editorFolder();
 
 /**
  * The full path of name in the editor folder. Throws io::IOException when
- * there is no editor folder or when the cleaned path leaves it.
+ * there is no editor folder, when the cleaned path leaves it, or when a step
+ * of it below the folder is a symbolic link.
  */
 lang::String editorFilePath(const lang::String& name);
 
 /**
- * Replaces the editor file name with size bytes, creating the editor folder
- * itself when it is missing (folders below it are not made). Throws
- * io::IOException as editorFilePath does, or when the file cannot be written.
+ * Replaces the editor file name with size bytes, making the editor folder and
+ * the folders of name below it when they are missing. Throws io::IOException
+ * as editorFilePath does, or when a folder cannot be made or the file cannot
+ * be written.
  */
 void writeEditorFile(const lang::String& name, const void* data, int size);

@@ -151,4 +151,21 @@ TEST_F(ScriptedInputPlayback, StepsBecomeTouchesBeforeTheFrameAfterTheirsAndAppe
 	EXPECT_NE(std::string::npos, printed.find(" frames a second; level TEST, score 7\n")) << printed;
 }
 
+TEST_F(ScriptedInputPlayback, ClicksOfOneFrameReachTheGameOneFrameEachInTheirOrder)
+{
+	lang::String error;
+	ASSERT_TRUE(input.parse("3 down 10 10\n3 up 10 10\n3 down 20 20\n3 up 20 20\n", error)) << error.c_str();
+	options.frames = 7;
+	testing::internal::CaptureStdout();
+	EXPECT_EQ(0, framework::runApplication(hooks, options));
+	testing::internal::GetCapturedStdout();
+	const std::string& log = FrameLoggingApp::finalLog;
+	const size_t played = log.find("frame 3;");
+	ASSERT_NE(std::string::npos, played) << log;
+	EXPECT_EQ("frame 3;began -1@10,10;move 10,10;down 57;frame 4;ended -1@10,10;move 10,10;up 57;frame 5;"
+			  "began -1@20,20;move 20,20;down 57;frame 6;ended -1@20,20;move 20,20;up 57;frame 7;"
+			  "deactivate;audio off;",
+		log.substr(played));
+}
+
 } // namespace

@@ -383,6 +383,87 @@ TEST_F(ShellLoopTest, MouseFingersAndKeysReachTheApplicationAsTouchesAndKeyCodes
 	EXPECT_NE(std::string::npos, g_launchLog.find("app deleted;manager released;")) << g_launchLog;
 }
 
+/** What a frame finds: the touches down, then "LBUTTON" down or up, and "ESCAPE" when that key is down. */
+std::string seenByFrame(const framework::App& app)
+{
+	std::string seen;
+	for (int i = 0; i < app.getTouches().size(); ++i)
+		seen += LoggingApp::describe(app.getTouches()[i]) + " ";
+	seen += app.isKeyDown(framework::App::KEY_LBUTTON) ? "down" : "up";
+	return app.isKeyDown(framework::App::KEY_ESCAPE) ? seen + " ESCAPE" : seen;
+}
+
+TEST_F(ShellLoopTest, TouchesThatBeginAndEndBetweenTwoFramesAreEachSeenByAFrameInTheirOrder)
+{
+	const struct
+	{
+		const char* name;
+		std::function<void()> input;
+		std::vector<std::string> frames;
+	} cases[] = {
+		{"click",
+			[] {
+				pushMouse(SDL_MOUSEBUTTONDOWN, 30, 15);
+				pushMouse(SDL_MOUSEBUTTONUP, 30, 15);
+			},
+			{"-1@30,15 down", "up"}},
+		{"finger tap",
+			[] {
+				pushFinger(SDL_FINGERDOWN, 42, 0.5f, 0.25f);
+				pushFinger(SDL_FINGERUP, 42, 0.5f, 0.25f);
+			},
+			{"42@240,80 down", "up"}},
+		{"two clicks",
+			[] {
+				pushMouse(SDL_MOUSEBUTTONDOWN, 30, 15);
+				pushMouse(SDL_MOUSEBUTTONUP, 30, 15);
+				pushMouse(SDL_MOUSEBUTTONDOWN, 60, 40);
+				pushMouse(SDL_MOUSEBUTTONUP, 60, 40);
+			},
+			{"-1@30,15 down", "up", "-1@60,40 down", "up"}},
+		{"press, move and release",
+			[] {
+				pushMouse(SDL_MOUSEBUTTONDOWN, 30, 15);
+				pushMouse(SDL_MOUSEMOTION, 60, 40);
+				pushMouse(SDL_MOUSEBUTTONUP, 60, 40);
+			},
+			{"-1@60,40 down", "up"}},
+		{"two fingers tapping together",
+			[] {
+				pushFinger(SDL_FINGERDOWN, 42, 0.5f, 0.25f);
+				pushFinger(SDL_FINGERDOWN, 43, 0.25f, 0.5f);
+				pushFinger(SDL_FINGERUP, 42, 0.5f, 0.25f);
+				pushFinger(SDL_FINGERUP, 43, 0.25f, 0.5f);
+			},
+			{"42@240,80 43@120,160 down", "up"}},
+		{"a key after a click",
+			[] {
+				pushMouse(SDL_MOUSEBUTTONDOWN, 30, 15);
+				pushMouse(SDL_MOUSEBUTTONUP, 30, 15);
+				pushKey(SDL_KEYDOWN, SDLK_ESCAPE);
+			},
+			{"-1@30,15 down", "up ESCAPE"}},
+	};
+	const int lastFrame = 7;
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		std::vector<std::string> frames;
+		ScriptedApp::script = [&](ScriptedApp& app, int frame) {
+			if (frame == 1)
+				c.input();
+			else
+				frames.push_back(seenByFrame(app));
+			if (frame == lastFrame)
+				pushQuit();
+		};
+		EXPECT_EQ(0, framework::runApplication(hooks, options));
+		std::vector<std::string> expected = c.frames;
+		expected.resize(lastFrame - 1, expected.back());
+		EXPECT_EQ(expected, frames);
+	}
+}
+
 TEST_F(ShellLoopTest, CallbacksPostedFromAnyThreadRunBetweenFramesOnTheMainThread)
 {
 	const std::thread::id mainThread = std::this_thread::get_id();

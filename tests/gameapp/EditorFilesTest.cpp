@@ -96,6 +96,53 @@ TEST_F(EditorFilesTest, NamesThatLeaveTheEditorFolderAreRefused)
 	EXPECT_EQ("theme = 'outside'\n", readDocument("outside.lua"));
 }
 
+TEST_F(EditorFilesTest, NamesWithFoldersSaveIntoFoldersMadeBelowTheEditorFolderAndLoadBack)
+{
+	for (const char* name : {"levels/x", "a/b/c"})
+	{
+		SCOPED_TRACE(name);
+		const std::string quoted = std::string("'") + name + "'";
+		run("objects.world = {} objects.theme = " + quoted + " saveLevel(" + quoted + ")");
+		run("loadedObjects = nil loadLevelEditor(" + quoted + ") loadLevel()");
+		EXPECT_EQ(name, text("loadedObjects.theme"));
+		run("stars = { count = 3 } saveLuaFile(" + quoted + " .. '-stars.lua', 'stars', false)");
+		EXPECT_NE(std::string::npos, editorFile(std::string(name) + "-stars.lua").find("count = 3"));
+	}
+}
+
+TEST_F(EditorFilesTest, ALoadFromAFolderThatIsNotThereMakesNoFolder)
+{
+	run("objects.world = {} objects.theme = 'kept' saveLevel('kept') loadLevelEditor('kept')");
+	run("loadLevelEditor('missing/x') loadLevel()");
+	EXPECT_EQ("kept", text("loadedObjects.theme"));
+	EXPECT_NE(0, testsupport::runIn(documents.path(), "test -e editor/missing"));
+}
+
+TEST_F(EditorFilesTest, NamesThatReachOutThroughALinkAreRefusedAndMakeNothingOutside)
+{
+	testsupport::runIn(documents.path(), "mkdir -p editor elsewhere && ln -s ../elsewhere editor/out"
+										 " && ln -s ../outside.lua editor/leaf.lua");
+	writeDocument("elsewhere/x.lua", "theme = 'elsewhere'\n");
+	writeDocument("outside.lua", "theme = 'outside'\n");
+	run("objects.world = {} objects.theme = 'inside' saveLevel('inside')");
+	for (const char* name : {"out/x", "out/new/x", "leaf", "../made/x"})
+	{
+		SCOPED_TRACE(name);
+		const std::string quoted = std::string("'") + name + "'";
+		// Nothing is read from outside either: the text kept before stays.
+		run("loadLevelEditor('inside')");
+		EXPECT_NE(std::string::npos, scriptError("saveLevel(" + quoted + ")").find("outside the editor folder"));
+		EXPECT_NE(std::string::npos,
+			scriptError("saveLuaFile(" + quoted + " .. '.lua', 'objects', false)").find("outside the editor folder"));
+		run("loadLevelEditor(" + quoted + ") loadLevel()");
+		EXPECT_EQ("inside", text("loadedObjects.theme"));
+	}
+	EXPECT_EQ("theme = 'elsewhere'\n", readDocument("elsewhere/x.lua"));
+	EXPECT_EQ("theme = 'outside'\n", readDocument("outside.lua"));
+	EXPECT_NE(0, testsupport::runIn(documents.path(), "test -e elsewhere/new"));
+	EXPECT_NE(0, testsupport::runIn(documents.path(), "test -e made"));
+}
+
 TEST_F(EditorFilesTest, TheEditorFolderIsASetting)
 {
 	testsupport::ScratchDir folder("edit");

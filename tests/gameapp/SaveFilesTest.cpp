@@ -81,7 +81,11 @@ TEST_F(SaveFilesTest, APlainSaveGoesToTheEditorFolderUnencrypted)
 	EXPECT_EQ("<missing>", testsupport::readFile(bundle.file("level.lua")));
 	const std::string text = readDocument("editor/level.lua");
 	EXPECT_NE(std::string::npos, text.find("stars = 3\n")) << text;
-	EXPECT_THROW(host()->saveLuaFile("absent-folder/level.lua", "level", false), io::IOException);
+	// Missing folders below the editor folder are made; a file where a folder should be fails the save.
+	host()->saveLuaFile("new-folder/level.lua", "level", false);
+	EXPECT_NE(std::string::npos, readDocument("editor/new-folder/level.lua").find("stars = 3\n"));
+	writeDocument("editor/blocked", "a file");
+	EXPECT_THROW(host()->saveLuaFile("blocked/level.lua", "level", false), io::IOException);
 }
 
 TEST_F(SaveFilesTest, MissingAndEmptyFilesLoadAsEmptyTablesSilently)
