@@ -4,9 +4,10 @@
 #include "game/BitmapFont.h"
 #include "game/CompoSprite.h"
 #include "game/Sprite.h"
+#include "gr/GraphicsException.h"
 #include "io/FileBundle.h"
+#include "io/rethrowWithContext.h"
 #include "lang/Exception.h"
-#include "lang/throwError.h"
 
 namespace game
 {
@@ -41,7 +42,8 @@ lang::String Resources::keyOf(const lang::String& fileName)
 
 void Resources::rethrowNamingFile(const char* kind, const lang::String& path)
 {
-	lang::rethrowWithContext(lang::String("Cannot read the ") + kind + " " + path + io::bundlePlace(path));
+	lang::rethrowWithContextAs<io::FileNotFoundException, io::DataCorruptedException, io::IOException,
+		gr::GraphicsException>(lang::String("Cannot read the ") + kind + " " + path + io::bundlePlace(path));
 }
 
 lang::String Resources::filePathOf(const lang::String& fileName) const

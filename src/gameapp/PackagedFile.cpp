@@ -8,6 +8,7 @@
 #include "io/InputStream.h"
 #include "io/ZipEntryInputStream.h"
 #include "io/ZipFileInputStream.h"
+#include "io/rethrowWithContext.h"
 #include "lang/Exception.h"
 #include "lang/Format.h"
 #include "lang/Ptr.h"
@@ -47,7 +48,7 @@ lang::Array<char> unpackPackagedFile(const lang::Array<char>& key, const lang::A
 	}
 	catch (const lang::Exception&)
 	{
-		lang::rethrowWithContext(DAMAGED_ARCHIVE_CAUSE);
+		io::rethrowWithContext(DAMAGED_ARCHIVE_CAUSE);
 	}
 }
 
@@ -60,6 +61,6 @@ lang::Array<char> readPackagedFile(const lang::Array<char>& key, const lang::Str
 	}
 	catch (const lang::Exception&)
 	{
-		lang::rethrowWithContext(lang::String("Cannot read ") + shownName + io::packedFilePlace(path));
+		io::rethrowWithContext(lang::String("Cannot read ") + shownName + io::packedFilePlace(path));
 	}
 }

@@ -1,7 +1,5 @@
-// Throwing helpers: one out-of-line throw per exception class, the out-of-memory throw, and context for a rethrow.
+// Throwing helpers: one out-of-line throw per exception class, and the out-of-memory throw.
 #pragma once
-
-#include "lang/String.h"
 
 namespace lang
 {
@@ -18,14 +16,5 @@ template <class E>
 
 /** Throws OutOfMemoryException with an empty message; called wherever an allocation failed. */
 [[noreturn]] void throwOutOfMemory();
-
-/**
- * Called inside a catch handler: rethrows the exception being handled as a
- * lang::Exception whose message is context, ": " and the original message,
- * which stays whole. The place that knows which file or resource failed
- * names it this way. OutOfMemoryException, and anything that is no
- * lang::Exception, passes on unchanged.
- */
-[[noreturn]] void rethrowWithContext(const String& context);
 
 } // lang
