@@ -52,7 +52,8 @@ lang::Array<char> unpackPackagedFile(const lang::Array<char>& key, const lang::A
 	}
 }
 
-lang::Array<char> readPackagedFile(const lang::Array<char>& key, const lang::String& path, const lang::String& shownName)
+lang::Array<char> readPackagedFile(
+	const lang::Array<char>& key, const lang::String& path, const lang::String& shownName)
 {
 	try
 	{

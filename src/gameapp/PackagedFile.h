@@ -30,4 +30,5 @@ lang::Array<char> unpackPackagedFile(const lang::Array<char>& key, const lang::A
  * holds the name). Any failure is rethrown as lang::Exception "Cannot read "
  * shownName, where the bundle keeps it, ": " and the failure's message.
  */
-lang::Array<char> readPackagedFile(const lang::Array<char>& key, const lang::String& path, const lang::String& shownName);
+lang::Array<char> readPackagedFile(
+	const lang::Array<char>& key, const lang::String& path, const lang::String& shownName);

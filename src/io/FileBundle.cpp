@@ -187,7 +187,8 @@ int FileBundle::getSize(const lang::String& name) const
 lang::String FileBundle::describe(const lang::String& name) const
 {
 	const FileDescriptor& entry = find(name);
-	const lang::String place = lang::Format("{0} at byte {1}, {2} bytes", entry.file, entry.offset, entry.size).format();
+	const lang::String place =
+		lang::Format("{0} at byte {1}, {2} bytes", entry.file, entry.offset, entry.size).format();
 	if (entry.line == 0)
 		return place;
 	return place + lang::Format(", line {0} of {1}", entry.line, m_indexPath).format();

@@ -70,8 +70,9 @@ void FileInputStream::openEntry(const lang::String& dataFile)
 		fclose(m_file);
 		m_file = nullptr;
 		// The data file was cut short (a copy that stopped, a full disk): say so, or the entry gets the blame.
-		throw IOException(lang::Format("Failed to seek {0}: the data file is cut short, it holds {2} bytes and the entry ends at byte {1}",
-			m_name, entryEnd, static_cast<int64_t>(info.st_size)));
+		throw IOException(lang::Format(
+			"Failed to seek {0}: the data file is cut short, it holds {2} bytes and the entry ends at byte {1}", m_name,
+			entryEnd, static_cast<int64_t>(info.st_size)));
 	}
 	if (!measured || (m_offset > 0 && fseeko(m_file, m_offset, SEEK_SET) != 0))
 	{

@@ -176,7 +176,8 @@ TEST_F(DemoDamagedDataTest, AScriptErrorThatEndsTheRunIsOnStandardErrorToo)
 	// The game logic with an update that fails, packed as the tools pack it and read as a loose file.
 	const std::string source = scratch.file("gamelogic.lua");
 	const std::string demoInput = ENGINE_DEMO_INPUT;
-	const std::string original = testsupport::readFile(demoInput.substr(0, demoInput.rfind('/')) + "/scripts/gamelogic.lua");
+	const std::string original =
+		testsupport::readFile(demoInput.substr(0, demoInput.rfind('/')) + "/scripts/gamelogic.lua");
 	ASSERT_NE("<missing>", original);
 	testsupport::writeFile(source, original + "\nfunction update() error(\"the update fails on purpose\") end\n");
 	const std::string command = std::string("'") + ENGINE_DATA_MAKER + "' pack '" + bundle + "/keys.conf' '" + source +

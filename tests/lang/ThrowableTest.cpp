@@ -114,7 +114,8 @@ TEST(ThrowableTest, PrintWritesTheWholeMessageToStandardOutput)
 	// No report is ever a bare "EXCEPTION: ".
 	testing::internal::CaptureStdout();
 	lang::Exception().print();
-	EXPECT_EQ(std::string("EXCEPTION: ") + lang::Throwable::NO_MESSAGE_TEXT + "\n", testing::internal::GetCapturedStdout());
+	EXPECT_EQ(std::string("EXCEPTION: ") + lang::Throwable::NO_MESSAGE_TEXT + "\n",
+		testing::internal::GetCapturedStdout());
 	EXPECT_NE("", std::string(lang::Throwable::NO_MESSAGE_TEXT));
 }
 
@@ -170,13 +171,16 @@ TEST(ThrowableTest, RethrowWithContextPutsTheContextBeforeTheWholeMessage)
 {
 	using Result = std::pair<std::string, std::string>;
 	void (*plain)() = [] { lang::rethrowWithContext("Cannot read a.sheet"); };
-	void (*keeping)() = [] { lang::rethrowWithContextAs<io::FileNotFoundException, io::IOException>("Cannot read a.sheet"); };
+	void (*keeping)() = [] {
+		lang::rethrowWithContextAs<io::FileNotFoundException, io::IOException>("Cannot read a.sheet");
+	};
 	const io::FileNotFoundException missing(Format("Failed to open {0}", "a.sheet"));
 	const io::DataCorruptedException corrupt(Format("Unexpected end of file in {0}.", "ByteArrayInputStream"));
 	const lang::Exception blank;
 
 	EXPECT_EQ(Result("Exception", "Cannot read a.sheet: Failed to open a.sheet"), rethrown(missing, plain));
-	EXPECT_EQ(Result("FileNotFoundException", "Cannot read a.sheet: Failed to open a.sheet"), rethrown(missing, keeping));
+	EXPECT_EQ(
+		Result("FileNotFoundException", "Cannot read a.sheet: Failed to open a.sheet"), rethrown(missing, keeping));
 	// The first listed class that matches is kept: a derived class not listed takes its listed base's.
 	EXPECT_EQ(Result("IOException", "Cannot read a.sheet: Unexpected end of file in ByteArrayInputStream."),
 		rethrown(corrupt, keeping));
