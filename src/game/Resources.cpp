@@ -42,8 +42,8 @@ lang::String Resources::keyOf(const lang::String& fileName)
 
 void Resources::rethrowNamingFile(const char* kind, const lang::String& path)
 {
-	lang::rethrowWithContextAs<io::FileNotFoundException, io::DataCorruptedException, io::IOException,
-		gr::GraphicsException>(lang::String("Cannot read the ") + kind + " " + path + io::bundlePlace(path));
+	io::rethrowWithContext<gr::GraphicsException>(lang::String("Cannot read the ") + kind + " " + path +
+		io::bundlePlace(path));
 }
 
 lang::String Resources::filePathOf(const lang::String& fileName) const

@@ -9,10 +9,14 @@
 namespace io
 {
 
-/** lang::rethrowWithContextAs over the stream layer's exception classes; called inside a catch handler. */
-[[noreturn]] inline void rethrowWithContext(const lang::String& context)
+/**
+ * lang::rethrowWithContextAs over the stream layer's exception classes and the caller's More (a reader
+ * above the streams may raise its own); called inside a catch handler.
+ */
+template <class... More>
+[[noreturn]] void rethrowWithContext(const lang::String& context)
 {
-	lang::rethrowWithContextAs<FileNotFoundException, DataCorruptedException, IOException>(context);
+	lang::rethrowWithContextAs<FileNotFoundException, DataCorruptedException, IOException, More...>(context);
 }
 
 } // io
