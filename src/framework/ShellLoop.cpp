@@ -18,7 +18,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace framework
 {
@@ -115,6 +117,15 @@ void relayOut(AppController& controller)
 	controller.viewLaidOut();
 }
 
+/** Whether standard error writes to the same file as standard output (both on one terminal, say). */
+bool standardErrorIsStandardOutput()
+{
+	struct stat out, err;
+	if (fstat(STDOUT_FILENO, &out) != 0 || fstat(STDERR_FILENO, &err) != 0)
+		return false;
+	return out.st_dev == err.st_dev && out.st_ino == err.st_ino;
+}
+
 void printRunSummary(AppController& controller, const FrameRate& rate)
 {
 	framework::App* app = controller.getApp();
@@ -132,6 +143,9 @@ void printCurrentException()
 	catch (const lang::Throwable& e)
 	{
 		e.print();
+		fflush(stdout);
+		if (!standardErrorIsStandardOutput())
+			e.printToStandardError();
 	}
 	catch (const std::exception& e)
 	{

@@ -55,7 +55,11 @@ bool startShellVideo(lang::String& error);
  */
 int runApplication(const AppController::Hooks& hooks, const ShellOptions& options);
 
-/** Prints the exception being handled: engine exceptions with their own print, others with what(). */
+/**
+ * Prints the exception being handled, which ends the run: engine exceptions with their own print to
+ * standard output and the same line to standard error (once where both are the same file), others
+ * with what() to standard error.
+ */
 void printCurrentException();
 
 } // framework

@@ -4,6 +4,10 @@
 #include "game/BitmapFont.h"
 #include "game/CompoSprite.h"
 #include "game/Sprite.h"
+#include "gr/GraphicsException.h"
+#include "io/FileBundle.h"
+#include "io/rethrowWithContext.h"
+#include "lang/Exception.h"
 
 namespace game
 {
@@ -36,6 +40,12 @@ lang::String Resources::keyOf(const lang::String& fileName)
 	return lang::String(io::PathName(fileName).m_basename);
 }
 
+void Resources::rethrowNamingFile(const char* kind, const lang::String& path)
+{
+	io::rethrowWithContext<gr::GraphicsException>(lang::String("Cannot read the ") + kind + " " + path +
+		io::bundlePlace(path));
+}
+
 lang::String Resources::filePathOf(const lang::String& fileName) const
 {
 	const io::PathName file(fileName);
@@ -56,7 +66,15 @@ SpriteSheet* Resources::createSpriteSheet(const lang::String& fileName, bool rel
 		if (SpriteSheet* sheet = cached(m_spriteSheets, key))
 			return sheet;
 	}
-	lang::Ptr<SpriteSheet> sheet = new SpriteSheet(m_context, path);
+	lang::Ptr<SpriteSheet> sheet;
+	try
+	{
+		sheet = new SpriteSheet(m_context, path);
+	}
+	catch (const lang::Exception&)
+	{
+		rethrowNamingFile("sprite sheet", path);
+	}
 	if (SpriteSheet* old = cached(m_spriteSheets, key))
 		unregisterSprites(old);
 	registerSprites(sheet, key);
@@ -73,7 +91,15 @@ CompoSpriteSet* Resources::createCompoSpriteSet(const lang::String& fileName, bo
 		if (CompoSpriteSet* set = cached(m_compoSpriteSets, key))
 			return set;
 	}
-	lang::Ptr<CompoSpriteSet> set = new CompoSpriteSet(path, this);
+	lang::Ptr<CompoSpriteSet> set;
+	try
+	{
+		set = new CompoSpriteSet(path, this);
+	}
+	catch (const lang::Exception&)
+	{
+		rethrowNamingFile("composite sprite set", path);
+	}
 	if (CompoSpriteSet* old = cached(m_compoSpriteSets, key))
 		unregisterCompoSprites(old);
 	registerCompoSprites(set, key);
@@ -90,7 +116,15 @@ IFont* Resources::createBitmapFont(const lang::String& fileName, bool reload)
 		if (IFont* font = cached(m_fonts, key))
 			return font;
 	}
-	lang::Ptr<IFont> font = new BitmapFont(m_context, path);
+	lang::Ptr<IFont> font;
+	try
+	{
+		font = new BitmapFont(m_context, path);
+	}
+	catch (const lang::Exception&)
+	{
+		rethrowNamingFile("font", path);
+	}
 	m_fonts.put(key, font);
 	return font;
 }
@@ -112,7 +146,14 @@ TextGroupSet* Resources::createTextGroupSet(const lang::String& fileName, bool r
 	// Stored before its languages are read: a set whose file fails stays cached without languages.
 	lang::Ptr<TextGroupSet> set = new TextGroupSet(path);
 	m_textGroupSets.put(key, set);
-	set->readLanguages();
+	try
+	{
+		set->readLanguages();
+	}
+	catch (const lang::Exception&)
+	{
+		rethrowNamingFile("text group", path);
+	}
 	return set;
 }
 

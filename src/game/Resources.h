@@ -168,6 +168,11 @@ private:
 	audio::AudioOutput* checkedOutput(const char* message) const;
 	IFont* checkedFont(const char* message) const;
 	lang::Ptr<audio::AudioClip> decodeClip(const lang::String& fileName, const lang::String& path);
+	/**
+	 * In a catch handler: rethrows the failure as "Cannot read the KIND PATH" (and where the bundle keeps
+	 * it), ": " and its message, keeping its class.
+	 */
+	[[noreturn]] static void rethrowNamingFile(const char* kind, const lang::String& path);
 };
 
 } // game

@@ -31,7 +31,14 @@ void Resources::loadLocale(const lang::String& setName, const lang::String& lang
 	if (!set)
 		return;
 	(*set)->release(ALL_LANGUAGES);
-	(*set)->load(language);
+	try
+	{
+		(*set)->load(language);
+	}
+	catch (const lang::Exception&)
+	{
+		rethrowNamingFile("text group", (*set)->getFileName());
+	}
 }
 
 const lang::String& Resources::getString(const lang::String& setName, const lang::String& textId)

@@ -10,6 +10,7 @@
 #include "game/LuaResources.h"
 #include "gameapp/ScriptFunctionNames.h"
 #include "gr/Context.h"
+#include "io/DataCorruptedException.h"
 #include "lang/Debug.h"
 #include "lua/LuaState.h"
 #include "pf/Accelerometer.h"
@@ -80,6 +81,11 @@ GameApp::GameApp(gr::Context* context, framework::OSInterface* os) : framework::
 		bundle->load(getResourcePath("bundleIndex.idx"), getResourcePath(""));
 		m_bundle = bundle;
 		io::defaultFileBundle = m_bundle;
+	}
+	catch (const io::DataCorruptedException& e)
+	{
+		// An index that is there but damaged: every packed file goes missing, so the index is named first.
+		e.print();
 	}
 	catch (...)
 	{

@@ -116,8 +116,7 @@ int GameLua::loadLuaFileToObject(lua::LuaState* lua)
 	const lang::String key(lua->toString(3));
 	try
 	{
-		io::FileInputStream in(resourcePath(path));
-		const lang::Array<char> text = unpackPackagedFile(m_contentKey, readAvailable(&in));
+		const lang::Array<char> text = readPackagedFile(m_contentKey, resourcePath(path), path);
 		// A table like a Lua object's own: the interpreter's globals and itself, plus the host's table.
 		lua::LuaTable object(lua);
 		object.setTable("_G", lua->getGlobals());

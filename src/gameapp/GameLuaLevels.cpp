@@ -187,8 +187,7 @@ void GameLua::loadGameLogic(const lang::String& path)
 {
 	try
 	{
-		io::FileInputStream in(path);
-		const lang::Array<char> text = unpackPackagedFile(m_contentKey, readAvailable(&in));
+		const lang::Array<char> text = readPackagedFile(m_contentKey, path, path);
 		getState()->compileAndRun(text.m_a, text.size(), lang::String("@") + path, this);
 		callMethod(scriptfunction::UPDATE_VALUES);
 		m_gameLogicLoaded = true;

@@ -4,7 +4,6 @@
 #include "gameapp/LoadFailureReport.h"
 #include "framework/App.h"
 #include "gameapp/PackagedFile.h"
-#include "io/FileInputStream.h"
 #include "lang/Debug.h"
 #include "lua/LuaException.h"
 #include "lua/LuaState.h"
@@ -22,8 +21,7 @@ void GameLua::loadPackagedLuaFile(const lang::String& path, const lang::String& 
 {
 	try
 	{
-		io::FileInputStream in(resourcePath(path));
-		const lang::Array<char> text = unpackPackagedFile(m_contentKey, readAvailable(&in));
+		const lang::Array<char> text = readPackagedFile(m_contentKey, resourcePath(path), path);
 		const lang::String chunkName = lang::String("@") + path;
 		if (tableName.length() == 0)
 		{

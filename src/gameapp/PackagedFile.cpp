@@ -3,13 +3,19 @@
 
 #include "gameapp/DataCipher.h"
 #include "io/ByteArrayInputStream.h"
+#include "io/FileBundle.h"
+#include "io/FileInputStream.h"
 #include "io/InputStream.h"
 #include "io/ZipEntryInputStream.h"
 #include "io/ZipFileInputStream.h"
+#include "io/rethrowWithContext.h"
 #include "lang/Exception.h"
 #include "lang/Format.h"
 #include "lang/Ptr.h"
 #include "lang/throwError.h"
+
+const char* const WRONG_KEY_CAUSE = "wrong content key or damaged file";
+const char* const DAMAGED_ARCHIVE_CAUSE = "damaged archive";
 
 lang::Array<char> readAvailable(io::InputStream* in)
 {
@@ -30,10 +36,32 @@ lang::Array<char> readAvailable(io::InputStream* in)
 lang::Array<char> unpackPackagedFile(const lang::Array<char>& key, const lang::Array<char>& fileBytes)
 {
 	lang::Array<char> archiveBytes;
+	// The cipher cannot tell a wrong key from damaged bytes: both fail its padding check.
 	if (!decryptData(key, fileBytes, archiveBytes))
-		lang::throwError(lang::Exception(lang::Format("")));
-	io::ByteArrayInputStream archiveStream(archiveBytes.m_a, archiveBytes.size());
-	io::ZipFileInputStream archive(&archiveStream, false);
-	const lang::Ptr<io::ZipEntryInputStream> entry(archive.openEntry(0));
-	return readAvailable(entry.ptr());
+		lang::throwError(lang::Exception(lang::Format(WRONG_KEY_CAUSE)));
+	try
+	{
+		io::ByteArrayInputStream archiveStream(archiveBytes.m_a, archiveBytes.size());
+		io::ZipFileInputStream archive(&archiveStream, false);
+		const lang::Ptr<io::ZipEntryInputStream> entry(archive.openEntry(0));
+		return readAvailable(entry.ptr());
+	}
+	catch (const lang::Exception&)
+	{
+		io::rethrowWithContext(DAMAGED_ARCHIVE_CAUSE);
+	}
+}
+
+lang::Array<char> readPackagedFile(
+	const lang::Array<char>& key, const lang::String& path, const lang::String& shownName)
+{
+	try
+	{
+		io::FileInputStream in(path);
+		return unpackPackagedFile(key, readAvailable(&in));
+	}
+	catch (const lang::Exception&)
+	{
+		io::rethrowWithContext(lang::String("Cannot read ") + shownName + io::packedFilePlace(path));
+	}
 }

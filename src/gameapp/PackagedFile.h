@@ -2,6 +2,7 @@
 #pragma once
 
 #include "lang/Array.h"
+#include "lang/String.h"
 
 namespace io
 {
@@ -11,10 +12,23 @@ class InputStream;
 /** Every byte the stream has available, read in one block. */
 lang::Array<char> readAvailable(io::InputStream* in);
 
+/** The cause a packaged file that does not decrypt is reported with. */
+extern const char* const WRONG_KEY_CAUSE;
+/** The cause before the archive reader's message when the decrypted bytes hold no intact archive with an entry. */
+extern const char* const DAMAGED_ARCHIVE_CAUSE;
+
 /**
  * The Lua text of entry 0 of the archive that fileBytes encrypt under key.
- * Throws lang::Exception with an empty message when the bytes do not
- * decrypt, and the archive reader's exception when they hold no intact
- * archive with an entry.
+ * Throws lang::Exception WRONG_KEY_CAUSE when the bytes do not decrypt, and
+ * DAMAGED_ARCHIVE_CAUSE, ": " and the archive reader's message when they
+ * hold no intact archive with an entry.
  */
 lang::Array<char> unpackPackagedFile(const lang::Array<char>& key, const lang::Array<char>& fileBytes);
+
+/**
+ * The Lua text of the packaged file at path (through the file bundle when it
+ * holds the name). Any failure is rethrown as lang::Exception "Cannot read "
+ * shownName, where the bundle keeps it, ": " and the failure's message.
+ */
+lang::Array<char> readPackagedFile(
+	const lang::Array<char>& key, const lang::String& path, const lang::String& shownName);

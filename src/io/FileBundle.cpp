@@ -32,51 +32,86 @@ bool isFieldSeparator(char c)
  * Splits the index text in place: each call yields the next maximal run of
  * bytes other than ',' and '\n', terminated, or null at the end of the text.
  * Runs of separators yield nothing, so empty fields and blank lines vanish.
+ * It counts lines as it goes, so faults and entries can name theirs.
  */
 class IndexTokens
 {
 public:
-	explicit IndexTokens(char* text) : m_next(text) {}
+	explicit IndexTokens(char* text) : m_next(text), m_line(1), m_nextLine(1) {}
 
 	char* next()
 	{
 		while (*m_next && isFieldSeparator(*m_next))
-			++m_next;
+			passSeparator();
 		if (!*m_next)
 			return nullptr;
+		m_line = m_nextLine;
 		char* token = m_next;
 		while (*m_next && !isFieldSeparator(*m_next))
 			++m_next;
 		if (*m_next)
-			*m_next++ = 0;
+		{
+			passSeparator();
+			m_next[-1] = 0;
+		}
 		return token;
 	}
 
+	/** The line of the token handed out last (1 before the first). */
+	int line() const { return m_line; }
+
 private:
 	char* m_next;
+	int m_line;
+	int m_nextLine;
+
+	void passSeparator()
+	{
+		if (*m_next == '\n')
+			++m_nextLine;
+		++m_next;
+	}
 };
 
-[[noreturn]] void throwCorrupted()
+/** One record's reading: its faults name the index file, the record's line and what is wrong. */
+class RecordReader
 {
-	throw DataCorruptedException(lang::Format("FileBundle corrupted"));
-}
+public:
+	RecordReader(IndexTokens& tokens, const lang::String& indexPath) :
+		m_tokens(tokens), m_indexPath(indexPath), m_line(tokens.line())
+	{
+	}
 
-char* requireToken(IndexTokens& tokens)
-{
-	char* token = tokens.next();
-	if (!token)
-		throwCorrupted();
-	return token;
-}
+	int line() const { return m_line; }
 
-/** Offsets and sizes read as strtol does, saturated to int; a place can never be negative. */
-int readPlace(IndexTokens& tokens)
-{
-	const int value = lang::parseInt(requireToken(tokens), nullptr);
-	if (value < 0)
-		throwCorrupted();
-	return value;
-}
+	char* requireToken()
+	{
+		char* token = m_tokens.next();
+		if (!token)
+			throwCorrupted("the record is cut short (each has a data file, a packed file, an offset and a size)");
+		return token;
+	}
+
+	/** Offsets and sizes read as strtol does, saturated to int; a place can never be negative. */
+	int readPlace(const char* what)
+	{
+		const int value = lang::parseInt(requireToken(), nullptr);
+		if (value < 0)
+			throwCorrupted(lang::String("negative ") + what);
+		return value;
+	}
+
+	[[noreturn]] void throwCorrupted(const lang::String& fault) const
+	{
+		throw DataCorruptedException(
+			lang::Format("FileBundle corrupted: {0} line {1}: {2}", m_indexPath, m_line, fault));
+	}
+
+private:
+	IndexTokens& m_tokens;
+	const lang::String& m_indexPath;
+	int m_line;
+};
 
 } // namespace
 
@@ -99,24 +134,26 @@ void FileBundle::load(const lang::String& indexPath, const lang::String& dir)
 	in.read(text.get(), bytes);
 	text[bytes] = 0;
 
+	m_indexPath = indexPath;
 	IndexTokens tokens(text.get());
 	char* dataFile = tokens.next();
 	if (!dataFile)
-		throwCorrupted();
+		throw DataCorruptedException(lang::Format("FileBundle corrupted: {0} holds no record", indexPath));
 	while (dataFile)
 	{
+		RecordReader record(tokens, indexPath);
 		const PathName file(dir, dataFile);
-		const PathName packed(dir, requireToken(tokens));
-		const int offset = readPlace(tokens);
-		const int size = readPlace(tokens);
-		add(packed.m_path, file.m_path, offset, size);
+		const PathName packed(dir, record.requireToken());
+		const int offset = record.readPlace("offset");
+		const int size = record.readPlace("size");
+		add(packed.m_path, file.m_path, offset, size, record.line());
 		dataFile = tokens.next();
 	}
 }
 
-void FileBundle::add(const lang::String& name, const lang::String& file, int offset, int size)
+void FileBundle::add(const lang::String& name, const lang::String& file, int offset, int size, int line)
 {
-	m_files.put(name, FileDescriptor(file, offset, size));
+	m_files.put(name, FileDescriptor(file, offset, size, line));
 }
 
 bool FileBundle::contains(const lang::String& name) const
@@ -145,6 +182,32 @@ int FileBundle::getOffset(const lang::String& name) const
 int FileBundle::getSize(const lang::String& name) const
 {
 	return find(name).size;
+}
+
+lang::String FileBundle::describe(const lang::String& name) const
+{
+	const FileDescriptor& entry = find(name);
+	const lang::String place =
+		lang::Format("{0} at byte {1}, {2} bytes", entry.file, entry.offset, entry.size).format();
+	if (entry.line == 0)
+		return place;
+	return place + lang::Format(", line {0} of {1}", entry.line, m_indexPath).format();
+}
+
+lang::String bundlePlace(const lang::String& name)
+{
+	const FileBundle* bundle = defaultFileBundle;
+	if (!bundle || !bundle->contains(name))
+		return lang::String();
+	return lang::String(" (packed in ") + bundle->describe(name) + ")";
+}
+
+lang::String packedFilePlace(const lang::String& name)
+{
+	const FileBundle* bundle = defaultFileBundle;
+	if (bundle && bundle->getIndexPath().length() > 0 && !bundle->contains(name))
+		return lang::String(" (not listed in ") + bundle->getIndexPath() + ")";
+	return bundlePlace(name);
 }
 
 } // io

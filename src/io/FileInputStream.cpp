@@ -64,8 +64,17 @@ void FileInputStream::openEntry(const lang::String& dataFile)
 	// An entry that reaches past its data file would end in the middle of a read; refuse it at once.
 	struct stat info;
 	const int64_t entryEnd = static_cast<int64_t>(m_offset) + m_size;
-	const bool fits = fstat(fileno(m_file), &info) == 0 && entryEnd <= static_cast<int64_t>(info.st_size);
-	if (!fits || (m_offset > 0 && fseeko(m_file, m_offset, SEEK_SET) != 0))
+	const bool measured = fstat(fileno(m_file), &info) == 0;
+	if (measured && entryEnd > static_cast<int64_t>(info.st_size))
+	{
+		fclose(m_file);
+		m_file = nullptr;
+		// The data file was cut short (a copy that stopped, a full disk): say so, or the entry gets the blame.
+		throw IOException(lang::Format(
+			"Failed to seek {0}: the data file is cut short, it holds {2} bytes and the entry ends at byte {1}", m_name,
+			entryEnd, static_cast<int64_t>(info.st_size)));
+	}
+	if (!measured || (m_offset > 0 && fseeko(m_file, m_offset, SEEK_SET) != 0))
 	{
 		fclose(m_file);
 		m_file = nullptr;

@@ -17,9 +17,25 @@ Throwable::Throwable(const Format& message) :
 	printDebug("Created Throwable( \"%s\" )\n", text);
 }
 
+const char* const Throwable::NO_MESSAGE_TEXT = "an error without a message";
+
+namespace
+{
+void printLine(FILE* stream, const Format& message)
+{
+	const String text = message.format();
+	fprintf(stream, "EXCEPTION: %s\n", text.length() > 0 ? text.c_str() : Throwable::NO_MESSAGE_TEXT);
+}
+} // namespace
+
 void Throwable::print() const
 {
-	printf("EXCEPTION: %s\n", m_message.format().c_str());
+	printLine(stdout, m_message);
+}
+
+void Throwable::printToStandardError() const
+{
+	printLine(stderr, m_message);
 }
 
 } // lang

@@ -23,8 +23,14 @@ public:
 
 	const Format& getMessage() const { return m_message; }
 
+	/** Stands in for an empty message in what print writes, so no report is ever blank. */
+	static const char* const NO_MESSAGE_TEXT;
+
 	/** Writes "EXCEPTION: " and the whole message with a line feed to standard output. */
 	void print() const;
+
+	/** Writes the same line to standard error, where a message that ends the run also goes. */
+	void printToStandardError() const;
 
 private:
 	Format m_message;

@@ -133,7 +133,9 @@ TEST_F(ResourcesTest, CompositeSetNeedsItsSheetsFirstAndFailsWithoutChange)
 {
 	const std::string message =
 		thrownMessage<lang::Exception>([&] { resources.createCompoSpriteSet("compo.dat", false); });
-	EXPECT_EQ("Sprite \"bar\" not loaded while loading " + folder.path() + "/compo.dat", message);
+	const std::string path = folder.path() + "/compo.dat";
+	EXPECT_EQ("Cannot read the composite sprite set " + path + ": Sprite \"bar\" not loaded while loading " + path,
+		message);
 	EXPECT_EQ(nullptr, resources.getCompoSprite("badge"));
 }
 

@@ -54,6 +54,7 @@ struct GameRun
 	int status = -1;  // the exit status, or -1 when the game did not exit by itself
 	bool stalled = false;
 	std::string output;
+	std::string errors; // standard error, when the options gave it a file of its own
 };
 
 /** How to run the game. */
@@ -62,6 +63,7 @@ struct GameRunOptions
 	std::string documents;   // the documents folder (ENGINE_DOCUMENTS)
 	std::string screenshot;  // where the last frame goes
 	std::string output;      // where stdout and stderr go
+	std::string errorOutput; // where stderr goes instead, when not ""
 	int frames = DEMO_FRAMES;
 	std::string input;       // the scripted mouse steps the game plays; "" for none
 	std::string bundle = ENGINE_DEMO_DIR;
@@ -162,11 +164,13 @@ inline bool dropPermissionOverrides()
 	const std::vector<char*>& envp)
 {
 	const int out = open(options.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+	const int err = options.errorOutput.empty()
+		? out
+		: open(options.errorOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
 	if (out >= 0)
-	{
 		dup2(out, STDOUT_FILENO);
-		dup2(out, STDERR_FILENO);
-	}
+	if (err >= 0)
+		dup2(err, STDERR_FILENO);
 	if (options.fileSizeLimit != RLIM_INFINITY)
 	{
 		// An ignored signal stays ignored in the game: the write fails with EFBIG instead.
@@ -254,6 +258,8 @@ inline GameRun runGame(const GameRunOptions& options)
 		run.status = WEXITSTATUS(status);
 	}
 	run.output += testsupport::readFile(options.output);
+	if (!options.errorOutput.empty())
+		run.errors = testsupport::readFile(options.errorOutput);
 	return run;
 }
 

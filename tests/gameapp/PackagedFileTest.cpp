@@ -73,14 +73,18 @@ TEST_F(PackagedFileTest, FailuresLeaveTheTargetAsItWasAndOnlyBrokenTextIsReporte
 		const char* name;
 		std::string bytes;
 		const char* reason; // text in the "Load failed" reason; null when nothing is reported
+		const char* printed; // the start of the line printed for a file that cannot be read; "" for none
 	} cases[] = {
-		{"wrong key", encrypted(SAVE_KEY_HEX, archive), nullptr},
-		{"damaged archive", encrypted(CONTENT_KEY_HEX, archive.substr(0, archive.size() / 2)), nullptr},
-		{"no archive", encrypted(CONTENT_KEY_HEX, "a = 1\n"), nullptr},
+		{"wrong key", encrypted(SAVE_KEY_HEX, archive), nullptr,
+			"EXCEPTION: Cannot read scripts/blocks.lua: wrong content key or damaged file\n"},
+		{"damaged archive", encrypted(CONTENT_KEY_HEX, archive.substr(0, archive.size() / 2)), nullptr,
+			"EXCEPTION: Cannot read scripts/blocks.lua: damaged archive: Error opening 7zip file. Error "},
+		{"no archive", encrypted(CONTENT_KEY_HEX, "a = 1\n"), nullptr,
+			"EXCEPTION: Cannot read scripts/blocks.lua: damaged archive: Error opening 7zip file. Error "},
 		{"syntax error", encrypted(CONTENT_KEY_HEX, ziptest::make7z({{"file.lua", "a = = 1\n"}})),
-			"Error while compiling Lua: "},
+			"Error while compiling Lua: ", ""},
 		{"run-time error", encrypted(CONTENT_KEY_HEX, ziptest::make7z({{"file.lua", "a = 1\nb = nothing.x\n"}})),
-			"scripts/blocks.lua:2: attempt to index global 'nothing'"},
+			"scripts/blocks.lua:2: attempt to index global 'nothing'", ""},
 	};
 	for (const auto& c : cases)
 	{
@@ -88,8 +92,19 @@ TEST_F(PackagedFileTest, FailuresLeaveTheTargetAsItWasAndOnlyBrokenTextIsReporte
 		recorded.events().clear();
 		run("blockTable = {kept = true}");
 		writeBytes("blocks.lua", c.bytes);
+		testing::internal::CaptureStdout();
 		host()->loadPackagedLuaFile("scripts/blocks.lua", "blockTable");
+		const std::string printed = testing::internal::GetCapturedStdout();
 
+		if (*c.printed)
+		{
+			EXPECT_EQ(0u, printed.find(c.printed)) << printed;
+			EXPECT_EQ(printed.size() - 1, printed.find('\n')) << "one line: " << printed;
+		}
+		else
+		{
+			EXPECT_EQ("", printed);
+		}
 		EXPECT_TRUE(host()->getTable("blockTable").getBoolean("kept"));
 		if (!c.reason)
 		{
@@ -134,9 +149,11 @@ TEST_F(PackagedFileTest, UnpackingNeedsTheKeyAndAnIntactArchive)
 		return testsupport::thrownMessage<lang::Exception>([&] { unpackPackagedFile(keyOf(keyHex), bytesOf(bytes)); });
 	};
 	unpackMessage(SAVE_KEY_HEX, packaged);
-	// Both ways on purpose: bytes that do not decrypt throw an empty message, noise that does the reader's.
-	EXPECT_EQ("", unpackMessage(CONTENT_KEY_HEX, packaged.substr(0, packaged.size() - 1)));
-	EXPECT_NE("", unpackMessage(SAVE_KEY_HEX, encrypted(SAVE_KEY_HEX, "noise, not an archive")));
+	// Both ways on purpose: bytes that do not decrypt say so, noise that does is a damaged archive in the
+	// reader's words.
+	EXPECT_EQ(WRONG_KEY_CAUSE, unpackMessage(CONTENT_KEY_HEX, packaged.substr(0, packaged.size() - 1)));
+	const std::string noise = unpackMessage(SAVE_KEY_HEX, encrypted(SAVE_KEY_HEX, "noise, not an archive"));
+	EXPECT_EQ(std::string(DAMAGED_ARCHIVE_CAUSE) + ": Error opening 7zip file. Error 17", noise);
 }
 
 } // namespace

@@ -98,42 +98,72 @@ TEST_F(FileBundleTest, CarriageReturnsEndTheSizeAndNotTheNextName)
 	expectEntry(bundle, pathOf("sub/y.png"), pathOf("e.dat"), 30, 5);
 }
 
-TEST_F(FileBundleTest, EmptyOrShortIndexIsCorrupted)
+TEST_F(FileBundleTest, CorruptIndexIsNamedWithTheLineOfTheFaultyRecord)
 {
-	const char* indexes[] = {"", ",\n,,\n", "d.dat", "d.dat,x.png", "d.dat,x.png,1\n"};
-	for (const char* index : indexes)
+	const std::string index = pathOf("bundleIndex.idx");
+	const std::string cutShort = "the record is cut short (each has a data file, a packed file, an offset and a size)";
+	const struct
 	{
-		SCOPED_TRACE(index);
-		io::FileBundle bundle;
-		EXPECT_EQ("FileBundle corrupted", corruption(bundle, index));
-	}
-
-	// records before the fault stay in the table
-	io::FileBundle bundle;
-	EXPECT_EQ("FileBundle corrupted", corruption(bundle, "d.dat,x.png,1,2\ne.dat,y.png,3"));
-	expectEntry(bundle, pathOf("x.png"), pathOf("d.dat"), 1, 2);
-	EXPECT_FALSE(bundle.contains(pathOf("y.png").c_str()));
-}
-
-TEST_F(FileBundleTest, NegativeOffsetOrSizeIsCorrupted)
-{
-	const char* indexes[] = {
-		"d.dat,x.png,-1,2",
-		"d.dat,x.png,1,-2",
-		"d.dat,x.png,-99999999999,2",
-		"d.dat,x.png,1,-2147483648",
+		const char* text;
+		std::string message;
+	} cases[] = {
+		{"", "FileBundle corrupted: " + index + " holds no record"},
+		{",\n,,\n", "FileBundle corrupted: " + index + " holds no record"},
+		{"d.dat", "FileBundle corrupted: " + index + " line 1: " + cutShort},
+		{"d.dat,x.png", "FileBundle corrupted: " + index + " line 1: " + cutShort},
+		{"\n\nd.dat,x.png,1\n", "FileBundle corrupted: " + index + " line 3: " + cutShort},
+		{"d.dat,x.png,-1,2", "FileBundle corrupted: " + index + " line 1: negative offset"},
+		{"d.dat,x.png,1,-2", "FileBundle corrupted: " + index + " line 1: negative size"},
+		{"d.dat,x.png,-99999999999,2", "FileBundle corrupted: " + index + " line 1: negative offset"},
+		{"d.dat,x.png,1,-2147483648", "FileBundle corrupted: " + index + " line 1: negative size"},
 	};
-	for (const char* index : indexes)
+	for (const auto& c : cases)
 	{
-		SCOPED_TRACE(index);
+		SCOPED_TRACE(c.text);
 		io::FileBundle bundle;
-		EXPECT_EQ("FileBundle corrupted", corruption(bundle, index));
+		EXPECT_EQ(c.message, corruption(bundle, c.text));
 		EXPECT_FALSE(bundle.contains(pathOf("x.png").c_str()));
 	}
+}
 
+TEST_F(FileBundleTest, RecordsBeforeTheFaultStay)
+{
+	const std::string index = pathOf("bundleIndex.idx");
 	io::FileBundle bundle;
-	EXPECT_EQ("FileBundle corrupted", corruption(bundle, "d.dat,ok.png,0,0\nd.dat,x.png,-5,1"));
-	expectEntry(bundle, pathOf("ok.png"), pathOf("d.dat"), 0, 0);
+	EXPECT_EQ("FileBundle corrupted: " + index +
+			" line 2: the record is cut short (each has a data file, a packed file, an offset and a size)",
+		corruption(bundle, "d.dat,x.png,1,2\ne.dat,y.png,3"));
+	expectEntry(bundle, pathOf("x.png"), pathOf("d.dat"), 1, 2);
+	EXPECT_FALSE(bundle.contains(pathOf("y.png").c_str()));
+
+	io::FileBundle negative;
+	EXPECT_EQ("FileBundle corrupted: " + index + " line 2: negative offset",
+		corruption(negative, "d.dat,ok.png,0,0\nd.dat,x.png,-5,1"));
+	expectEntry(negative, pathOf("ok.png"), pathOf("d.dat"), 0, 0);
+}
+
+TEST_F(FileBundleTest, MessagesSayWhereAnEntryLiesAndWhichIndexLineGaveIt)
+{
+	// Blank lines count; a record spread over lines has the line of its first field; a number without
+	// digits still gives 0, and the line shows where that came from.
+	io::FileBundle bundle;
+	load(bundle, "\n\nd.dat,x.png,10,20\n\ne.dat\ny.png\nabc\n5\n");
+	const std::string index = pathOf("bundleIndex.idx");
+	EXPECT_EQ(pathOf("d.dat") + " at byte 10, 20 bytes, line 3 of " + index,
+		std::string(bundle.describe(pathOf("x.png").c_str()).c_str()));
+	EXPECT_EQ(pathOf("e.dat") + " at byte 0, 5 bytes, line 5 of " + index,
+		std::string(bundle.describe(pathOf("y.png").c_str()).c_str()));
+	bundle.add(pathOf("z.png").c_str(), pathOf("f.dat").c_str(), 1, 2);
+	EXPECT_EQ(pathOf("f.dat") + " at byte 1, 2 bytes", std::string(bundle.describe(pathOf("z.png").c_str()).c_str()));
+
+	// The engine-wide bundle answers for messages about a name: packed, not listed, or nothing to say.
+	EXPECT_STREQ("", io::bundlePlace(pathOf("x.png").c_str()).c_str()) << "no bundle in use";
+	EXPECT_STREQ("", io::packedFilePlace(pathOf("x.png").c_str()).c_str());
+	io::defaultFileBundle = &bundle;
+	EXPECT_EQ(" (packed in " + pathOf("d.dat") + " at byte 10, 20 bytes, line 3 of " + index + ")",
+		std::string(io::bundlePlace(pathOf("x.png").c_str()).c_str()));
+	EXPECT_STREQ("", io::bundlePlace(pathOf("loose.png").c_str()).c_str());
+	EXPECT_EQ(" (not listed in " + index + ")", std::string(io::packedFilePlace(pathOf("loose.png").c_str()).c_str()));
 }
 
 TEST_F(FileBundleTest, NumbersReadTheirLeadingDigits)

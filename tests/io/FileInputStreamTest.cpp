@@ -146,7 +146,9 @@ TEST_F(FileInputStreamTest, PositionsOutsideAnEntryNeverDeliverTheNeighboursByte
 
 TEST_F(FileInputStreamTest, EntryReachingPastItsDataFileIsRefused)
 {
-	EXPECT_EQ(openFailure("overhang.bin"), "Failed to seek overhang.bin");
+	// The data file is the one cut short, and the message says so rather than blaming the entry.
+	EXPECT_EQ(openFailure("overhang.bin"),
+		"Failed to seek overhang.bin: the data file is cut short, it holds 1500 bytes and the entry ends at byte 1501");
 }
 
 TEST_F(FileInputStreamTest, EntryOffsetsAreWorkedOutInSixtyFourBits)

@@ -3,6 +3,7 @@
 #include "lang/FormatException.h"
 #include "lang/OutOfMemoryException.h"
 #include "lang/ThreadInterruptedException.h"
+#include "lang/rethrowWithContext.h"
 #include "lang/throwError.h"
 #include "io/DataCorruptedException.h"
 #include "io/FileNotFoundException.h"
@@ -14,6 +15,7 @@
 
 #include <string>
 #include <type_traits>
+#include <utility>
 
 using lang::Format;
 using lang::String;
@@ -109,9 +111,84 @@ TEST(ThrowableTest, PrintWritesTheWholeMessageToStandardOutput)
 	longOne.print();
 	EXPECT_EQ("EXCEPTION: missing " + name + "!\n", testing::internal::GetCapturedStdout());
 
+	// No report is ever a bare "EXCEPTION: ".
 	testing::internal::CaptureStdout();
 	lang::Exception().print();
-	EXPECT_EQ("EXCEPTION: \n", testing::internal::GetCapturedStdout());
+	EXPECT_EQ(std::string("EXCEPTION: ") + lang::Throwable::NO_MESSAGE_TEXT + "\n",
+		testing::internal::GetCapturedStdout());
+	EXPECT_NE("", std::string(lang::Throwable::NO_MESSAGE_TEXT));
+}
+
+TEST(ThrowableTest, PrintToStandardErrorWritesTheSameLineThere)
+{
+	const io::IOException e(Format("Unexpected end of file in {0}.", "data.bin"));
+	testing::internal::CaptureStdout();
+	testing::internal::CaptureStderr();
+	e.printToStandardError();
+	EXPECT_EQ("EXCEPTION: Unexpected end of file in data.bin.\n", testing::internal::GetCapturedStderr());
+	EXPECT_EQ("", testing::internal::GetCapturedStdout());
+}
+
+/** The class and message of what rethrow raises when it runs inside a handler of thrown. */
+template <class Thrown>
+std::pair<std::string, std::string> rethrown(const Thrown& thrown, void (*rethrow)())
+{
+	try
+	{
+		try
+		{
+			throw thrown;
+		}
+		catch (...)
+		{
+			rethrow();
+		}
+	}
+	catch (const lang::OutOfMemoryException& e)
+	{
+		return {"OutOfMemoryException", message(e)};
+	}
+	catch (const io::FileNotFoundException& e)
+	{
+		return {"FileNotFoundException", message(e)};
+	}
+	catch (const io::IOException& e)
+	{
+		return {"IOException", message(e)};
+	}
+	catch (const lang::Exception& e)
+	{
+		return {"Exception", message(e)};
+	}
+	catch (int)
+	{
+		return {"int", ""};
+	}
+	return {"nothing", ""};
+}
+
+TEST(ThrowableTest, RethrowWithContextPutsTheContextBeforeTheWholeMessage)
+{
+	using Result = std::pair<std::string, std::string>;
+	void (*plain)() = [] { lang::rethrowWithContext("Cannot read a.sheet"); };
+	void (*keeping)() = [] {
+		lang::rethrowWithContextAs<io::FileNotFoundException, io::IOException>("Cannot read a.sheet");
+	};
+	const io::FileNotFoundException missing(Format("Failed to open {0}", "a.sheet"));
+	const io::DataCorruptedException corrupt(Format("Unexpected end of file in {0}.", "ByteArrayInputStream"));
+	const lang::Exception blank;
+
+	EXPECT_EQ(Result("Exception", "Cannot read a.sheet: Failed to open a.sheet"), rethrown(missing, plain));
+	EXPECT_EQ(
+		Result("FileNotFoundException", "Cannot read a.sheet: Failed to open a.sheet"), rethrown(missing, keeping));
+	// The first listed class that matches is kept: a derived class not listed takes its listed base's.
+	EXPECT_EQ(Result("IOException", "Cannot read a.sheet: Unexpected end of file in ByteArrayInputStream."),
+		rethrown(corrupt, keeping));
+	EXPECT_EQ(Result("Exception", "Cannot read a.sheet: "), rethrown(blank, keeping));
+	// Running out of memory and foreign exceptions pass unchanged.
+	EXPECT_EQ(Result("OutOfMemoryException", ""), rethrown(lang::OutOfMemoryException(), plain));
+	EXPECT_EQ(Result("OutOfMemoryException", ""), rethrown(lang::OutOfMemoryException(), keeping));
+	EXPECT_EQ(Result("int", ""), rethrown(7, keeping));
 }
 
 TEST(ThrowableTest, MalformedPatternRaisesFormatExceptionInstead)
