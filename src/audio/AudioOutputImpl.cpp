@@ -4,6 +4,7 @@
 #include "audio/AudioSessionStandIn.h"
 #include "audio/OpenALContextScope.h"
 #include "audio/ScopedLock.h"
+#include "lang/Exception.h"
 #include "lang/Func1.h"
 
 #include <atomic>
@@ -43,16 +44,43 @@ AudioOutputImpl::AudioOutputImpl(const AudioFormat& format) :
 {
 	checkAudioFormat(format, "AudioOutput");
 
-	m_device = alcOpenDevice(nullptr);
-	if (m_device)
-		m_context = alcCreateContext(m_device, nullptr);
 	m_alFormat = alFormatFor(format);
 	m_bufferBytes = bufferBytesFor(format);
 	m_buffer.resize(m_bufferBytes, 0);
+	try
+	{
+		typedef void (AudioOutputImpl::*Body)();
+		lang::Func1<void, Body, AudioOutputImpl*> body(&AudioOutputImpl::openDevice, this);
+		m_opener = new lang::Thread(body, true);
+	}
+	catch (const lang::Exception&)
+	{
+		// No thread to be had: the device is opened here, as it is awaited anyway.
+		openDevice();
+	}
+}
+
+void AudioOutputImpl::openDevice()
+{
+	m_device = alcOpenDevice(nullptr);
+	if (m_device)
+		m_context = alcCreateContext(m_device, nullptr);
+}
+
+void AudioOutputImpl::awaitDevice()
+{
+	m_opener.release();
+}
+
+bool AudioOutputImpl::hasDevice()
+{
+	awaitDevice();
+	return m_context != nullptr;
 }
 
 AudioOutputImpl::~AudioOutputImpl()
 {
+	awaitDevice();
 	{
 		ScopedLock lock(m_mutex);
 		if (m_running)
@@ -93,6 +121,7 @@ bool AudioOutputImpl::start()
 	ScopedLock lock(m_mutex);
 	if (m_running)
 		return true;
+	awaitDevice();
 
 	m_running = true;
 	++s_runningOutputs;
