@@ -207,7 +207,12 @@ void AudioOutputImpl::stop()
 
 void AudioOutputImpl::stopRunning()
 {
-	m_running = false;
+	{
+		// Under the period lock, so that the streaming thread is either before its test or already waiting.
+		std::lock_guard<std::mutex> lock(m_periodMutex);
+		m_running = false;
+	}
+	m_periodWake.notify_all();
 	--s_runningOutputs;
 
 	// Joins the streaming thread, which sees the flag within one period and never takes the output lock.

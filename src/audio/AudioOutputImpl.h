@@ -14,6 +14,9 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <condition_variable>
+#include <mutex>
+
 namespace audio
 {
 
@@ -24,7 +27,8 @@ namespace audio
  *
  * The output lock (recursive) serialises start, stop and destruction; it is
  * taken before the mixer's when both are held, and the streaming thread
- * never takes it. The device and context live as long as the output; the
+ * never takes it. A stop wakes the streaming thread from its wait between
+ * periods, so that stopping (and leaving the game) waits for no period. The device and context live as long as the output; the
  * source, buffers and thread only while it runs. Where no device or context
  * can be had, a silent queue consumes the mix at the same pace instead.
  *
@@ -100,6 +104,9 @@ private:
 	lang::Array<char> m_buffer;
 	/** Written under the output lock; the streaming thread's only stop signal. */
 	RelaxedAtomic<bool> m_running;
+	/** The streaming thread waits here between periods; a stop wakes it. */
+	std::mutex m_periodMutex;
+	std::condition_variable m_periodWake;
 	SilentAudioQueue m_silentQueue;
 
 	/** The opener's body: the default device, then a context with no attributes on it. */
@@ -114,6 +121,8 @@ private:
 	/** One mixing pass of the output's sample width into m_buffer. */
 	void mixBuffer();
 	void streamLoop();
+	/** One period, or less when a stop comes first; false once stopped. */
+	bool waitPeriod();
 	void refillSource();
 	void refillSilentQueue();
 };
