@@ -49,9 +49,7 @@ AudioOutputImpl::AudioOutputImpl(const AudioFormat& format) :
 	m_buffer.resize(m_bufferBytes, 0);
 	try
 	{
-		typedef void (AudioOutputImpl::*Body)();
-		lang::Func1<void, Body, AudioOutputImpl*> body(&AudioOutputImpl::openDevice, this);
-		m_opener = new lang::Thread(body, true);
+		m_opener = startThread(&AudioOutputImpl::openDevice);
 	}
 	catch (const lang::Exception&)
 	{
@@ -189,11 +187,15 @@ void AudioOutputImpl::startSource()
 	alSourcePlay(m_source);
 }
 
+lang::Thread* AudioOutputImpl::startThread(void (AudioOutputImpl::*body)())
+{
+	lang::Func1<void, void (AudioOutputImpl::*)(), AudioOutputImpl*> call(body, this);
+	return new lang::Thread(call, true);
+}
+
 void AudioOutputImpl::startStreamingThread()
 {
-	typedef void (AudioOutputImpl::*Body)();
-	lang::Func1<void, Body, AudioOutputImpl*> body(&AudioOutputImpl::streamLoop, this);
-	m_thread = new lang::Thread(body, true);
+	m_thread = startThread(&AudioOutputImpl::streamLoop);
 	// Best effort: systems that refuse a higher priority leave the thread at its own.
 	m_thread->setPriority(m_thread->getPriority() + STREAM_PRIORITY_RAISE);
 }

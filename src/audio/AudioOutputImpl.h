@@ -114,6 +114,8 @@ private:
 	/** Joins the opener: m_device and m_context hold their final values afterwards. */
 	void awaitDevice();
 	void startSource();
+	/** A joinable thread that runs the given method of this output; throws as lang::Thread does. */
+	lang::Thread* startThread(void (AudioOutputImpl::*body)());
 	void startStreamingThread();
 	/** The stop steps; the caller holds the output lock and the output runs. */
 	void stopRunning();
