@@ -4,6 +4,7 @@
 #include "audio/AudioSessionStandIn.h"
 #include "audio/OpenALContextScope.h"
 #include "audio/ScopedLock.h"
+#include "lang/Exception.h"
 #include "lang/Func1.h"
 
 #include <atomic>
@@ -43,16 +44,41 @@ AudioOutputImpl::AudioOutputImpl(const AudioFormat& format) :
 {
 	checkAudioFormat(format, "AudioOutput");
 
-	m_device = alcOpenDevice(nullptr);
-	if (m_device)
-		m_context = alcCreateContext(m_device, nullptr);
 	m_alFormat = alFormatFor(format);
 	m_bufferBytes = bufferBytesFor(format);
 	m_buffer.resize(m_bufferBytes, 0);
+	try
+	{
+		m_opener = startThread(&AudioOutputImpl::openDevice);
+	}
+	catch (const lang::Exception&)
+	{
+		// No thread to be had: the device is opened here, as it is awaited anyway.
+		openDevice();
+	}
+}
+
+void AudioOutputImpl::openDevice()
+{
+	m_device = alcOpenDevice(nullptr);
+	if (m_device)
+		m_context = alcCreateContext(m_device, nullptr);
+}
+
+void AudioOutputImpl::awaitDevice()
+{
+	m_opener.release();
+}
+
+bool AudioOutputImpl::hasDevice()
+{
+	awaitDevice();
+	return m_context != nullptr;
 }
 
 AudioOutputImpl::~AudioOutputImpl()
 {
+	awaitDevice();
 	{
 		ScopedLock lock(m_mutex);
 		if (m_running)
@@ -93,6 +119,7 @@ bool AudioOutputImpl::start()
 	ScopedLock lock(m_mutex);
 	if (m_running)
 		return true;
+	awaitDevice();
 
 	m_running = true;
 	++s_runningOutputs;
@@ -160,11 +187,15 @@ void AudioOutputImpl::startSource()
 	alSourcePlay(m_source);
 }
 
+lang::Thread* AudioOutputImpl::startThread(void (AudioOutputImpl::*body)())
+{
+	lang::Func1<void, void (AudioOutputImpl::*)(), AudioOutputImpl*> call(body, this);
+	return new lang::Thread(call, true);
+}
+
 void AudioOutputImpl::startStreamingThread()
 {
-	typedef void (AudioOutputImpl::*Body)();
-	lang::Func1<void, Body, AudioOutputImpl*> body(&AudioOutputImpl::streamLoop, this);
-	m_thread = new lang::Thread(body, true);
+	m_thread = startThread(&AudioOutputImpl::streamLoop);
 	// Best effort: systems that refuse a higher priority leave the thread at its own.
 	m_thread->setPriority(m_thread->getPriority() + STREAM_PRIORITY_RAISE);
 }
@@ -178,7 +209,12 @@ void AudioOutputImpl::stop()
 
 void AudioOutputImpl::stopRunning()
 {
-	m_running = false;
+	{
+		// Under the period lock, so that the streaming thread is either before its test or already waiting.
+		std::lock_guard<std::mutex> lock(m_periodMutex);
+		m_running = false;
+	}
+	m_periodWake.notify_all();
 	--s_runningOutputs;
 
 	// Joins the streaming thread, which sees the flag within one period and never takes the output lock.

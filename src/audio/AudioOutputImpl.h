@@ -14,6 +14,9 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <condition_variable>
+#include <mutex>
+
 namespace audio
 {
 
@@ -24,9 +27,15 @@ namespace audio
  *
  * The output lock (recursive) serialises start, stop and destruction; it is
  * taken before the mixer's when both are held, and the streaming thread
- * never takes it. The device and context live as long as the output; the
+ * never takes it. A stop wakes the streaming thread from its wait between
+ * periods, so that stopping (and leaving the game) waits for no period. The device and context live as long as the output; the
  * source, buffers and thread only while it runs. Where no device or context
  * can be had, a silent queue consumes the mix at the same pace instead.
+ *
+ * Opening the device and making its context take a good share of the game's
+ * start-up (the context clears room for all its voices up front), so an opener
+ * thread does both while the caller goes on loading; everything that uses the
+ * device or the context waits for the opener first.
  */
 class AudioOutputImpl : public lang::Object
 {
@@ -44,7 +53,7 @@ public:
 	/** The master volume before it is set or the output first starts. */
 	static constexpr float MASTER_VOLUME_UNSET = -1.0f;
 
-	/** Checks the format (before any OpenAL object exists), then opens the default device and a context. */
+	/** Checks the format (before any OpenAL object exists), then opens the default device and a context (see above). */
 	explicit AudioOutputImpl(const AudioFormat& format);
 	~AudioOutputImpl() override;
 
@@ -66,7 +75,7 @@ public:
 	const AudioFormat& getFormat() const { return m_format; }
 	int getBufferBytes() const { return m_bufferBytes; }
 	/** Whether the mix goes to a device; false when the silent queue stands in. */
-	bool hasDevice() const { return m_context != nullptr; }
+	bool hasDevice();
 
 	/** Bytes per streamed buffer: 25 ms of sound, raised to whole frames, then to a power of two. */
 	static int bufferBytesFor(const AudioFormat& format);
@@ -81,6 +90,8 @@ private:
 	AudioFormat m_format;
 	AudioMixer m_mixer;
 	lang::Ptr<lang::Thread> m_thread;
+	/** Opens m_device and m_context; null once joined. */
+	lang::Ptr<lang::Thread> m_opener;
 	lang::Mutex m_mutex;
 	ALCdevice* m_device;
 	ALCcontext* m_context;
@@ -93,9 +104,18 @@ private:
 	lang::Array<char> m_buffer;
 	/** Written under the output lock; the streaming thread's only stop signal. */
 	RelaxedAtomic<bool> m_running;
+	/** The streaming thread waits here between periods; a stop wakes it. */
+	std::mutex m_periodMutex;
+	std::condition_variable m_periodWake;
 	SilentAudioQueue m_silentQueue;
 
+	/** The opener's body: the default device, then a context with no attributes on it. */
+	void openDevice();
+	/** Joins the opener: m_device and m_context hold their final values afterwards. */
+	void awaitDevice();
 	void startSource();
+	/** A joinable thread that runs the given method of this output; throws as lang::Thread does. */
+	lang::Thread* startThread(void (AudioOutputImpl::*body)());
 	void startStreamingThread();
 	/** The stop steps; the caller holds the output lock and the output runs. */
 	void stopRunning();
@@ -103,6 +123,8 @@ private:
 	/** One mixing pass of the output's sample width into m_buffer. */
 	void mixBuffer();
 	void streamLoop();
+	/** One period, or less when a stop comes first; false once stopped. */
+	bool waitPeriod();
 	void refillSource();
 	void refillSilentQueue();
 };

@@ -3,6 +3,8 @@
 
 #include "audio/OpenALContextScope.h"
 
+#include <chrono>
+
 namespace audio
 {
 
@@ -18,14 +20,20 @@ void AudioOutputImpl::streamLoop()
 {
 	// This thread's own context, so that another output starting or stopping cannot take it away.
 	OpenALContextScope scope(m_context);
-	while (m_running)
+	while (waitPeriod())
 	{
-		lang::Thread::sleep(STREAM_PERIOD_MILLIS);
 		if (m_context)
 			refillSource();
 		else
 			refillSilentQueue();
 	}
+}
+
+bool AudioOutputImpl::waitPeriod()
+{
+	std::unique_lock<std::mutex> lock(m_periodMutex);
+	m_periodWake.wait_for(lock, std::chrono::milliseconds(STREAM_PERIOD_MILLIS), [this] { return !m_running; });
+	return m_running;
 }
 
 void AudioOutputImpl::refillSource()

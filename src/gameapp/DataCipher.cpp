@@ -1,54 +1,85 @@
-// AES-256-CBC with PKCS#7 padding through OpenSSL's EVP interface.
+// AES-256-CBC with PKCS#7 padding through OpenSSL's block functions.
 #include "gameapp/DataCipher.h"
 
+// The block functions run without the library's providers, whose start (configuration, algorithm tables)
+// costs the game's start-up some milliseconds and megabytes; OpenSSL 3 marks them deprecated.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/aes.h>
 #include <openssl/crypto.h>
-#include <openssl/evp.h>
 
 #include <atomic>
 #include <climits>
 #include <cstring>
-#include <memory>
 
 namespace
 {
 
 const int KEY_SIZE = 32;
-const int BLOCK_SIZE = 16;
+const int KEY_BITS = 8 * KEY_SIZE;
+const int BLOCK_SIZE = AES_BLOCK_SIZE;
 
-/** Set while callers' failure paths are tried: no cipher context is to be had. */
+/** Set while callers' failure paths are tried: no cipher is to be had. */
 std::atomic<bool> s_cipherUnavailable(false);
 
-struct ContextDeleter
+/** The padding's length when the last block of plain text ends in valid PKCS#7 padding, else 0. */
+int paddingOf(const unsigned char* plain, int size)
 {
-	void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
-};
+	const int padding = size >= BLOCK_SIZE ? plain[size - 1] : 0;
+	if (padding < 1 || padding > BLOCK_SIZE)
+		return 0;
+	for (int i = size - padding; i < size; ++i)
+	{
+		if (plain[i] != padding)
+			return 0;
+	}
+	return padding;
+}
 
 bool runCipher(bool encrypt, const lang::Array<char>& key, const lang::Array<char>& input, lang::Array<char>& output)
 {
-	unsigned char keyBytes[KEY_SIZE] = {};
-	if (key.size() > 0)
-		std::memcpy(keyBytes, key.m_a, static_cast<size_t>(key.size() < KEY_SIZE ? key.size() : KEY_SIZE));
-	const unsigned char iv[BLOCK_SIZE] = {};
-
 	const int n = input.size();
 	if (n > INT_MAX - BLOCK_SIZE)
 		return false;
 	output.resize(n + BLOCK_SIZE);
+	// Cipher text is whole blocks, at least one (the padding's).
+	if (s_cipherUnavailable || (!encrypt && (n == 0 || n % BLOCK_SIZE != 0)))
+		return false;
 
+	unsigned char keyBytes[KEY_SIZE] = {};
+	if (key.size() > 0)
+		std::memcpy(keyBytes, key.m_a, static_cast<size_t>(key.size() < KEY_SIZE ? key.size() : KEY_SIZE));
+	unsigned char iv[BLOCK_SIZE] = {};
+	AES_KEY schedule;
+	unsigned char* out = reinterpret_cast<unsigned char*>(output.m_a);
 	bool ok = false;
-	std::unique_ptr<EVP_CIPHER_CTX, ContextDeleter> context(s_cipherUnavailable ? nullptr : EVP_CIPHER_CTX_new());
-	if (context && EVP_CipherInit_ex(context.get(), EVP_aes_256_cbc(), nullptr, keyBytes, iv, encrypt ? 1 : 0) == 1)
+	if (encrypt)
 	{
-		unsigned char* out = reinterpret_cast<unsigned char*>(output.m_a);
-		int written = 0;
-		int last = 0;
-		ok = (n == 0
-				|| EVP_CipherUpdate(context.get(), out, &written, reinterpret_cast<const unsigned char*>(input.m_a), n) == 1)
-			&& EVP_CipherFinal_ex(context.get(), out + written, &last) == 1;
+		const int padding = BLOCK_SIZE - n % BLOCK_SIZE;
+		if (n > 0)
+			std::memcpy(out, input.m_a, static_cast<size_t>(n));
+		std::memset(out + n, padding, static_cast<size_t>(padding));
+		ok = AES_set_encrypt_key(keyBytes, KEY_BITS, &schedule) == 0;
 		if (ok)
-			output.resize(written + last);
+		{
+			AES_cbc_encrypt(out, out, static_cast<size_t>(n + padding), &schedule, iv, AES_ENCRYPT);
+			output.resize(n + padding);
+		}
+	}
+	else
+	{
+		ok = AES_set_decrypt_key(keyBytes, KEY_BITS, &schedule) == 0;
+		if (ok)
+		{
+			AES_cbc_encrypt(reinterpret_cast<const unsigned char*>(input.m_a), out, static_cast<size_t>(n), &schedule,
+				iv, AES_DECRYPT);
+			const int padding = paddingOf(out, n);
+			ok = padding > 0;
+			if (ok)
+				output.resize(n - padding);
+		}
 	}
 	OPENSSL_cleanse(keyBytes, sizeof(keyBytes));
+	OPENSSL_cleanse(&schedule, sizeof(schedule));
 	return ok;
 }
 

@@ -23,11 +23,11 @@ const float DEFAULT_SANDBOX_DEADLINE_SECONDS = 2.f;
 /**
  * The setting that bounds the objects of a level from outside, and its
  * default: the largest pile of cubes at one point whose worst second the
- * Release build still plays at about 30 frames (a pile of 400 drops to 15),
- * thirty times the demo's largest level.
+ * Release build still plays at 30 frames or more (350 play at about 33, 375
+ * drop to about 28), some thirty times the demo's largest level.
  */
 const char* const LEVEL_MAX_OBJECTS_SETTING = "level.max-objects";
-const int DEFAULT_LEVEL_MAX_OBJECTS = 300;
+const int DEFAULT_LEVEL_MAX_OBJECTS = 350;
 
 /** What a sandboxed run may spend, and how many objects a level from outside may have. */
 struct SandboxLimits

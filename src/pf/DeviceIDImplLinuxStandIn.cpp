@@ -3,8 +3,12 @@
 
 #include "pf/AppDataText.h"
 
-#include <openssl/evp.h>
+// The digest's block functions run without the library's providers, whose start costs the game's start-up
+// some milliseconds and megabytes (random bytes still take them, once per documents folder); OpenSSL 3 marks
+// the block functions deprecated.
+#define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/rand.h>
+#include <openssl/sha.h>
 
 #include <mutex>
 #include <string>
@@ -79,8 +83,10 @@ lang::String DeviceIDImpl::platformIdentifier()
 
 void DeviceIDImpl::sha1(const void* bytes, int size, uint8_t digest[20])
 {
-	unsigned int length = 0;
-	EVP_Digest(bytes, static_cast<size_t>(size), digest, &length, EVP_sha1(), nullptr);
+	SHA_CTX context;
+	SHA1_Init(&context);
+	SHA1_Update(&context, bytes, static_cast<size_t>(size));
+	SHA1_Final(digest, &context);
 }
 
 void DeviceIDImpl::forget()

@@ -6,12 +6,12 @@ namespace
 
 using namespace hosttest;
 
-/** The openssl command's cipher text of plain under the key, zero IV (the reference). */
-std::string opensslEncrypt(const std::string& keyHex, const std::string& plain)
+/** The openssl command's cipher text of plain under the key, zero IV (the reference); options go to the command. */
+std::string opensslEncrypt(const std::string& keyHex, const std::string& plain, const std::string& options = "")
 {
 	testsupport::ScratchDir dir("openssl");
 	testsupport::writeFile(dir.file("plain"), plain);
-	EXPECT_EQ(0, testsupport::runIn(dir.path(), "openssl enc -aes-256-cbc -K " + keyHex
+	EXPECT_EQ(0, testsupport::runIn(dir.path(), "openssl enc -aes-256-cbc " + options + " -K " + keyHex
 			+ " -iv 00000000000000000000000000000000 -in plain -out cipher"));
 	return testsupport::readFile(dir.file("cipher"));
 }
@@ -27,6 +27,36 @@ TEST(DataCipherTest, MatchesTheOpensslCommandBothWays)
 		EXPECT_EQ(static_cast<size_t>(16 * (size / 16 + 1)), reference.size());
 		EXPECT_EQ(reference, encrypted(CONTENT_KEY_HEX, plain));
 		EXPECT_EQ(plain, decrypted(CONTENT_KEY_HEX, reference));
+	}
+}
+
+TEST(DataCipherTest, TakesOnlyWholePaddingOfOneToSixteenBytes)
+{
+	REQUIRE_TOOL("openssl");
+	// Plain text encrypted as it stands (no padding added): a first block, then a last block ending as given.
+	const struct
+	{
+		std::string tail;
+		bool ok;
+		size_t kept;
+	} cases[] = {
+		{std::string(15, 'a') + "\x01", true, 31},
+		{std::string(14, 'a') + "\x02\x02", true, 30},
+		{std::string(16, '\x10'), true, 16},
+		{std::string(14, 'a') + "\x03\x02", false, 0},
+		{std::string(13, 'a') + "\x02\x03\x03", false, 0},
+		{std::string(15, 'a') + std::string(1, '\0'), false, 0},
+		{std::string(15, 'a') + "\x11", false, 0},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(c.tail.back())));
+		const std::string plain = std::string(16, 'p') + c.tail;
+		const std::string cipher = opensslEncrypt(CONTENT_KEY_HEX, plain, "-nopad");
+		lang::Array<char> out;
+		EXPECT_EQ(c.ok, decryptData(keyOf(CONTENT_KEY_HEX), bytesOf(cipher), out));
+		if (c.ok)
+			EXPECT_EQ(plain.substr(0, c.kept), stringOf(out));
 	}
 }
 
