@@ -2,7 +2,7 @@
 #include "DemoRunSupport.h"
 #include "gr/ImageFiles.h"
 #include "support/ScratchDir.h"
-#include "support/SpecialFiles.h"
+#include "support/NonRegularFiles.h"
 
 #include "lauxlib.h"
 #include "lua.h"
@@ -22,7 +22,7 @@ namespace
 {
 
 using demorun::GameRun;
-using testsupport::SpecialFile;
+using testsupport::NonRegularFile;
 
 /** Every file the game reads from the documents folder. */
 const char* const PLAYER_FILES[] = {"settings.lua", "highscores.lua", "levelStarLimits.lua", "device-id.txt",
@@ -37,15 +37,15 @@ void expectFramesRun(const GameRun& run, int frames)
 	EXPECT_NE(std::string::npos, run.output.find("Run: " + std::to_string(frames) + " frames at ")) << run.output;
 }
 
-class DemoThingsInPlaceOfFilesTest : public ::testing::TestWithParam<SpecialFile>
+class DemoThingsInPlaceOfFilesTest : public ::testing::TestWithParam<NonRegularFile>
 {
 protected:
-	testsupport::ScratchDir scratch{"demo-special"};
+	testsupport::ScratchDir scratch{"demo-nonregular"};
 };
 
 TEST_P(DemoThingsInPlaceOfFilesTest, StartUpCompletesAndFramesRun)
 {
-	const SpecialFile kind = GetParam();
+	const NonRegularFile kind = GetParam();
 	const std::string documents = scratch.file("documents");
 	ASSERT_EQ(0, mkdir(documents.c_str(), 0755));
 	std::vector<std::string> placed;
@@ -55,7 +55,7 @@ TEST_P(DemoThingsInPlaceOfFilesTest, StartUpCompletesAndFramesRun)
 	options.bundle = demorun::bundleWithout(scratch, INTRO_MOVIE);
 	placed.push_back(options.bundle + "/" + INTRO_MOVIE);
 	for (const std::string& path : placed)
-		ASSERT_TRUE(testsupport::makeSpecialFile(kind, path));
+		ASSERT_TRUE(testsupport::makeNonRegularFile(kind, path));
 
 	// Nobody writes to the FIFOs. Only once the run is over, or has stalled, are their other ends opened:
 	// that releases a reader that waits, and names it.
@@ -82,13 +82,14 @@ TEST_P(DemoThingsInPlaceOfFilesTest, StartUpCompletesAndFramesRun)
 	EXPECT_NE(std::string::npos, run.output.find("device-id.txt" + named)) << run.output;
 	for (const std::string& path : placed)
 	{
-		if (kind == SpecialFile::FIFO)
+		if (kind == NonRegularFile::FIFO)
 			EXPECT_FALSE(testsupport::fifoHasReader(path)) << path;
 	}
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, DemoThingsInPlaceOfFilesTest, ::testing::Values(SpecialFile::FIFO, SpecialFile::FOLDER),
-	[](const ::testing::TestParamInfo<SpecialFile>& info) { return std::string(testsupport::kindName(info.param)); });
+INSTANTIATE_TEST_SUITE_P(Kinds, DemoThingsInPlaceOfFilesTest,
+	::testing::Values(NonRegularFile::FIFO, NonRegularFile::FOLDER),
+	[](const ::testing::TestParamInfo<NonRegularFile>& info) { return std::string(testsupport::kindName(info.param)); });
 
 /** Ways the documents folder refuses the save that finishing a level makes. */
 enum class Refusal

@@ -7,7 +7,7 @@
 #include "io/IOException.h"
 #include "lua/LuaException.h"
 #include "support/Messages.h"
-#include "support/SpecialFiles.h"
+#include "support/NonRegularFiles.h"
 
 #include "lauxlib.h"
 #include "lua.h"
@@ -144,19 +144,19 @@ TEST_F(SaveFilesTest, SavesThatDoNotDecryptAreReportedAndKeptAsTheyWereAndALater
 
 TEST_F(SaveFilesTest, SomethingOtherThanAFileInPlaceOfASaveIsReportedAndNeverWaitedOn)
 {
-	using testsupport::SpecialFile;
+	using testsupport::NonRegularFile;
 	host();
 	const std::string path = documents.file("highscores.lua");
-	for (SpecialFile kind : {SpecialFile::FIFO, SpecialFile::FOLDER, SpecialFile::SOCKET})
+	for (NonRegularFile kind : {NonRegularFile::FIFO, NonRegularFile::FOLDER, NonRegularFile::SOCKET})
 	{
 		SCOPED_TRACE(testsupport::kindName(kind));
 		recorded.events().clear();
 		testsupport::removeTree(path);
-		ASSERT_TRUE(testsupport::makeSpecialFile(kind, path));
+		ASSERT_TRUE(testsupport::makeNonRegularFile(kind, path));
 
 		// Nothing writes to the FIFO: a read that waited for a writer would stall here until the time limit.
 		EXPECT_EQ("", loadedText("highscores.lua"));
-		if (kind == SpecialFile::FIFO)
+		if (kind == NonRegularFile::FIFO)
 			EXPECT_FALSE(testsupport::fifoHasReader(path)) << "the load still holds the FIFO open";
 		ASSERT_EQ(1u, recorded.events().size());
 		EXPECT_EQ(path + " is a " + testsupport::kindName(kind) + ", not a regular file", recorded.events()[0].reason);
@@ -164,7 +164,7 @@ TEST_F(SaveFilesTest, SomethingOtherThanAFileInPlaceOfASaveIsReportedAndNeverWai
 
 		// There are no bytes to keep: a save takes the place of anything but a folder.
 		run("scores = {best = 5}");
-		if (kind == SpecialFile::FOLDER)
+		if (kind == NonRegularFile::FOLDER)
 		{
 			EXPECT_THROW(host()->saveLuaFile("highscores.lua", "scores", true), io::IOException);
 		}
@@ -182,7 +182,7 @@ TEST_F(SaveFilesTest, ADamagedSaveThatCannotBeCopiedAsideIsNotReplacedUntilItIs)
 	writeDocument("settings.lua", damaged);
 	// A folder where the copy should go makes keeping it fail, as a full disk would.
 	const std::string copy = documents.file("settings.lua.corrupted");
-	ASSERT_TRUE(testsupport::makeSpecialFile(testsupport::SpecialFile::FOLDER, copy));
+	ASSERT_TRUE(testsupport::makeNonRegularFile(testsupport::NonRegularFile::FOLDER, copy));
 	host();  // loads the player's files
 	ASSERT_EQ(1u, recorded.events().size());
 	EXPECT_EQ("settings.lua", recorded.events()[0].fileName);

@@ -7,7 +7,7 @@
 
 #include "support/Messages.h"
 #include "support/ScratchDir.h"
-#include "support/SpecialFiles.h"
+#include "support/NonRegularFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-using testsupport::SpecialFile;
+using testsupport::NonRegularFile;
 
 namespace
 {
@@ -56,13 +56,14 @@ protected:
 
 TEST_F(RegularFileTest, EveryReaderRefusesWhatIsNoRegularFileWithoutWaitingAndLetsItGo)
 {
-	const SpecialFile kinds[] = {SpecialFile::FIFO, SpecialFile::FOLDER, SpecialFile::SOCKET, SpecialFile::DEVICE};
-	for (SpecialFile kind : kinds)
+	const NonRegularFile kinds[] = {
+		NonRegularFile::FIFO, NonRegularFile::FOLDER, NonRegularFile::SOCKET, NonRegularFile::DEVICE};
+	for (NonRegularFile kind : kinds)
 	{
 		SCOPED_TRACE(testsupport::kindName(kind));
 		const std::string name = std::string("thing-") + testsupport::kindName(kind);
 		const std::string path = m_dir.file(name);
-		ASSERT_TRUE(testsupport::makeSpecialFile(kind, path));
+		ASSERT_TRUE(testsupport::makeNonRegularFile(kind, path));
 		const std::string expected = std::string(" is a ") + testsupport::kindName(kind) + ", not a regular file";
 
 		// Nobody ever writes to the FIFO: an open or read that waited for a writer would stall the test.
@@ -78,7 +79,7 @@ TEST_F(RegularFileTest, EveryReaderRefusesWhatIsNoRegularFileWithoutWaitingAndLe
 		io::defaultFileBundle = nullptr;
 
 		// Only now is the FIFO's other end opened: no reader may still hold it.
-		if (kind == SpecialFile::FIFO)
+		if (kind == NonRegularFile::FIFO)
 			EXPECT_FALSE(testsupport::fifoHasReader(path));
 	}
 }

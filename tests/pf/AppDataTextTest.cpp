@@ -5,13 +5,13 @@
 #include "io/AppDataOutputStream.h"
 
 #include "support/ScratchDir.h"
-#include "support/SpecialFiles.h"
+#include "support/NonRegularFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-using testsupport::SpecialFile;
+using testsupport::NonRegularFile;
 
 namespace
 {
@@ -36,12 +36,12 @@ protected:
 
 TEST_F(AppDataTextTest, WhatIsNoFileReadsAsMissingAndIsNamedAndAWriteTakesItsPlace)
 {
-	for (SpecialFile kind : {SpecialFile::FIFO, SpecialFile::FOLDER, SpecialFile::SOCKET})
+	for (NonRegularFile kind : {NonRegularFile::FIFO, NonRegularFile::FOLDER, NonRegularFile::SOCKET})
 	{
 		SCOPED_TRACE(testsupport::kindName(kind));
 		const std::string path = documents.file("device-id.txt");
 		testsupport::removeTree(path);
-		ASSERT_TRUE(testsupport::makeSpecialFile(kind, path));
+		ASSERT_TRUE(testsupport::makeNonRegularFile(kind, path));
 		const std::string named = path + " is a " + testsupport::kindName(kind) + ", not a regular file";
 
 		// Nobody writes to the FIFO: a read that waited for a writer would stall here.
@@ -54,12 +54,12 @@ TEST_F(AppDataTextTest, WhatIsNoFileReadsAsMissingAndIsNamedAndAWriteTakesItsPla
 		EXPECT_EQ("", text);
 		const std::string printed = testing::internal::GetCapturedStdout();
 		EXPECT_NE(std::string::npos, printed.find(named)) << printed;
-		if (kind == SpecialFile::FIFO)
+		if (kind == NonRegularFile::FIFO)
 			EXPECT_FALSE(testsupport::fifoHasReader(path));
 
 		// A new file replaces anything but a folder, which stays and makes the write fail.
-		EXPECT_EQ(kind != SpecialFile::FOLDER, pf::writeAppDataText("device-id.txt", "kept\n"));
-		EXPECT_EQ(kind == SpecialFile::FOLDER ? pf::AppDataRead::MISSING : pf::AppDataRead::READ,
+		EXPECT_EQ(kind != NonRegularFile::FOLDER, pf::writeAppDataText("device-id.txt", "kept\n"));
+		EXPECT_EQ(kind == NonRegularFile::FOLDER ? pf::AppDataRead::MISSING : pf::AppDataRead::READ,
 				  pf::readAppDataText("device-id.txt", 256, &text));
 	}
 }

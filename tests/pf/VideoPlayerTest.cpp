@@ -9,7 +9,7 @@
 #include "pf/VideoPlayerImpl.h"
 
 #include "support/ScratchDir.h"
-#include "support/SpecialFiles.h"
+#include "support/NonRegularFiles.h"
 #include "support/Tools.h"
 
 #include <GLES/gl.h>
@@ -253,13 +253,15 @@ TEST_F(VideoPlayerTest, WithoutTheDecoderModuleAMovieEndsAtOnceSayingWhatIsMissi
 
 TEST_F(VideoPlayerTest, WhatIsNoFileInPlaceOfAMovieEndsAtOnceAndIsNamed)
 {
-	using testsupport::SpecialFile;
+	using testsupport::NonRegularFile;
 	testsupport::ScratchDir dir{"movie"};
-	for (SpecialFile kind : {SpecialFile::FIFO, SpecialFile::FOLDER, SpecialFile::SOCKET, SpecialFile::DEVICE})
+	const NonRegularFile kinds[] = {
+		NonRegularFile::FIFO, NonRegularFile::FOLDER, NonRegularFile::SOCKET, NonRegularFile::DEVICE};
+	for (NonRegularFile kind : kinds)
 	{
 		SCOPED_TRACE(testsupport::kindName(kind));
 		const std::string path = dir.file(std::string("intro-") + testsupport::kindName(kind) + ".mp4");
-		ASSERT_TRUE(testsupport::makeSpecialFile(kind, path));
+		ASSERT_TRUE(testsupport::makeNonRegularFile(kind, path));
 		CountingObserver observer;
 		testing::internal::CaptureStdout();
 		// Nobody writes to the FIFO: a decoder that opened it would stall these passes for ever.
@@ -271,7 +273,7 @@ TEST_F(VideoPlayerTest, WhatIsNoFileInPlaceOfAMovieEndsAtOnceAndIsNamed)
 		EXPECT_EQ(g_paused, g_resumed) << "the pump runs again";
 		EXPECT_NE(std::string::npos, printed.find(path + " is a " + testsupport::kindName(kind))) << printed;
 		EXPECT_TRUE(runUntilEnded(1));
-		if (kind == SpecialFile::FIFO)
+		if (kind == NonRegularFile::FIFO)
 			EXPECT_FALSE(testsupport::fifoHasReader(path));
 	}
 }

@@ -7,7 +7,7 @@
 #include "pf/WebViewLocalPage.h"
 #include "support/FakeWebViewBackend.h"
 #include "support/ScratchDir.h"
-#include "support/SpecialFiles.h"
+#include "support/NonRegularFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -395,7 +395,7 @@ TEST_F(WebViewLocalPageTest, LoadsUtf8PagesFromInsideTheDataFolderOnlyAndReports
 TEST_F(WebViewLocalPageTest, AFifoInPlaceOfAPageIsRefusedWithoutWaiting)
 {
 	const std::string fifo = root + "/pages/fifo.html";
-	ASSERT_TRUE(testsupport::makeSpecialFile(testsupport::SpecialFile::FIFO, fifo));
+	ASSERT_TRUE(testsupport::makeNonRegularFile(testsupport::NonRegularFile::FIFO, fifo));
 	testing::internal::CaptureStdout();
 	// Nobody writes to it: a read that waited for a writer would stall here.
 	view->loadLocalUrl("pages/fifo.html");

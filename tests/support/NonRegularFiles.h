@@ -17,7 +17,7 @@ namespace testsupport
 {
 
 /** Kinds of things the tests put in place of a file. */
-enum class SpecialFile
+enum class NonRegularFile
 {
 	FIFO,
 	FOLDER,
@@ -26,20 +26,20 @@ enum class SpecialFile
 };
 
 /** The kind as the engine's refusal names it ("{path} is a {kind}, not a regular file"). */
-inline const char* kindName(SpecialFile kind)
+inline const char* kindName(NonRegularFile kind)
 {
 	switch (kind)
 	{
-	case SpecialFile::FIFO: return "FIFO";
-	case SpecialFile::FOLDER: return "folder";
-	case SpecialFile::SOCKET: return "socket";
-	case SpecialFile::DEVICE: return "device";
+	case NonRegularFile::FIFO: return "FIFO";
+	case NonRegularFile::FOLDER: return "folder";
+	case NonRegularFile::SOCKET: return "socket";
+	case NonRegularFile::DEVICE: return "device";
 	}
 	return "";
 }
 
 /** How a test's parameter prints: its kind's name. */
-inline void PrintTo(SpecialFile kind, std::ostream* out)
+inline void PrintTo(NonRegularFile kind, std::ostream* out)
 {
 	*out << kindName(kind);
 }
@@ -67,15 +67,15 @@ inline bool makeSocket(const std::string& path)
 }
 
 /** Puts kind at path (a device is a link to /dev/null); a failure fails the running test. */
-inline bool makeSpecialFile(SpecialFile kind, const std::string& path)
+inline bool makeNonRegularFile(NonRegularFile kind, const std::string& path)
 {
 	bool made = false;
 	switch (kind)
 	{
-	case SpecialFile::FIFO: made = mkfifo(path.c_str(), 0644) == 0; break;
-	case SpecialFile::FOLDER: made = mkdir(path.c_str(), 0755) == 0; break;
-	case SpecialFile::SOCKET: made = makeSocket(path); break;
-	case SpecialFile::DEVICE: made = symlink("/dev/null", path.c_str()) == 0; break;
+	case NonRegularFile::FIFO: made = mkfifo(path.c_str(), 0644) == 0; break;
+	case NonRegularFile::FOLDER: made = mkdir(path.c_str(), 0755) == 0; break;
+	case NonRegularFile::SOCKET: made = makeSocket(path); break;
+	case NonRegularFile::DEVICE: made = symlink("/dev/null", path.c_str()) == 0; break;
 	}
 	if (!made)
 		ADD_FAILURE() << "cannot make a " << kindName(kind) << " at " << path;
