@@ -120,7 +120,6 @@ public:
 		float m_drawAngle = 0.f;
 		float m_zOrder = 0.f;
 		bool m_velocityPending = false;
-		bool m_wasAwake = false;
 		bool m_collides = false;
 		bool m_glider = false;
 		bool m_circle = false;
@@ -497,7 +496,7 @@ private:
 	std::exception_ptr m_contactError;
 	/** A contact of the current step left a pending velocity on some object. */
 	bool m_anyVelocityPending = false;
-	/** The objects whose m_wasAwake is set, so that one falling asleep is published once more. */
+	/** The objects awake at the last publication, so that one falling asleep is published once more. */
 	std::vector<RenderObjectData*> m_awakeObjects;
 	/** The next publication's m_awakeObjects, kept to reuse its storage. */
 	std::vector<RenderObjectData*> m_nextAwakeObjects;

@@ -359,7 +359,6 @@ void GameLua::moveAwakeObjects(bool stateOwed, float rollingVolumes[4])
 		if (!publication)
 			continue;
 		publication->publish(*object);
-		object->m_wasAwake = true;
 		m_nextAwakeObjects.push_back(object);
 	}
 	if (!publication)
@@ -369,7 +368,6 @@ void GameLua::moveAwakeObjects(bool stateOwed, float rollingVolumes[4])
 		if (object->m_body->IsAwake())
 			continue;
 		publication->publish(*object);
-		object->m_wasAwake = false;
 	}
 	m_awakeObjects.swap(m_nextAwakeObjects);
 
