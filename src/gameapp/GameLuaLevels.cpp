@@ -8,7 +8,6 @@
 #include "gameapp/Particles.h"
 #include "gameapp/ScriptFunctionNames.h"
 #include "io/AppDataInputStream.h"
-#include "io/FileInputStream.h"
 #include "io/PathName.h"
 #include "lang/Debug.h"
 #include "lang/Exception.h"
@@ -78,8 +77,9 @@ void GameLua::loadLevelFile(const lang::String& name, const lang::String& key)
 
 	try
 	{
-		io::FileInputStream in(lang::String(io::PathName(resourcePath(name + ".lua")).m_path));
-		keepLevelText(unpackPackagedFile(m_contentKey, readAvailable(&in)), name, false, LEVEL_FROM_DATA);
+		const lang::String fileName = name + ".lua";
+		keepLevelText(readPackagedFile(m_contentKey, io::PathName(resourcePath(fileName)).m_path, fileName), name, false,
+			LEVEL_FROM_DATA);
 		return;
 	}
 	catch (...)
@@ -113,7 +113,7 @@ void GameLua::loadLevelFile(const lang::String& name, const lang::String& key)
 		lang::String url = base + "date=" + percentEncode(key) + "&version=2.0.0";
 		if (uid.length() > 0)
 			url += lang::String("&uid=") + percentEncode(uid);
-		startLevelDownload(m_load, generation, url, savedName, m_contentKey);
+		startLevelDownload(m_load, generation, url, savedName, m_contentKey, sandboxLimits());
 	}
 	catch (...)
 	{

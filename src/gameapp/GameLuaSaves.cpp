@@ -122,7 +122,7 @@ lua::LuaTable GameLua::loadSavedLuaFile(const lang::String& fileName)
 	}
 	try
 	{
-		runSandboxedText(getState(), plain.m_a, plain.size(), lang::String("@") + fileName, &result);
+		runSandboxedText(getState(), plain.m_a, plain.size(), fileName, &result);
 	}
 	catch (const lua::LuaException& e)
 	{

@@ -89,16 +89,15 @@ lang::String percentEncode(const lang::String& text);
 
 /**
  * Starts a detached worker that downloads the level behind the index
- * address, gives its text a trial run within limits (by default those of
- * the settings, read by the caller) and keeps it in state, for the given
+ * address, gives its text a trial run within limits (the caller reads
+ * them from the settings) and keeps it in state, for the given
  * generation, saving the served bytes in the documents folder as savedName
  * unless that is empty. Throws lang::Exception "Creating thread failed"
  * when no thread can be made.
  */
 void startLevelDownload(LevelLoadState* state, int generation, const lang::String& indexUrl,
-	const lang::String& savedName, const lang::Array<char>& contentKey,
-	const SandboxLimits& limits = sandboxLimits());
+	const lang::String& savedName, const lang::Array<char>& contentKey, const SandboxLimits& limits);
 
 /** The worker's body, run on the calling thread (the thread runs exactly this). */
 void downloadLevel(LevelLoadState* state, int generation, const lang::String& indexUrl, const lang::String& savedName,
-	const lang::Array<char>& contentKey, const SandboxLimits& limits = sandboxLimits());
+	const lang::Array<char>& contentKey, const SandboxLimits& limits);

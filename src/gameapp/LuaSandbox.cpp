@@ -15,14 +15,6 @@ namespace
 /** The longest deadline the setting can ask for: an hour. */
 const float MAX_SANDBOX_DEADLINE_SECONDS = 3600.f;
 
-/** A file's name as messages show it: a chunk name's '@' left out. */
-lang::String fileNameOf(const lang::String& chunkName)
-{
-	if (chunkName.length() > 0 && chunkName.charAt(0) == '@')
-		return chunkName.substring(1, chunkName.length());
-	return chunkName;
-}
-
 } // namespace
 
 SandboxLimits sandboxLimits()
@@ -42,10 +34,10 @@ SandboxLimits sandboxLimits()
 	return limits;
 }
 
-void runSandboxedText(lua::LuaState* state, const void* text, int size, const lang::String& chunkName,
+void runSandboxedText(lua::LuaState* state, const void* text, int size, const lang::String& fileName,
 	lua::LuaTable* env)
 {
-	lua::BareInterpreter bare(fileNameOf(chunkName), sandboxLimits().run);
+	lua::BareInterpreter bare(fileName, sandboxLimits().run);
 	// What the text assigned before it failed is kept, as a broken save keeps its first entries.
 	std::exception_ptr failure;
 	try

@@ -44,10 +44,9 @@ SandboxLimits sandboxLimits();
  * source text, no library, within the limits of the settings. Then copies
  * the data it left (numbers, strings, booleans, tables) into env, also the
  * keys assigned before a run-time error. Any failure or limit raises
- * lua::LuaException naming the file (chunkName, without a leading '@') and
- * the limit, after that copy.
+ * lua::LuaException naming the file and the limit, after that copy.
  */
-void runSandboxedText(lua::LuaState* state, const void* text, int size, const lang::String& chunkName,
+void runSandboxedText(lua::LuaState* state, const void* text, int size, const lang::String& fileName,
 	lua::LuaTable* env);
 
 /**
