@@ -220,7 +220,8 @@ void MyEAGLView::present()
 {
 	if (!m_laidOut)
 		return;
-	if (m_keepsFrames)
+	// Only a swap can lose the finished frame; the view's own framebuffer still holds it for lastFrame.
+	if (m_keepsFrames && m_viewFramebuffer == 0)
 		m_keptFrame = readFrame(m_keptWidth, m_keptHeight);
 	else
 		m_keptFrame.clear();
@@ -326,12 +327,13 @@ void MyEAGLView::setDisplayOrientation(int orientation)
 {
 	if (orientation < 0 || orientation > 3)
 		return;
+	const bool turned = orientation != m_displayOrientation;
 	m_displayOrientation = orientation;
 	int width, height;
 	windowSize(m_boundsWidth, m_boundsHeight, pf::PlatformInfo::get().screenScale, orientation, width, height);
 	SDL_SetWindowSize(m_window, width, height);
-	// Whether the window takes the frame, and how it is turned there, may have changed.
-	if (m_laidOut)
+	// A turn changes how the frame meets the window; a new window size alone is laid out by its own event.
+	if (m_laidOut && turned)
 		layoutSubviews();
 }
 
