@@ -2,6 +2,7 @@
 // alternate the headless demo run (the game on the built data set playing its scripted drag) and a plain
 // loop that draws the triangles of the demo's last frame, in the same process, and the benchmark prints
 // the ratio of their frame rates.
+#include "Median.h"
 #include "PlainGLES1.h"
 
 #include "framework/AppHooks.h"
@@ -15,7 +16,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -295,15 +295,9 @@ double runPlainLoop(const std::vector<DrawnRun>& runs, std::string& error)
 	return clock.perSecond();
 }
 
-double median(std::vector<double> values)
-{
-	std::sort(values.begin(), values.end());
-	const size_t n = values.size();
-	return n == 0 ? 0.0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
-}
-
 void BM_DemoFrameAgainstPlainLoop(benchmark::State& state)
 {
+	using benchfigures::median;
 	char folder[] = "/tmp/demo-bench-XXXXXX";
 	if (!mkdtemp(folder))
 	{

@@ -8,12 +8,12 @@
 #include "pf/PlatformInfo.h"
 
 #include "../tests/support/FakeContext.h"
+#include "Median.h"
 
 #include "box2d/box2d.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -194,13 +194,6 @@ double millisecondsOf(Run run)
 	return threadMilliseconds() - start;
 }
 
-double median(std::vector<double> values)
-{
-	std::sort(values.begin(), values.end());
-	const size_t n = values.size();
-	return n == 0 ? 0.0 : n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
-}
-
 /** Not inlined, so an instruction profile shows this side as one function. */
 __attribute__((noinline)) void runHostFrames(GameLua* host)
 {
@@ -240,7 +233,8 @@ void BM_HostOverRawBox2d(benchmark::State& state)
 		rawTimes.push_back(rawMs);
 		hostTimes.push_back(hostMs);
 	}
-	s_ratio = {static_cast<int>(ratios.size()), median(ratios), median(rawTimes), median(hostTimes)};
+	s_ratio = {static_cast<int>(ratios.size()), benchfigures::median(ratios), benchfigures::median(rawTimes),
+		benchfigures::median(hostTimes)};
 	state.counters["host/raw"] = s_ratio.ratio;
 	state.counters["raw_ms"] = s_ratio.rawMs;
 	state.counters["host_ms"] = s_ratio.hostMs;

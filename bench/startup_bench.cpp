@@ -1,9 +1,10 @@
 // Start-up and memory of the game against the floor program (floor_window.cpp): the game on the built demo
 // data with --frames 1 (headless) and the floor each run to their first frame shown and exit, the two
 // alternating; the medians give the start-up ratio and the peak-RSS difference, each beside its target.
+#include "Median.h"
+
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -122,9 +123,7 @@ double medianOf(const std::vector<ProcessRun>& runs, double ProcessRun::*measure
 	std::vector<double> values;
 	for (const ProcessRun& run : runs)
 		values.push_back(run.*measure);
-	std::sort(values.begin(), values.end());
-	const size_t n = values.size();
-	return n == 0 ? 0.0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+	return benchfigures::median(values);
 }
 
 /** Says whether the target is met; format shows the target's value. */
