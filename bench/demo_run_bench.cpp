@@ -2,6 +2,7 @@
 // alternate the headless demo run (the game on the built data set playing its scripted drag) and a plain
 // loop that draws the triangles of the demo's last frame, in the same process, and the benchmark prints
 // the ratio of their frame rates.
+#include "Median.h"
 #include "PlainGLES1.h"
 
 #include "framework/AppHooks.h"
@@ -15,7 +16,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +26,14 @@ namespace
 {
 
 const int DEMO_FRAMES = 300;
+/**
+ * The demo's first timed frame, counted as data/demo-input.txt counts them: the title screen, the level
+ * list and the level's load (one long frame) lie before it, and the glider was let go at frame 70. From
+ * here on the frames are the level in play, as steady as the plain loop's.
+ */
+const int DEMO_TIMED_FROM = 80;
+/** Frames each side times. */
+const int TIMED_FRAMES = DEMO_FRAMES - DEMO_TIMED_FROM;
 /** Demo runs and plain loops, one after the other. */
 const int ROUNDS = 7;
 /** The demo's frame rate as a share of the plain loop's that the engine aims at. */
@@ -35,13 +43,15 @@ const int SCREEN_HEIGHT = 320;
 const int SHEET_SIDE = 256;
 
 /**
- * Frames a second from the start of each frame: the first frame's start to the last one's. A frame starts
- * once GL has drawn the one before: a swap into a headless window waits for nothing, so without the wait
- * a loop would count frames the GL has not drawn yet. Both sides wait the same way.
+ * Frames a second from the start of each frame: the start of frame timedFrom (the first is frame 0) to the
+ * last one's. A frame starts once GL has drawn the one before: a swap into a headless window waits for
+ * nothing, so without the wait a loop would count frames the GL has not drawn yet. Both sides wait the
+ * same way.
  */
 struct FrameClock
 {
 	typedef std::chrono::steady_clock Clock;
+	int timedFrom = 0;
 	int frames = 0;
 	Clock::time_point first, last;
 
@@ -49,14 +59,15 @@ struct FrameClock
 	{
 		gl.glFinish();
 		last = Clock::now();
-		if (frames++ == 0)
+		if (frames++ == timedFrom)
 			first = last;
 	}
 
 	double perSecond() const
 	{
+		const int timed = frames - timedFrom;
 		const double seconds = std::chrono::duration<double>(last - first).count();
-		return frames > 1 && seconds > 0 ? (frames - 1) / seconds : 0.0;
+		return timed > 1 && seconds > 0 ? (timed - 1) / seconds : 0.0;
 	}
 };
 
@@ -71,7 +82,7 @@ const int FLOATS_PER_VERTEX = 5;
 /**
  * What the GL calls of the demo's frames show: each frame starts with a clear, and the triangles the last
  * frame draws from client arrays (where the 2D batch keeps them) are kept with their blending state; the
- * frames before it, which are timed, keep nothing.
+ * frames before it keep nothing, and those from DEMO_TIMED_FROM on are timed.
  */
 struct DemoCount
 {
@@ -239,6 +250,7 @@ bool runDemo(const std::string& documents, std::string& error)
 	options.frameTime = 1.f / 60.f;
 	options.input = &input;
 	s_count = DemoCount();
+	s_count.clock.timedFrom = DEMO_TIMED_FROM;
 	const int status = framework::runApplication(hooks, options);
 	gr::gl = s_count.saved;
 	if (status != 0 || s_count.clock.frames < DEMO_FRAMES)
@@ -250,10 +262,10 @@ bool runDemo(const std::string& documents, std::string& error)
 }
 
 /**
- * A plain program's frames: the demo's last frame's triangles, each stretch with its blending, drawn
- * from one client array with one texture, then the swap; in a window of the demo's size, made after a
- * demo run so that it gets the same configuration. Its frames a second; 0 with the reason when there is
- * no window.
+ * A plain program's frames, as many as the demo times: the demo's last frame's triangles, each stretch
+ * with its blending, drawn from one client array with one texture, then the swap; in a window of the
+ * demo's size, made after a demo run so that it gets the same configuration. Its frames a second; 0 with
+ * the reason when there is no window.
  */
 double runPlainLoop(const std::vector<DrawnRun>& runs, std::string& error)
 {
@@ -273,7 +285,7 @@ double runPlainLoop(const std::vector<DrawnRun>& runs, std::string& error)
 		vertices.insert(vertices.end(), run.vertices.begin(), run.vertices.end());
 	const GLsizei stride = FLOATS_PER_VERTEX * sizeof(float);
 	FrameClock clock;
-	for (int frame = 0; frame < DEMO_FRAMES; ++frame)
+	for (int frame = 0; frame < TIMED_FRAMES; ++frame)
 	{
 		clock.frameStarts(gl);
 		gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -295,15 +307,9 @@ double runPlainLoop(const std::vector<DrawnRun>& runs, std::string& error)
 	return clock.perSecond();
 }
 
-double median(std::vector<double> values)
-{
-	std::sort(values.begin(), values.end());
-	const size_t n = values.size();
-	return n == 0 ? 0.0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
-}
-
 void BM_DemoFrameAgainstPlainLoop(benchmark::State& state)
 {
+	using benchfigures::median;
 	char folder[] = "/tmp/demo-bench-XXXXXX";
 	if (!mkdtemp(folder))
 	{
@@ -343,9 +349,9 @@ void BM_DemoFrameAgainstPlainLoop(benchmark::State& state)
 	// Each round's two sides ran one after the other, under much the same load: their ratio is the figure.
 	const double ratio = median(ratios);
 	printf("Demo frame against a plain GLES1 loop of the same %ld quads straight to the window, %d alternating "
-		   "rounds:\n  %.2fx (median of the rounds' ratios; target >= %.2fx); medians %.0f against %.0f frames a "
-		   "second; rounds:",
-		quads, ROUNDS, ratio, TARGET_RATIO, median(demo), median(plain));
+		   "rounds of %d timed frames (the demo's from frame %d):\n  %.2fx (median of the rounds' ratios; target "
+		   ">= %.2fx); medians %.0f against %.0f frames a second; rounds:",
+		quads, ROUNDS, TIMED_FRAMES, DEMO_TIMED_FROM, ratio, TARGET_RATIO, median(demo), median(plain));
 	for (size_t i = 0; i < demo.size(); ++i)
 		printf(" %.0f/%.0f", demo[i], plain[i]);
 	printf("\n");

@@ -8,12 +8,12 @@
 #include "pf/PlatformInfo.h"
 
 #include "../tests/support/FakeContext.h"
+#include "Median.h"
 
 #include "box2d/box2d.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -29,10 +29,9 @@ constexpr int ROWS = 30;
 /** Frames measured per run, from the moment the pyramid is built: two seconds of settling. */
 constexpr int FRAMES = 60;
 constexpr float STEP = 1.0f / 30.0f;
-/** The host's solver settings and gravity, which the raw side takes too. */
+/** The host's solver settings, which the raw side takes too (the host keeps them to itself). */
 constexpr int VELOCITY_ITERATIONS = 10;
 constexpr int POSITION_ITERATIONS = 10;
-constexpr float GRAVITY = 20.0f;
 constexpr float FRICTION = 0.6f;
 constexpr float DENSITY = 1.0f;
 constexpr float GAP = 1.05f;
@@ -62,10 +61,12 @@ void addRawBox(b2World& world, b2Vec2 centre, float width, float height, float d
 	body->CreateFixture(&fixture);
 }
 
-/** Box2D alone with the pyramid: one world kept across runs, as the host keeps its own. */
+/** Box2D alone with the pyramid: one world kept across runs, as the host keeps its own, with its gravity. */
 class RawWorld
 {
 public:
+	explicit RawWorld(b2Vec2 gravity) : m_world(gravity) {}
+
 	void buildPyramid()
 	{
 		while (b2Body* body = m_world.GetBodyList())
@@ -86,7 +87,7 @@ public:
 	}
 
 private:
-	b2World m_world{b2Vec2(0.0f, GRAVITY)};
+	b2World m_world;
 };
 
 /** The scripts' side: the tables the host reads and callbacks that do nothing. */
@@ -193,13 +194,6 @@ double millisecondsOf(Run run)
 	return threadMilliseconds() - start;
 }
 
-double median(std::vector<double> values)
-{
-	std::sort(values.begin(), values.end());
-	const size_t n = values.size();
-	return n == 0 ? 0.0 : n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
-}
-
 /** Not inlined, so an instruction profile shows this side as one function. */
 __attribute__((noinline)) void runHostFrames(GameLua* host)
 {
@@ -215,7 +209,7 @@ __attribute__((noinline)) void runHostFrames(GameLua* host)
 void BM_HostOverRawBox2d(benchmark::State& state)
 {
 	BenchHost bench;
-	RawWorld raw;
+	RawWorld raw(bench.host()->getWorld()->GetGravity());
 	std::vector<double> ratios, rawTimes, hostTimes;
 	for (auto _ : state)
 	{
@@ -239,7 +233,8 @@ void BM_HostOverRawBox2d(benchmark::State& state)
 		rawTimes.push_back(rawMs);
 		hostTimes.push_back(hostMs);
 	}
-	s_ratio = {static_cast<int>(ratios.size()), median(ratios), median(rawTimes), median(hostTimes)};
+	s_ratio = {static_cast<int>(ratios.size()), benchfigures::median(ratios), benchfigures::median(rawTimes),
+		benchfigures::median(hostTimes)};
 	state.counters["host/raw"] = s_ratio.ratio;
 	state.counters["raw_ms"] = s_ratio.rawMs;
 	state.counters["host_ms"] = s_ratio.hostMs;

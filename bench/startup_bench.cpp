@@ -1,9 +1,10 @@
 // Start-up and memory of the game against the floor program (floor_window.cpp): the game on the built demo
 // data with --frames 1 (headless) and the floor each run to their first frame shown and exit, the two
 // alternating; the medians give the start-up ratio and the peak-RSS difference, each beside its target.
+#include "Median.h"
+
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +23,7 @@ namespace
 /** The targets the game is held to: start-up within twice the floor's, peak RSS within the floor's + 35 MB. */
 const double TARGET_STARTUP_RATIO = 2.0;
 const double TARGET_EXTRA_MB = 35.0;
-/** Alternating pairs of runs per benchmark: enough for steady medians on a shared machine. */
+/** Alternating pairs of runs: enough for steady medians on a shared machine. */
 const int RUN_PAIRS = 15;
 
 /** What one process took: wall time from start to exit, and its peak resident memory. */
@@ -122,48 +123,39 @@ double medianOf(const std::vector<ProcessRun>& runs, double ProcessRun::*measure
 	std::vector<double> values;
 	for (const ProcessRun& run : runs)
 		values.push_back(run.*measure);
-	std::sort(values.begin(), values.end());
-	const size_t n = values.size();
-	return n == 0 ? 0.0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+	return benchfigures::median(values);
 }
 
-/** Says beside the figures whether the target is met; format shows the target's value. */
-void labelTarget(benchmark::State& state, const char* format, double target, bool met)
+/** Says whether the target is met; format shows the target's value. */
+std::string targetLabel(const char* format, double target, bool met)
 {
 	char label[64];
 	snprintf(label, sizeof(label), format, target);
-	state.SetLabel(std::string(label) + (met ? ": met" : ": missed"));
+	return std::string(label) + (met ? ": met" : ": missed");
 }
 
-void BM_StartUpGameVsFloor(benchmark::State& state)
+/** Every run gives both its wall time and its peak memory: one set of alternating pairs serves both figures. */
+void BM_StartUpAndPeakMemoryGameVsFloor(benchmark::State& state)
 {
 	std::vector<ProcessRun> games, floors;
 	if (!alternate(state, games, floors))
 		return;
-	const double game = medianOf(games, &ProcessRun::seconds);
-	const double floor = medianOf(floors, &ProcessRun::seconds);
-	const double ratio = floor > 0 ? game / floor : 0;
-	state.counters["game_ms"] = game * 1000;
-	state.counters["floor_ms"] = floor * 1000;
+	const double gameSeconds = medianOf(games, &ProcessRun::seconds);
+	const double floorSeconds = medianOf(floors, &ProcessRun::seconds);
+	const double ratio = floorSeconds > 0 ? gameSeconds / floorSeconds : 0;
+	state.counters["game_ms"] = gameSeconds * 1000;
+	state.counters["floor_ms"] = floorSeconds * 1000;
 	state.counters["ratio"] = ratio;
-	labelTarget(state, "target <= %.1fx", TARGET_STARTUP_RATIO, ratio <= TARGET_STARTUP_RATIO);
+	const double gameMB = medianOf(games, &ProcessRun::peakMB);
+	const double floorMB = medianOf(floors, &ProcessRun::peakMB);
+	state.counters["game_MB"] = gameMB;
+	state.counters["floor_MB"] = floorMB;
+	state.counters["extra_MB"] = gameMB - floorMB;
+	state.SetLabel(targetLabel("start-up target <= %.1fx", TARGET_STARTUP_RATIO, ratio <= TARGET_STARTUP_RATIO) +
+		", " + targetLabel("memory target <= +%.0f MB", TARGET_EXTRA_MB, gameMB - floorMB <= TARGET_EXTRA_MB));
 }
 
-void BM_PeakMemoryGameMinusFloor(benchmark::State& state)
-{
-	std::vector<ProcessRun> games, floors;
-	if (!alternate(state, games, floors))
-		return;
-	const double game = medianOf(games, &ProcessRun::peakMB);
-	const double floor = medianOf(floors, &ProcessRun::peakMB);
-	state.counters["game_MB"] = game;
-	state.counters["floor_MB"] = floor;
-	state.counters["extra_MB"] = game - floor;
-	labelTarget(state, "target <= +%.0f MB", TARGET_EXTRA_MB, game - floor <= TARGET_EXTRA_MB);
-}
-
-BENCHMARK(BM_StartUpGameVsFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(RUN_PAIRS);
-BENCHMARK(BM_PeakMemoryGameMinusFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(RUN_PAIRS);
+BENCHMARK(BM_StartUpAndPeakMemoryGameVsFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(RUN_PAIRS);
 
 } // namespace
 
