@@ -127,8 +127,7 @@ AppDataOutputStream::AppDataOutputStream(const lang::String& name) :
 
 void AppDataOutputStream::failOpen(int error)
 {
-	throw IOException(
-		lang::Format("Failed to open {0} for writing, with errno {1} ({2})", m_path, error, errorText(error)));
+	throw IOException(openFailure(m_path, error));
 }
 
 void AppDataOutputStream::openTemporary()
@@ -258,12 +257,14 @@ void AppDataOutputStream::discard()
 
 void AppDataOutputStream::failWrite(double bytes, Step step, int error)
 {
-	static const char* const patterns[] = {
-		"Failed to write {1} bytes to {0}, with errno {2} ({3})",
+	if (step == WRITING)
+		throw IOException(writeFailure(m_path, bytes, error));
+	// The steps after the writing add the one that failed to the same words.
+	static const char* const afterWriting[] = {
 		"Failed to write {1} bytes to {0}: syncing them failed with errno {2} ({3})",
 		"Failed to write {1} bytes to {0}: renaming them into place failed with errno {2} ({3})",
 	};
-	throw IOException(lang::Format(patterns[step], m_path, bytes, error, errorText(error)));
+	throw IOException(lang::Format(afterWriting[step - SYNCING], m_path, bytes, error, errorText(error)));
 }
 
 lang::String AppDataOutputStream::toString() const
