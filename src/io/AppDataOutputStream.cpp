@@ -116,7 +116,7 @@ void AppDataOutputStream::setAppDataPath(const lang::String& folder)
 }
 
 AppDataOutputStream::AppDataOutputStream(const lang::String& name) :
-	m_file(nullptr), m_written(0), m_failed(false), m_failedStep(WRITING), m_error(0),
+	m_file(nullptr), m_written(0), m_failedStep(WRITING), m_error(0),
 	m_uncaughtAtOpen(std::uncaught_exceptions())
 {
 	if (!resolveAppDataPath(m_appDataPath, name, &m_path))
@@ -164,7 +164,7 @@ AppDataOutputStream::~AppDataOutputStream()
 {
 	if (!m_file)
 		return;
-	if (m_failed || std::uncaught_exceptions() > m_uncaughtAtOpen)
+	if (m_error != 0 || std::uncaught_exceptions() > m_uncaughtAtOpen)
 	{
 		discard();
 		return;
@@ -183,7 +183,7 @@ void AppDataOutputStream::write(const void* src, int n)
 {
 	if (n <= 0)
 		return;
-	if (m_failed)
+	if (m_error != 0)
 		failWrite(n, m_failedStep, m_error);
 	if (!m_file)
 		failWrite(n, WRITING, EBADF);
@@ -198,7 +198,7 @@ void AppDataOutputStream::close()
 {
 	if (!m_file)
 		return;
-	if (m_failed)
+	if (m_error != 0)
 	{
 		discard();
 		failWrite(static_cast<double>(m_written), m_failedStep, m_error);
@@ -239,7 +239,6 @@ void AppDataOutputStream::close()
 void AppDataOutputStream::fail(double bytes, Step step, int error)
 {
 	// Every later write and close reports this failure again; the old file stays as it was.
-	m_failed = true;
 	m_failedStep = step;
 	m_error = error;
 	failWrite(bytes, step, error);
