@@ -7,7 +7,6 @@
 #include "gr/GraphicsException.h"
 #include "io/FileBundle.h"
 #include "io/rethrowWithContext.h"
-#include "lang/Exception.h"
 
 namespace game
 {
@@ -66,15 +65,7 @@ SpriteSheet* Resources::createSpriteSheet(const lang::String& fileName, bool rel
 		if (SpriteSheet* sheet = cached(m_spriteSheets, key))
 			return sheet;
 	}
-	lang::Ptr<SpriteSheet> sheet;
-	try
-	{
-		sheet = new SpriteSheet(m_context, path);
-	}
-	catch (const lang::Exception&)
-	{
-		rethrowNamingFile("sprite sheet", path);
-	}
+	lang::Ptr<SpriteSheet> sheet = namingFile("sprite sheet", path, [&] { return new SpriteSheet(m_context, path); });
 	if (SpriteSheet* old = cached(m_spriteSheets, key))
 		unregisterSprites(old);
 	registerSprites(sheet, key);
@@ -91,15 +82,8 @@ CompoSpriteSet* Resources::createCompoSpriteSet(const lang::String& fileName, bo
 		if (CompoSpriteSet* set = cached(m_compoSpriteSets, key))
 			return set;
 	}
-	lang::Ptr<CompoSpriteSet> set;
-	try
-	{
-		set = new CompoSpriteSet(path, this);
-	}
-	catch (const lang::Exception&)
-	{
-		rethrowNamingFile("composite sprite set", path);
-	}
+	lang::Ptr<CompoSpriteSet> set =
+		namingFile("composite sprite set", path, [&] { return new CompoSpriteSet(path, this); });
 	if (CompoSpriteSet* old = cached(m_compoSpriteSets, key))
 		unregisterCompoSprites(old);
 	registerCompoSprites(set, key);
@@ -116,15 +100,7 @@ IFont* Resources::createBitmapFont(const lang::String& fileName, bool reload)
 		if (IFont* font = cached(m_fonts, key))
 			return font;
 	}
-	lang::Ptr<IFont> font;
-	try
-	{
-		font = new BitmapFont(m_context, path);
-	}
-	catch (const lang::Exception&)
-	{
-		rethrowNamingFile("font", path);
-	}
+	lang::Ptr<IFont> font = namingFile("font", path, [&] { return new BitmapFont(m_context, path); });
 	m_fonts.put(key, font);
 	return font;
 }
@@ -146,14 +122,7 @@ TextGroupSet* Resources::createTextGroupSet(const lang::String& fileName, bool r
 	// Stored before its languages are read: a set whose file fails stays cached without languages.
 	lang::Ptr<TextGroupSet> set = new TextGroupSet(path);
 	m_textGroupSets.put(key, set);
-	try
-	{
-		set->readLanguages();
-	}
-	catch (const lang::Exception&)
-	{
-		rethrowNamingFile("text group", path);
-	}
+	namingFile("text group", path, [&] { set->readLanguages(); });
 	return set;
 }
 

@@ -12,6 +12,7 @@
 #include "game/TextGroupSet.h"
 #include "gr/Rect.h"
 #include "io/PathName.h"
+#include "lang/Exception.h"
 #include "lang/Hash.h"
 #include "lang/Hashtable.h"
 #include "lang/Object.h"
@@ -173,6 +174,19 @@ private:
 	 * it), ": " and its message, keeping its class.
 	 */
 	[[noreturn]] static void rethrowNamingFile(const char* kind, const lang::String& path);
+	/** What read returns; a failure it throws is rethrown naming the file (rethrowNamingFile). */
+	template <class Read>
+	static auto namingFile(const char* kind, const lang::String& path, Read read) -> decltype(read())
+	{
+		try
+		{
+			return read();
+		}
+		catch (const lang::Exception&)
+		{
+			rethrowNamingFile(kind, path);
+		}
+	}
 };
 
 } // game

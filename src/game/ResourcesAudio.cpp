@@ -90,15 +90,9 @@ audio::AudioClip* Resources::createAudio(const lang::String& fileName, const lan
 {
 	audio::AudioOutput* output = checkedOutput("Trying to create audio but no audio output has been created");
 	const lang::String path = filePathOf(fileName);
-	lang::Ptr<audio::AudioClip> clip;
-	try
-	{
-		clip = stream ? lang::Ptr<audio::AudioClip>(new audio::AudioClip(output, path)) : decodeClip(fileName, path);
-	}
-	catch (const lang::Exception&)
-	{
-		rethrowNamingFile("sound", path);
-	}
+	lang::Ptr<audio::AudioClip> clip = namingFile("sound", path, [&] {
+		return stream ? lang::Ptr<audio::AudioClip>(new audio::AudioClip(output, path)) : decodeClip(fileName, path);
+	});
 	if (const lang::Ptr<audio::AudioClip>* old = m_audioClips.find(name))
 		output->stop(*old);
 	m_audioClips.put(name, clip);

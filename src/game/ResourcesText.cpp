@@ -31,14 +31,7 @@ void Resources::loadLocale(const lang::String& setName, const lang::String& lang
 	if (!set)
 		return;
 	(*set)->release(ALL_LANGUAGES);
-	try
-	{
-		(*set)->load(language);
-	}
-	catch (const lang::Exception&)
-	{
-		rethrowNamingFile("text group", (*set)->getFileName());
-	}
+	namingFile("text group", (*set)->getFileName(), [&] { (*set)->load(language); });
 }
 
 const lang::String& Resources::getString(const lang::String& setName, const lang::String& textId)

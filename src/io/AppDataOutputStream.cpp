@@ -116,7 +116,7 @@ void AppDataOutputStream::setAppDataPath(const lang::String& folder)
 }
 
 AppDataOutputStream::AppDataOutputStream(const lang::String& name) :
-	m_file(nullptr), m_written(0), m_failed(false), m_failedStep(WRITING), m_error(0),
+	m_file(nullptr), m_written(0), m_failedStep(WRITING), m_error(0),
 	m_uncaughtAtOpen(std::uncaught_exceptions())
 {
 	if (!resolveAppDataPath(m_appDataPath, name, &m_path))
@@ -127,8 +127,7 @@ AppDataOutputStream::AppDataOutputStream(const lang::String& name) :
 
 void AppDataOutputStream::failOpen(int error)
 {
-	throw IOException(
-		lang::Format("Failed to open {0} for writing, with errno {1} ({2})", m_path, error, errorText(error)));
+	throw IOException(openFailure(m_path, error));
 }
 
 void AppDataOutputStream::openTemporary()
@@ -165,7 +164,7 @@ AppDataOutputStream::~AppDataOutputStream()
 {
 	if (!m_file)
 		return;
-	if (m_failed || std::uncaught_exceptions() > m_uncaughtAtOpen)
+	if (m_error != 0 || std::uncaught_exceptions() > m_uncaughtAtOpen)
 	{
 		discard();
 		return;
@@ -184,7 +183,7 @@ void AppDataOutputStream::write(const void* src, int n)
 {
 	if (n <= 0)
 		return;
-	if (m_failed)
+	if (m_error != 0)
 		failWrite(n, m_failedStep, m_error);
 	if (!m_file)
 		failWrite(n, WRITING, EBADF);
@@ -199,7 +198,7 @@ void AppDataOutputStream::close()
 {
 	if (!m_file)
 		return;
-	if (m_failed)
+	if (m_error != 0)
 	{
 		discard();
 		failWrite(static_cast<double>(m_written), m_failedStep, m_error);
@@ -240,7 +239,6 @@ void AppDataOutputStream::close()
 void AppDataOutputStream::fail(double bytes, Step step, int error)
 {
 	// Every later write and close reports this failure again; the old file stays as it was.
-	m_failed = true;
 	m_failedStep = step;
 	m_error = error;
 	failWrite(bytes, step, error);
@@ -258,12 +256,14 @@ void AppDataOutputStream::discard()
 
 void AppDataOutputStream::failWrite(double bytes, Step step, int error)
 {
-	static const char* const patterns[] = {
-		"Failed to write {1} bytes to {0}, with errno {2} ({3})",
+	if (step == WRITING)
+		throw IOException(writeFailure(m_path, bytes, error));
+	// The steps after the writing add the one that failed to the same words.
+	static const char* const afterWriting[] = {
 		"Failed to write {1} bytes to {0}: syncing them failed with errno {2} ({3})",
 		"Failed to write {1} bytes to {0}: renaming them into place failed with errno {2} ({3})",
 	};
-	throw IOException(lang::Format(patterns[step], m_path, bytes, error, errorText(error)));
+	throw IOException(lang::Format(afterWriting[step - SYNCING], m_path, bytes, error, errorText(error)));
 }
 
 lang::String AppDataOutputStream::toString() const

@@ -79,8 +79,7 @@ private:
 	/** Where the bytes go until close renames the file over m_path. */
 	lang::String m_tempPath;
 	int64_t m_written;
-	bool m_failed;
-	/** The step that failed and its errno, reported again by every later write and close. */
+	/** The step that failed and its errno (0 until one fails), reported again by every later write and close. */
 	Step m_failedStep;
 	int m_error;
 	/** Exceptions in flight at construction; more at destruction means the stream is being unwound. */

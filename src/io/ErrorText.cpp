@@ -1,4 +1,4 @@
-// The C library's words for an errno value, for messages that name why a file operation failed.
+// The C library's words for an errno value, and the messages that name why a file operation failed.
 #include "io/ErrorText.h"
 
 #include <cerrno>
@@ -34,6 +34,16 @@ lang::String errorText(int error)
 int failureErrno()
 {
 	return errno != 0 ? errno : EIO;
+}
+
+lang::Format openFailure(const lang::String& path, int error)
+{
+	return lang::Format("Failed to open {0} for writing, with errno {1} ({2})", path, error, errorText(error));
+}
+
+lang::Format writeFailure(const lang::String& path, double bytes, int error)
+{
+	return lang::Format("Failed to write {1} bytes to {0}, with errno {2} ({3})", path, bytes, error, errorText(error));
 }
 
 } // io

@@ -4,7 +4,6 @@
 #include "io/ErrorText.h"
 #include "io/FileNotFoundException.h"
 #include "io/IOException.h"
-#include "lang/Format.h"
 
 #include <cerrno>
 
@@ -15,11 +14,7 @@ FileOutputStream::FileOutputStream(const lang::String& name) : m_file(nullptr), 
 {
 	m_file = fopen(name.c_str(), "wb");
 	if (!m_file)
-	{
-		const int error = failureErrno();
-		throw FileNotFoundException(
-			lang::Format("Failed to open {0} for writing, with errno {1} ({2})", m_name, error, errorText(error)));
-	}
+		throw FileNotFoundException(openFailure(m_name, failureErrno()));
 }
 
 FileOutputStream::~FileOutputStream()
@@ -59,8 +54,7 @@ void FileOutputStream::close()
 
 void FileOutputStream::failWrite(double bytes, int error)
 {
-	throw IOException(
-		lang::Format("Failed to write {1} bytes to {0}, with errno {2} ({3})", m_name, bytes, error, errorText(error)));
+	throw IOException(writeFailure(m_name, bytes, error));
 }
 
 lang::String FileOutputStream::toString() const
