@@ -159,9 +159,12 @@ inline bool dropPermissionOverrides()
 	return syscall(SYS_capset, &header, sets) == 0;
 }
 
-/** The child's side: everything here was prepared before the fork, so only system calls run. */
+/**
+ * The child's side: everything here was prepared before the fork, so only system calls run. probe is
+ * the file that shows whether mustNotWrite can be written; "" when there is none.
+ */
 [[noreturn]] inline void becomeGame(const GameRunOptions& options, const std::vector<char*>& argv,
-	const std::vector<char*>& envp)
+	const std::vector<char*>& envp, const std::string& probe)
 {
 	const int out = open(options.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
 	const int err = options.errorOutput.empty()
@@ -181,9 +184,8 @@ inline bool dropPermissionOverrides()
 	}
 	if (options.unprivileged && geteuid() == 0 && !dropPermissionOverrides())
 		_exit(CHILD_CANNOT_DROP_PRIVILEGES);
-	if (!options.mustNotWrite.empty())
+	if (!probe.empty())
 	{
-		const std::string probe = options.mustNotWrite + "/.probe";
 		const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
 		if (fd >= 0)
 		{
@@ -229,6 +231,7 @@ inline GameRun runGame(const GameRunOptions& options)
 	for (std::string& v : variables)
 		envp.push_back(&v[0]);
 	envp.push_back(nullptr);
+	const std::string probe = options.mustNotWrite.empty() ? std::string() : options.mustNotWrite + "/.probe";
 
 	GameRun run;
 	const pid_t child = fork();
@@ -238,7 +241,7 @@ inline GameRun runGame(const GameRunOptions& options)
 		return run;
 	}
 	if (child == 0)
-		becomeGame(options, argv, envp);
+		becomeGame(options, argv, envp, probe);
 
 	int status = 0;
 	const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(RUN_SECONDS);
