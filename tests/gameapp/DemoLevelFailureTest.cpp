@@ -1,7 +1,7 @@
 // The demo game meets a level that fails to load: the player is told, the level list is back, the game plays on.
 #include "DemoRunSupport.h"
+#include "LevelTestSupport.h"
 #include "gr/ImageFiles.h"
-#include "io/ZipTestArchives.h"
 #include "support/ScratchDir.h"
 #include "support/Tools.h"
 
@@ -37,15 +37,6 @@ const int FRAMES = 100;
 /** The banner's dark red, as drawRect(0.6, 0.1, 0.1) writes it, and how far a pixel may be off. */
 const int BANNER_RGB[3] = {153, 25, 25};
 const int BANNER_TOLERANCE = 3;
-
-/** A level text packed as the data set packs its levels, with the demo's content key. */
-std::string packedLevel(const std::string& text)
-{
-	lang::Array<char> cipher;
-	EXPECT_TRUE(encryptData(demorun::demoKeys().content, hosttest::bytesOf(ziptest::make7z({{"level.lua", text}})),
-		cipher));
-	return hosttest::stringOf(cipher);
-}
 
 /** The demo's bundle index without the line of the failing level. */
 std::string indexWithoutFailingLevel()
@@ -145,7 +136,8 @@ INSTANTIATE_TEST_SUITE_P(Failures, DemoLevelFailureTest,
 		// The copy is the real level, refused for having more objects than the settings allow.
 		Failure{"RefusedText", packedFailingLevel, {"ENGINE_LEVEL_MAX_OBJECTS=1"}},
 		// The copy runs but builds no world.
-		Failure{"NoWorld", [] { return packedLevel("theme = \"meadow\"\n"); }, {}}),
+		Failure{"NoWorld",
+			[] { return leveltest::packagedLevel("theme = \"meadow\"\n", demorun::demoKeys().content); }, {}}),
 	[](const ::testing::TestParamInfo<Failure>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -94,18 +94,13 @@ inline const GameKeys& demoKeys()
 inline std::string decryptedSave(const std::string& path)
 {
 	const std::string cipher = testsupport::readFile(path);
-	lang::Array<char> plain;
-	if (cipher == "<missing>" || !decryptData(demoKeys().save, hosttest::bytesOf(cipher), plain))
-		return "<not decrypted>";
-	return hosttest::stringOf(plain);
+	return cipher == "<missing>" ? "<not decrypted>" : hosttest::decrypted(demoKeys().save, cipher);
 }
 
 /** Text encrypted with the demo's save key, as the game saves it. */
 inline std::string encryptedSave(const std::string& text)
 {
-	lang::Array<char> cipher;
-	EXPECT_TRUE(encryptData(demoKeys().save, hosttest::bytesOf(text), cipher));
-	return hosttest::stringOf(cipher);
+	return hosttest::encrypted(demoKeys().save, text);
 }
 
 /**
