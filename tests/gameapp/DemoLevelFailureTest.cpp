@@ -1,7 +1,6 @@
 // The demo game meets a level that fails to load: the player is told, the level list is back, the game plays on.
 #include "DemoRunSupport.h"
 #include "LevelTestSupport.h"
-#include "gr/ImageFiles.h"
 #include "support/ScratchDir.h"
 #include "support/Tools.h"
 
@@ -33,10 +32,6 @@ const char INPUT[] = "10 down 240 176\n12 up 240 176\n"
 					 "30 down 240 90\n32 up 240 90\n"
 					 "70 down 240 150\n72 up 240 150\n";
 const int FRAMES = 100;
-
-/** The banner's dark red, as drawRect(0.6, 0.1, 0.1) writes it, and how far a pixel may be off. */
-const int BANNER_RGB[3] = {153, 25, 25};
-const int BANNER_TOLERANCE = 3;
 
 /** The demo's bundle index without the line of the failing level. */
 std::string indexWithoutFailingLevel()
@@ -117,16 +112,11 @@ TEST_P(DemoLevelFailureTest, ThePlayerIsToldAndPlaysAnotherLevel)
 	ASSERT_EQ(0, run.status) << run.output;
 	EXPECT_EQ(std::string::npos, run.output.find("EXCEPTION")) << run.output;
 	// Every frame ran, and the second level was picked from the list and built.
-	EXPECT_NE(std::string::npos, run.output.find("Run: " + std::to_string(FRAMES) + " frames at ")) << run.output;
+	EXPECT_TRUE(demorun::reportsFramesRun(run, FRAMES));
 	EXPECT_NE(std::string::npos, run.output.find("level ROCK AND SNOW")) << run.output;
 
-	// The banner across the top still tells of the failure; its left end holds no text.
-	int width = 0, height = 0;
-	grtest::Pixels pixels;
-	ASSERT_TRUE(grtest::readPNG(options.screenshot, width, height, pixels));
-	const size_t at = (4 * static_cast<size_t>(width) + 4) * 4;
-	for (int channel = 0; channel < 3; ++channel)
-		EXPECT_NEAR(BANNER_RGB[channel], pixels[at + channel], BANNER_TOLERANCE) << "channel " << channel;
+	// The banner across the top still tells of the failure.
+	EXPECT_TRUE(demorun::showsNoticeBanner(options.screenshot));
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, DemoLevelFailureTest,

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "HostTestSupport.h"
+#include "gr/ImageFiles.h"
 #include "support/ScratchDir.h"
 
 #include "gameapp/DataCipher.h"
@@ -18,6 +19,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
@@ -42,6 +44,17 @@ const int DEMO_FRAMES = 300;
  * so the test can say so. A run under the sanitizers on a busy machine takes about a quarter of it.
  */
 const int RUN_SECONDS = 100;
+
+/** The notice banner's dark red, as drawRect(0.6, 0.1, 0.1) writes it, and how far a pixel of it may be off. */
+const int BANNER_RGB[3] = {153, 25, 25};
+const int BANNER_TOLERANCE = 3;
+
+/** Rows that lie inside the 28-pixel banner; its text covers only a small part of them. */
+const int BANNER_BAND_FIRST_ROW = 4;
+const int BANNER_BAND_END_ROW = 24;
+
+/** The least share of the band, in percent, that is the banner's red when the banner shows. */
+const int BANNER_BAND_PERCENT = 70;
 
 /** Exit codes of the child before it becomes the game. */
 const int CHILD_CANNOT_DROP_PRIVILEGES = 120;
@@ -101,6 +114,38 @@ inline std::string decryptedSave(const std::string& path)
 inline std::string encryptedSave(const std::string& text)
 {
 	return hosttest::encrypted(demoKeys().save, text);
+}
+
+/** Whether the run's summary line reports that many frames. */
+inline ::testing::AssertionResult reportsFramesRun(const GameRun& run, int frames)
+{
+	if (run.output.find("Run: " + std::to_string(frames) + " frames at ") != std::string::npos)
+		return ::testing::AssertionSuccess();
+	return ::testing::AssertionFailure() << "no summary of " << frames << " frames in\n" << run.output;
+}
+
+/** Whether the picture shows the demo's dark red notice banner across its top. */
+inline ::testing::AssertionResult showsNoticeBanner(const std::string& png)
+{
+	int width = 0, height = 0;
+	grtest::Pixels pixels;
+	if (!grtest::readPNG(png, width, height, pixels))
+		return ::testing::AssertionFailure() << "no picture at " << png;
+	int red = 0, all = 0;
+	for (int y = BANNER_BAND_FIRST_ROW; y < BANNER_BAND_END_ROW && y < height; ++y)
+	{
+		for (int x = 0; x < width; ++x, ++all)
+		{
+			const uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
+			bool matches = true;
+			for (int channel = 0; channel < 3; ++channel)
+				matches = matches && std::abs(p[channel] - BANNER_RGB[channel]) <= BANNER_TOLERANCE;
+			red += matches ? 1 : 0;
+		}
+	}
+	const bool shows = all > 0 && red * 100 >= all * BANNER_BAND_PERCENT;
+	::testing::AssertionResult result = shows ? ::testing::AssertionSuccess() : ::testing::AssertionFailure();
+	return result << red << " of " << all << " pixels of the top band are the banner's red";
 }
 
 /**
