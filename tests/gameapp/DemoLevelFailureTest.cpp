@@ -24,6 +24,9 @@ using demorun::GameRun;
 const char FAILING_LEVEL[] = "levels/level1.lua";
 const char SAVED_COPY[] = "level1.lua";
 
+/** The demo data set's bundle index. */
+const char DEMO_INDEX[] = ENGINE_DEMO_DIR "/data_iphone/bundleIndex.idx";
+
 /**
  * Title: PLAY. Level list: the first level, which fails. The list again: the second level, which loads.
  * The run ends within the banner's five seconds.
@@ -36,11 +39,12 @@ const int FRAMES = 100;
 /** The demo's bundle index without the line of the failing level. */
 std::string indexWithoutFailingLevel()
 {
-	std::istringstream lines(testsupport::readFile(ENGINE_DEMO_DIR "/data_iphone/bundleIndex.idx"));
+	const int dropped = demorun::indexRecord(DEMO_INDEX, FAILING_LEVEL).line;
+	std::istringstream lines(testsupport::readFile(DEMO_INDEX));
 	std::string kept, line;
-	while (std::getline(lines, line))
+	for (int number = 1; std::getline(lines, line); ++number)
 	{
-		if (line.find(std::string(",") + FAILING_LEVEL + ",") == std::string::npos)
+		if (number != dropped)
 			kept += line + "\n";
 	}
 	return kept;
@@ -49,22 +53,11 @@ std::string indexWithoutFailingLevel()
 /** The packed bytes of the failing level in the data set, read through its index line. */
 std::string packedFailingLevel()
 {
-	std::istringstream lines(testsupport::readFile(ENGINE_DEMO_DIR "/data_iphone/bundleIndex.idx"));
-	std::string line;
-	while (std::getline(lines, line))
-	{
-		std::vector<std::string> fields;
-		std::istringstream parts(line);
-		for (std::string field; std::getline(parts, field, ',');)
-			fields.push_back(field);
-		if (fields.size() == 4 && fields[1] == FAILING_LEVEL)
-		{
-			const std::string blob = testsupport::readFile(ENGINE_DEMO_DIR "/data_iphone/" + fields[0]);
-			return blob.substr(std::stoul(fields[2]), std::stoul(fields[3]));
-		}
-	}
-	ADD_FAILURE() << FAILING_LEVEL << " is not in the index";
-	return std::string();
+	const demorun::IndexRecord record = demorun::indexRecord(DEMO_INDEX, FAILING_LEVEL);
+	if (record.line == 0)
+		return std::string();
+	const std::string blob = testsupport::readFile(ENGINE_DEMO_DIR "/data_iphone/" + record.dataFile);
+	return blob.substr(record.offset, record.size);
 }
 
 /** How the failing level fails: its saved copy in the documents folder and the game's settings. */

@@ -23,6 +23,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -114,6 +115,33 @@ inline std::string decryptedSave(const std::string& path)
 inline std::string encryptedSave(const std::string& text)
 {
 	return hosttest::encrypted(demoKeys().save, text);
+}
+
+/** Where a data set's bundle index puts one packed file. */
+struct IndexRecord
+{
+	std::string dataFile; // the data file that holds it, beside the index
+	int line = 0;         // counted from 1; 0 when the file is not in the index
+	long offset = -1;
+	long size = -1;
+};
+
+/** The index line of the packed file name: "data file,name,offset,size". */
+inline IndexRecord indexRecord(const std::string& indexPath, const std::string& name)
+{
+	std::istringstream lines(testsupport::readFile(indexPath));
+	std::string line;
+	for (int number = 1; std::getline(lines, line); ++number)
+	{
+		std::vector<std::string> fields;
+		std::istringstream parts(line);
+		for (std::string field; std::getline(parts, field, ',');)
+			fields.push_back(field);
+		if (fields.size() == 4 && fields[1] == name)
+			return {fields[0], number, std::stol(fields[2]), std::stol(fields[3])};
+	}
+	ADD_FAILURE() << name << " is not in " << indexPath;
+	return IndexRecord();
 }
 
 /** Whether the run's summary line reports that many frames. */
