@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <functional>
 #include <regex>
-#include <sstream>
 #include <string>
 
 #if defined(ENGINE_GAME_EXE) && defined(ENGINE_DATA_MAKER)
@@ -22,20 +21,13 @@ namespace
 {
 
 using demorun::GameRun;
+using demorun::IndexRecord;
 
 /** The packed start-up file the damage is done to; the first one the game loads. */
 const char PACKED_NAME[] = "scripts/starLimits.lua";
 
 /** Frames of each run: start-up reads everything the cases damage. */
 const int RUN_FRAMES = 3;
-
-/** Where the bundle index puts one packed file. */
-struct IndexRecord
-{
-	int line = 0;
-	long offset = -1;
-	long size = -1;
-};
 
 class DemoDamagedDataTest : public ::testing::Test
 {
@@ -49,25 +41,6 @@ protected:
 	void SetUp() override
 	{
 		ASSERT_EQ(0, testsupport::runIn(scratch.path(), std::string("cp -R '") + ENGINE_DEMO_DIR + "' bundle"));
-	}
-
-	IndexRecord recordOf(const std::string& name) const
-	{
-		std::istringstream lines(testsupport::readFile(index));
-		std::string line;
-		IndexRecord record;
-		for (int number = 1; std::getline(lines, line); ++number)
-		{
-			std::smatch m;
-			if (std::regex_match(line, m, std::regex("[^,]+," + name + ",([0-9]+),([0-9]+)")))
-			{
-				record.line = number;
-				record.offset = std::stol(m[1]);
-				record.size = std::stol(m[2]);
-			}
-		}
-		EXPECT_GT(record.line, 0) << name << " is not in the index";
-		return record;
 	}
 
 	/** How a message shows where the bundle keeps the packed file, with the offset the index gives. */
@@ -108,7 +81,7 @@ void damagePackedArchive(const std::string& blob, const IndexRecord& record)
 
 TEST_F(DemoDamagedDataTest, EachFailureToReadTheDataSetNamesTheFileAndTheCause)
 {
-	const IndexRecord record = recordOf(PACKED_NAME);
+	const IndexRecord record = demorun::indexRecord(index, PACKED_NAME);
 	const std::string cannotRead = std::string("EXCEPTION: Cannot read ") + PACKED_NAME;
 	const std::string packed = cannotRead + placeOf(record, record.offset) + ": ";
 	const struct

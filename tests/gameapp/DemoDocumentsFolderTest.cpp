@@ -1,6 +1,5 @@
 // The demo game over a hostile or failing documents folder: nothing stalls it, and a save that fails costs no progress.
 #include "DemoRunSupport.h"
-#include "gr/ImageFiles.h"
 #include "support/ScratchDir.h"
 #include "support/NonRegularFiles.h"
 
@@ -30,12 +29,6 @@ const char* const PLAYER_FILES[] = {"settings.lua", "highscores.lua", "levelStar
 
 /** The intro movie the demo plays at its first start, below the data folder. */
 const char INTRO_MOVIE[] = "data_iphone/movies/intro.mp4";
-
-/** The run's summary line reports this many frames. */
-void expectFramesRun(const GameRun& run, int frames)
-{
-	EXPECT_NE(std::string::npos, run.output.find("Run: " + std::to_string(frames) + " frames at ")) << run.output;
-}
 
 class DemoThingsInPlaceOfFilesTest : public ::testing::TestWithParam<NonRegularFile>
 {
@@ -75,7 +68,7 @@ TEST_P(DemoThingsInPlaceOfFilesTest, StartUpCompletesAndFramesRun)
 
 	EXPECT_FALSE(run.stalled) << run.output;
 	EXPECT_EQ(0, run.status) << run.output;
-	expectFramesRun(run, options.frames);
+	EXPECT_TRUE(demorun::reportsFramesRun(run, options.frames));
 	// The settings have no "introSeen", so the intro was asked for and ended at once, named.
 	const std::string named = " is a " + std::string(testsupport::kindName(kind)) + ", not a regular file";
 	EXPECT_NE(std::string::npos, run.output.find(INTRO_MOVIE + named)) << run.output;
@@ -150,31 +143,6 @@ std::string inputThatFinishesTheLevel(const testsupport::ScratchDir& scratch)
 /** A frame after the level's end and before the notice of its failed save goes away. */
 const int LEVEL_DONE_FRAMES = 700;
 
-/** Whether the last frame shows the demo's dark red notice banner across its top. */
-bool showsNoticeBanner(const std::string& png, std::string* why)
-{
-	int width = 0, height = 0;
-	grtest::Pixels pixels;
-	if (!grtest::readPNG(png, width, height, pixels))
-	{
-		*why = "no picture at " + png;
-		return false;
-	}
-	// Rows 4 to 23 lie inside the 28-pixel banner; its text covers only a small part of them.
-	int red = 0, all = 0;
-	for (int y = 4; y < 24 && y < height; ++y)
-	{
-		for (int x = 0; x < width; ++x, ++all)
-		{
-			const uint8_t* p = &pixels[(size_t(y) * width + x) * 4];
-			if (p[0] >= 140 && p[0] <= 165 && p[1] <= 40 && p[2] <= 40)
-				++red;
-		}
-	}
-	*why = std::to_string(red) + " of " + std::to_string(all) + " pixels of the top band are the banner's red";
-	return red * 10 >= all * 7;
-}
-
 class DemoRefusedSaveTest : public ::testing::TestWithParam<Refusal>
 {
 protected:
@@ -226,8 +194,7 @@ TEST_P(DemoRefusedSaveTest, ThePlayerIsToldTheGameEndsNormallyAndTheOldSaveStays
 	EXPECT_NE(std::string::npos, run.output.find("settings.lua")) << run.output;
 	EXPECT_NE(std::string::npos, run.output.find(reason)) << run.output;
 
-	std::string why;
-	EXPECT_TRUE(showsNoticeBanner(options.screenshot, &why)) << why;
+	EXPECT_TRUE(demorun::showsNoticeBanner(options.screenshot));
 	EXPECT_TRUE(testsupport::readFile(documents + "/settings.lua") == old) << "the old save changed";
 	for (const std::string& name : testsupport::listFolder(documents))
 	{

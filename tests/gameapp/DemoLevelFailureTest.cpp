@@ -1,7 +1,6 @@
 // The demo game meets a level that fails to load: the player is told, the level list is back, the game plays on.
 #include "DemoRunSupport.h"
-#include "gr/ImageFiles.h"
-#include "io/ZipTestArchives.h"
+#include "LevelTestSupport.h"
 #include "support/ScratchDir.h"
 #include "support/Tools.h"
 
@@ -25,6 +24,9 @@ using demorun::GameRun;
 const char FAILING_LEVEL[] = "levels/level1.lua";
 const char SAVED_COPY[] = "level1.lua";
 
+/** The demo data set's bundle index. */
+const char DEMO_INDEX[] = ENGINE_DEMO_DIR "/data_iphone/bundleIndex.idx";
+
 /**
  * Title: PLAY. Level list: the first level, which fails. The list again: the second level, which loads.
  * The run ends within the banner's five seconds.
@@ -34,27 +36,15 @@ const char INPUT[] = "10 down 240 176\n12 up 240 176\n"
 					 "70 down 240 150\n72 up 240 150\n";
 const int FRAMES = 100;
 
-/** The banner's dark red, as drawRect(0.6, 0.1, 0.1) writes it, and how far a pixel may be off. */
-const int BANNER_RGB[3] = {153, 25, 25};
-const int BANNER_TOLERANCE = 3;
-
-/** A level text packed as the data set packs its levels, with the demo's content key. */
-std::string packedLevel(const std::string& text)
-{
-	lang::Array<char> cipher;
-	EXPECT_TRUE(encryptData(demorun::demoKeys().content, hosttest::bytesOf(ziptest::make7z({{"level.lua", text}})),
-		cipher));
-	return hosttest::stringOf(cipher);
-}
-
 /** The demo's bundle index without the line of the failing level. */
 std::string indexWithoutFailingLevel()
 {
-	std::istringstream lines(testsupport::readFile(ENGINE_DEMO_DIR "/data_iphone/bundleIndex.idx"));
+	const int dropped = demorun::indexRecord(DEMO_INDEX, FAILING_LEVEL).line;
+	std::istringstream lines(testsupport::readFile(DEMO_INDEX));
 	std::string kept, line;
-	while (std::getline(lines, line))
+	for (int number = 1; std::getline(lines, line); ++number)
 	{
-		if (line.find(std::string(",") + FAILING_LEVEL + ",") == std::string::npos)
+		if (number != dropped)
 			kept += line + "\n";
 	}
 	return kept;
@@ -63,22 +53,11 @@ std::string indexWithoutFailingLevel()
 /** The packed bytes of the failing level in the data set, read through its index line. */
 std::string packedFailingLevel()
 {
-	std::istringstream lines(testsupport::readFile(ENGINE_DEMO_DIR "/data_iphone/bundleIndex.idx"));
-	std::string line;
-	while (std::getline(lines, line))
-	{
-		std::vector<std::string> fields;
-		std::istringstream parts(line);
-		for (std::string field; std::getline(parts, field, ',');)
-			fields.push_back(field);
-		if (fields.size() == 4 && fields[1] == FAILING_LEVEL)
-		{
-			const std::string blob = testsupport::readFile(ENGINE_DEMO_DIR "/data_iphone/" + fields[0]);
-			return blob.substr(std::stoul(fields[2]), std::stoul(fields[3]));
-		}
-	}
-	ADD_FAILURE() << FAILING_LEVEL << " is not in the index";
-	return std::string();
+	const demorun::IndexRecord record = demorun::indexRecord(DEMO_INDEX, FAILING_LEVEL);
+	if (record.line == 0)
+		return std::string();
+	const std::string blob = testsupport::readFile(ENGINE_DEMO_DIR "/data_iphone/" + record.dataFile);
+	return blob.substr(record.offset, record.size);
 }
 
 /** How the failing level fails: its saved copy in the documents folder and the game's settings. */
@@ -126,16 +105,11 @@ TEST_P(DemoLevelFailureTest, ThePlayerIsToldAndPlaysAnotherLevel)
 	ASSERT_EQ(0, run.status) << run.output;
 	EXPECT_EQ(std::string::npos, run.output.find("EXCEPTION")) << run.output;
 	// Every frame ran, and the second level was picked from the list and built.
-	EXPECT_NE(std::string::npos, run.output.find("Run: " + std::to_string(FRAMES) + " frames at ")) << run.output;
+	EXPECT_TRUE(demorun::reportsFramesRun(run, FRAMES));
 	EXPECT_NE(std::string::npos, run.output.find("level ROCK AND SNOW")) << run.output;
 
-	// The banner across the top still tells of the failure; its left end holds no text.
-	int width = 0, height = 0;
-	grtest::Pixels pixels;
-	ASSERT_TRUE(grtest::readPNG(options.screenshot, width, height, pixels));
-	const size_t at = (4 * static_cast<size_t>(width) + 4) * 4;
-	for (int channel = 0; channel < 3; ++channel)
-		EXPECT_NEAR(BANNER_RGB[channel], pixels[at + channel], BANNER_TOLERANCE) << "channel " << channel;
+	// The banner across the top still tells of the failure.
+	EXPECT_TRUE(demorun::showsNoticeBanner(options.screenshot));
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, DemoLevelFailureTest,
@@ -145,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(Failures, DemoLevelFailureTest,
 		// The copy is the real level, refused for having more objects than the settings allow.
 		Failure{"RefusedText", packedFailingLevel, {"ENGINE_LEVEL_MAX_OBJECTS=1"}},
 		// The copy runs but builds no world.
-		Failure{"NoWorld", [] { return packedLevel("theme = \"meadow\"\n"); }, {}}),
+		Failure{"NoWorld",
+			[] { return leveltest::packagedLevel("theme = \"meadow\"\n", demorun::demoKeys().content); }, {}}),
 	[](const ::testing::TestParamInfo<Failure>& info) { return std::string(info.param.name); });
 
 } // namespace

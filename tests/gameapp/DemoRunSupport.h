@@ -2,6 +2,7 @@
 #pragma once
 
 #include "HostTestSupport.h"
+#include "gr/ImageFiles.h"
 #include "support/ScratchDir.h"
 
 #include "gameapp/DataCipher.h"
@@ -18,9 +19,11 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -42,6 +45,17 @@ const int DEMO_FRAMES = 300;
  * so the test can say so. A run under the sanitizers on a busy machine takes about a quarter of it.
  */
 const int RUN_SECONDS = 100;
+
+/** The notice banner's dark red, as drawRect(0.6, 0.1, 0.1) writes it, and how far a pixel of it may be off. */
+const int BANNER_RGB[3] = {153, 25, 25};
+const int BANNER_TOLERANCE = 3;
+
+/** Rows that lie inside the 28-pixel banner; its text covers only a small part of them. */
+const int BANNER_BAND_FIRST_ROW = 4;
+const int BANNER_BAND_END_ROW = 24;
+
+/** The least share of the band, in percent, that is the banner's red when the banner shows. */
+const int BANNER_BAND_PERCENT = 70;
 
 /** Exit codes of the child before it becomes the game. */
 const int CHILD_CANNOT_DROP_PRIVILEGES = 120;
@@ -94,18 +108,72 @@ inline const GameKeys& demoKeys()
 inline std::string decryptedSave(const std::string& path)
 {
 	const std::string cipher = testsupport::readFile(path);
-	lang::Array<char> plain;
-	if (cipher == "<missing>" || !decryptData(demoKeys().save, hosttest::bytesOf(cipher), plain))
-		return "<not decrypted>";
-	return hosttest::stringOf(plain);
+	return cipher == "<missing>" ? "<not decrypted>" : hosttest::decrypted(demoKeys().save, cipher);
 }
 
 /** Text encrypted with the demo's save key, as the game saves it. */
 inline std::string encryptedSave(const std::string& text)
 {
-	lang::Array<char> cipher;
-	EXPECT_TRUE(encryptData(demoKeys().save, hosttest::bytesOf(text), cipher));
-	return hosttest::stringOf(cipher);
+	return hosttest::encrypted(demoKeys().save, text);
+}
+
+/** Where a data set's bundle index puts one packed file. */
+struct IndexRecord
+{
+	std::string dataFile; // the data file that holds it, beside the index
+	int line = 0;         // counted from 1; 0 when the file is not in the index
+	long offset = -1;
+	long size = -1;
+};
+
+/** The index line of the packed file name: "data file,name,offset,size". */
+inline IndexRecord indexRecord(const std::string& indexPath, const std::string& name)
+{
+	std::istringstream lines(testsupport::readFile(indexPath));
+	std::string line;
+	for (int number = 1; std::getline(lines, line); ++number)
+	{
+		std::vector<std::string> fields;
+		std::istringstream parts(line);
+		for (std::string field; std::getline(parts, field, ',');)
+			fields.push_back(field);
+		if (fields.size() == 4 && fields[1] == name)
+			return {fields[0], number, std::stol(fields[2]), std::stol(fields[3])};
+	}
+	ADD_FAILURE() << name << " is not in " << indexPath;
+	return IndexRecord();
+}
+
+/** Whether the run's summary line reports that many frames. */
+inline ::testing::AssertionResult reportsFramesRun(const GameRun& run, int frames)
+{
+	if (run.output.find("Run: " + std::to_string(frames) + " frames at ") != std::string::npos)
+		return ::testing::AssertionSuccess();
+	return ::testing::AssertionFailure() << "no summary of " << frames << " frames in\n" << run.output;
+}
+
+/** Whether the picture shows the demo's dark red notice banner across its top. */
+inline ::testing::AssertionResult showsNoticeBanner(const std::string& png)
+{
+	int width = 0, height = 0;
+	grtest::Pixels pixels;
+	if (!grtest::readPNG(png, width, height, pixels))
+		return ::testing::AssertionFailure() << "no picture at " << png;
+	int red = 0, all = 0;
+	for (int y = BANNER_BAND_FIRST_ROW; y < BANNER_BAND_END_ROW && y < height; ++y)
+	{
+		for (int x = 0; x < width; ++x, ++all)
+		{
+			const uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
+			bool matches = true;
+			for (int channel = 0; channel < 3; ++channel)
+				matches = matches && std::abs(p[channel] - BANNER_RGB[channel]) <= BANNER_TOLERANCE;
+			red += matches ? 1 : 0;
+		}
+	}
+	const bool shows = all > 0 && red * 100 >= all * BANNER_BAND_PERCENT;
+	::testing::AssertionResult result = shows ? ::testing::AssertionSuccess() : ::testing::AssertionFailure();
+	return result << red << " of " << all << " pixels of the top band are the banner's red";
 }
 
 /**
@@ -159,9 +227,12 @@ inline bool dropPermissionOverrides()
 	return syscall(SYS_capset, &header, sets) == 0;
 }
 
-/** The child's side: everything here was prepared before the fork, so only system calls run. */
+/**
+ * The child's side: everything here was prepared before the fork, so only system calls run. probe is
+ * the file that shows whether mustNotWrite can be written; "" when there is none.
+ */
 [[noreturn]] inline void becomeGame(const GameRunOptions& options, const std::vector<char*>& argv,
-	const std::vector<char*>& envp)
+	const std::vector<char*>& envp, const std::string& probe)
 {
 	const int out = open(options.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
 	const int err = options.errorOutput.empty()
@@ -181,9 +252,8 @@ inline bool dropPermissionOverrides()
 	}
 	if (options.unprivileged && geteuid() == 0 && !dropPermissionOverrides())
 		_exit(CHILD_CANNOT_DROP_PRIVILEGES);
-	if (!options.mustNotWrite.empty())
+	if (!probe.empty())
 	{
-		const std::string probe = options.mustNotWrite + "/.probe";
 		const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
 		if (fd >= 0)
 		{
@@ -229,6 +299,7 @@ inline GameRun runGame(const GameRunOptions& options)
 	for (std::string& v : variables)
 		envp.push_back(&v[0]);
 	envp.push_back(nullptr);
+	const std::string probe = options.mustNotWrite.empty() ? std::string() : options.mustNotWrite + "/.probe";
 
 	GameRun run;
 	const pid_t child = fork();
@@ -238,7 +309,7 @@ inline GameRun runGame(const GameRunOptions& options)
 		return run;
 	}
 	if (child == 0)
-		becomeGame(options, argv, envp);
+		becomeGame(options, argv, envp, probe);
 
 	int status = 0;
 	const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(RUN_SECONDS);

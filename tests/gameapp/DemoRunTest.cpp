@@ -91,7 +91,7 @@ TEST_F(DemoRunTest, TheScriptedDragBreaksBlocksAndTheProgressIsSavedEncryptedFor
 	const std::string early = scratch.file("early.png");
 	const GameRun second = play(5, early, false);
 	ASSERT_EQ(0, second.status) << second.output;
-	EXPECT_NE(std::string::npos, second.output.find("Run: 5 frames at ")) << second.output;
+	EXPECT_TRUE(demorun::reportsFramesRun(second, 5));
 	const std::string savedAgain = savedSettings(decrypts);
 	ASSERT_TRUE(decrypts);
 	EXPECT_GT(numberAfter(savedAgain, "playTime"), playedFirst) << savedAgain;
@@ -133,7 +133,7 @@ TEST_F(DemoRunTest, TheToolkitAndTheDecoderLoadOnlyWhenAPageOrAMovieIsAskedFor)
 	EXPECT_TRUE(loads(intro.output, "movie_ffmpeg\\.so")) << intro.output;
 	EXPECT_TRUE(loads(intro.output, "libavcodec")) << intro.output;
 	ASSERT_EQ(0, again.status) << again.output;
-	EXPECT_NE(std::string::npos, again.output.find("Run: 1 frames")) << again.output;
+	EXPECT_TRUE(demorun::reportsFramesRun(again, 1));
 	for (const char* library : {"webview_webkitgtk", "libwebkit2gtk", "libjavascriptcoregtk", "libgtk-3"})
 	{
 		EXPECT_FALSE(loads(intro.output, library)) << library << " loads for a movie";
@@ -150,7 +150,7 @@ TEST_F(DemoRunTest, WithoutItsModulesTheGameStartsAndPlaysAndTheMovieEndsAtOnceS
 	const GameRun run = play(5, scratch.file("run.png"), false);
 	unsetenv("ENGINE_MODULES");
 	ASSERT_EQ(0, run.status) << run.output;
-	EXPECT_NE(std::string::npos, run.output.find("Run: 5 frames")) << run.output;
+	EXPECT_TRUE(demorun::reportsFramesRun(run, 5));
 	EXPECT_NE(std::string::npos, run.output.find(noModules + "/movie_ffmpeg.so")) << run.output;
 	EXPECT_NE(std::string::npos, run.output.find("No such file")) << run.output;
 	bool decrypts = false;

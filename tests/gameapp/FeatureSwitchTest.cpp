@@ -68,14 +68,15 @@ TEST_F(FeatureSwitchTest, NoServerOrOneThatIsDownIsOff)
 TEST_F(FeatureSwitchTest, AServerThatAcceptsAndNeverAnswersCostsAtMostTheDeadline)
 {
 	// Connections wait in the listener's queue and are never answered. Each check ends at its
-	// deadline, the setting; at the default deadline, or at the network's own ten-second waits,
-	// these checks would outlast the test's time limit.
+	// deadline, the setting: 100 checks of 0.03 s take about 3 s. Were the setting ignored, the
+	// default deadline (2 s) would make them take 200 s, well past the test's time limit of 120 s
+	// (tests/gameapp/libs.cmake), and the network's own ten-second waits longer still.
 	const nettest::LoopbackListener silent;
 	setServer(silent.url(""));
 	pf::PlatformInfo info = pf::PlatformInfo::get();
-	info.setSetting(FEATURE_DEADLINE_SETTING, "0.1");
+	info.setSetting(FEATURE_DEADLINE_SETTING, "0.03");
 	pf::PlatformInfo::set(info);
-	const int checks = 40;
+	const int checks = 100;
 	for (int i = 0; i < checks; ++i)
 		EXPECT_FALSE(lanternOn());
 	EXPECT_TRUE(silent.hasPendingConnection());

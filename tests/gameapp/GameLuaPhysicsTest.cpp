@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <ostream>
+#include <string>
 
 namespace
 {
@@ -31,29 +33,45 @@ protected:
 	}
 };
 
-TEST_F(GameLuaPhysicsTest, ATenthOfASecondRunsTwoStepsAndDrawsAlmostAtTheSecond)
+/** A frame that runs two fixed steps, and where between their states the box is drawn. */
+struct TwoStepFrame
 {
-	fallingBox();
-	physics()->update(0.1f);
-	EXPECT_EQ(2.0f, number("removeCount"));
-	EXPECT_EQ(1.0f, number("updateCount"));
-	EXPECT_FLOAT_EQ(0.1f, number("updateArgs[1]"));
-	EXPECT_FLOAT_EQ(0.1f, number("updateArgs[2]"));
-	const float alpha = (0.1f - STEP - STEP) * 29.999998f;
-	EXPECT_FLOAT_EQ(0.9999998f, alpha);
-	EXPECT_FLOAT_EQ(alpha * number("ys[2]") + (1.0f - alpha) * number("ys[1]"), number("objects.world.b.y"));
-	EXPECT_GT(number("ys[2]"), number("ys[1]"));
+	const char* name;
+	float seconds;
+	float alpha; // 0 draws the first step's state, 1 the second's
+};
+
+void PrintTo(const TwoStepFrame& frame, std::ostream* out)
+{
+	*out << frame.name;
 }
 
-TEST_F(GameLuaPhysicsTest, AFrameOfTwoStepsDrawsBetweenTheStatesOfBoth)
+/** How far the drawn pose may lie from the blend of the two states: float rounding only. */
+const float DRAWN_POSE_TOLERANCE = 1e-6f;
+
+class GameLuaPhysicsTwoStepTest : public GameLuaPhysicsTest, public ::testing::WithParamInterface<TwoStepFrame>
 {
+};
+
+TEST_P(GameLuaPhysicsTwoStepTest, AFrameOfTwoStepsDrawsBetweenTheStatesOfBoth)
+{
+	const TwoStepFrame frame = GetParam();
 	fallingBox();
-	physics()->update(0.08f);
+	physics()->update(frame.seconds);
 	EXPECT_EQ(2.0f, number("removeCount"));
-	const float alpha = (0.08f - STEP - STEP) * 29.999998f;
-	EXPECT_NEAR(0.4f, alpha, 1e-5f);
-	EXPECT_FLOAT_EQ(alpha * number("ys[2]") + (1.0f - alpha) * number("ys[1]"), number("objects.world.b.y"));
+	EXPECT_EQ(1.0f, number("updateCount"));
+	EXPECT_FLOAT_EQ(frame.seconds, number("updateArgs[1]"));
+	EXPECT_FLOAT_EQ(frame.seconds, number("updateArgs[2]"));
+	EXPECT_GT(number("ys[2]"), number("ys[1]"));
+	const float blend = frame.alpha * number("ys[2]") + (1.0f - frame.alpha) * number("ys[1]");
+	EXPECT_NEAR(blend, number("objects.world.b.y"), DRAWN_POSE_TOLERANCE);
 }
+
+INSTANTIATE_TEST_SUITE_P(Frames, GameLuaPhysicsTwoStepTest,
+	::testing::Values(TwoStepFrame{"EightyMilliseconds", 0.08f, 0.4f},
+		// A tenth of a second draws almost at the second state.
+		TwoStepFrame{"ATenthOfASecond", 0.1f, 1.0f}),
+	[](const ::testing::TestParamInfo<TwoStepFrame>& info) { return std::string(info.param.name); });
 
 TEST_F(GameLuaPhysicsTest, AShortFrameOnlyMovesTheDrawnPoseBetweenTheLastTwoStates)
 {

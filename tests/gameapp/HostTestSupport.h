@@ -54,19 +54,30 @@ inline lang::Array<char> keyOf(const char* hex)
 	return bytesOf(bytes);
 }
 
-inline std::string encrypted(const char* keyHex, const std::string& plain)
+inline std::string encrypted(const lang::Array<char>& key, const std::string& plain)
 {
 	lang::Array<char> out;
-	EXPECT_TRUE(encryptData(keyOf(keyHex), bytesOf(plain), out));
+	EXPECT_TRUE(encryptData(key, bytesOf(plain), out));
+	return stringOf(out);
+}
+
+inline std::string encrypted(const char* keyHex, const std::string& plain)
+{
+	return encrypted(keyOf(keyHex), plain);
+}
+
+/** The plain text; "<not decrypted>" when the cipher does not decrypt with the key. */
+inline std::string decrypted(const lang::Array<char>& key, const std::string& cipher)
+{
+	lang::Array<char> out;
+	if (!decryptData(key, bytesOf(cipher), out))
+		return "<not decrypted>";
 	return stringOf(out);
 }
 
 inline std::string decrypted(const char* keyHex, const std::string& cipher)
 {
-	lang::Array<char> out;
-	if (!decryptData(keyOf(keyHex), bytesOf(cipher), out))
-		return "<not decrypted>";
-	return stringOf(out);
+	return decrypted(keyOf(keyHex), cipher);
 }
 
 /** The bytes of text compiled by the interpreter lua into a precompiled chunk. */

@@ -29,10 +29,15 @@ struct LoadStatus
 	std::string upgrade;
 };
 
-/** Level text packed by 7zz and encrypted with keyHex: the form of the data set and the server. */
+/** Level text packed by 7zz and encrypted with key: the form of the data set and the server. */
+inline std::string packagedLevel(const std::string& text, const lang::Array<char>& key)
+{
+	return encrypted(key, ziptest::make7z({{"level.lua", text}}));
+}
+
 inline std::string packagedLevel(const std::string& text, const char* keyHex = CONTENT_KEY_HEX)
 {
-	return encrypted(keyHex, ziptest::make7z({{"level.lua", text}}));
+	return packagedLevel(text, keyOf(keyHex));
 }
 
 class LevelFixture : public HostFixture
