@@ -33,7 +33,7 @@ const char INTRO_MOVIE[] = "data_iphone/movies/intro.mp4";
 class DemoThingsInPlaceOfFilesTest : public ::testing::TestWithParam<NonRegularFile>
 {
 protected:
-	testsupport::ScratchDir scratch{"demo-nonregular"};
+	testsupport::ScratchDir scratch{"demo-kinds"};
 };
 
 TEST_P(DemoThingsInPlaceOfFilesTest, StartUpCompletesAndFramesRun)
