@@ -30,7 +30,10 @@ public:
 	 * io::openRegularFile: the open never waits on another process).
 	 */
 	explicit FileInputStream(const lang::String& name);
-	/** Reads file, a plain file already opened (as io::openRegularFile does), which the stream takes over; name is what messages show. */
+	/**
+	 * Reads file, a plain file already opened (as io::openRegularFile opens
+	 * one), which the stream takes over; name is what messages show.
+	 */
 	FileInputStream(FILE* file, const lang::String& name);
 	~FileInputStream() override;
 

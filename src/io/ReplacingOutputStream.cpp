@@ -227,7 +227,7 @@ void ReplacingOutputStream::close()
 		closeFolder();
 		fail(bytes, failed, error);
 	}
-	// Makes the rename durable. Best effort: should this fail, a power loss can at worst bring back the old file, whole.
+	// Makes the rename durable. Best effort: should this fail, a power loss can at worst bring back the old file.
 	fsync(m_folder);
 	closeFolder();
 }

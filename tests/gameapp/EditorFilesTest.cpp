@@ -306,7 +306,7 @@ TEST_F(EditorWritesTest, AFifoAtTheFileNameIsReplacedWithoutWaitingForAReader)
 	EXPECT_EQ(editorFile("castle.lua"), "theme = 'next'\n");
 }
 
-/** Saves and loads made while another thread swaps a step between a folder and a link to a folder outside. */
+/** Saves and loads made while a step is swapped: enough that the walk meets the folder and the link many times. */
 const int SWAPPED_STEP_ROUNDS = 200;
 
 TEST_F(EditorWritesTest, AStepSwappedForALinkDuringSavesAndLoadsIsNeverFollowed)
