@@ -96,7 +96,7 @@ void GameLua::loadLevelEditor(const lang::String& name)
 	try
 	{
 		// The path comes cleaned and checked to stay in the editor folder.
-		io::FileInputStream in(editorFilePath(name + ".lua"));
+		io::FileInputStream in(openEditorFile(name + ".lua"), name + ".lua");
 		const lang::Array<char> text = readAvailable(&in);
 		audio::ScopedLock lock(m_load->mutex);
 		m_load->levelData.setData(text.m_a, text.size());

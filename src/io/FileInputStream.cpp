@@ -51,6 +51,11 @@ FileInputStream::FileInputStream(const lang::String& name) :
 	}
 }
 
+FileInputStream::FileInputStream(FILE* file, const lang::String& name) :
+	m_file(file), m_name(name), m_offset(0), m_size(0), m_remaining(0), m_entry(false)
+{
+}
+
 void FileInputStream::openEntry(const lang::String& dataFile)
 {
 	m_file = openRegularFile(dataFile.c_str(), shortName(m_name));

@@ -30,6 +30,11 @@ public:
 	 * io::openRegularFile: the open never waits on another process).
 	 */
 	explicit FileInputStream(const lang::String& name);
+	/**
+	 * Reads file, a plain file already opened (as io::openRegularFile opens
+	 * one), which the stream takes over; name is what messages show.
+	 */
+	FileInputStream(FILE* file, const lang::String& name);
 	~FileInputStream() override;
 
 	FileInputStream(const FileInputStream&) = delete;

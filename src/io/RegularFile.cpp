@@ -31,17 +31,18 @@ const char* kindOf(mode_t mode)
 {
 	throw DataCorruptedException(lang::Format("{0} is a {1}, not a regular file", shown, kindOf(mode)));
 }
-} // namespace
 
-FILE* openRegularFile(const char* path, const lang::String& shown)
+/** openRegularFile of name in folder (AT_FDCWD: the current one), with extra open flags. */
+FILE* openRegularFileIn(int folder, const char* name, int openFlags, const lang::String& shown)
 {
-	const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+	const int fd = openat(folder, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | openFlags);
 	if (fd < 0)
 	{
 		// A socket cannot be opened at all; say what it is rather than give a bare errno.
 		const int error = errno;
 		struct stat info;
-		if (error == ENXIO && stat(path, &info) == 0 && S_ISSOCK(info.st_mode))
+		const int statFlags = (openFlags & O_NOFOLLOW) ? AT_SYMLINK_NOFOLLOW : 0;
+		if (error == ENXIO && fstatat(folder, name, &info, statFlags) == 0 && S_ISSOCK(info.st_mode))
 			refuse(shown, info.st_mode);
 		errno = error;
 		return nullptr;
@@ -70,6 +71,17 @@ FILE* openRegularFile(const char* path, const lang::String& shown)
 		errno = error;
 	}
 	return file;
+}
+} // namespace
+
+FILE* openRegularFile(const char* path, const lang::String& shown)
+{
+	return openRegularFileIn(AT_FDCWD, path, 0, shown);
+}
+
+FILE* openRegularFileAt(int folder, const char* name, const lang::String& shown)
+{
+	return openRegularFileIn(folder, name, O_NOFOLLOW, shown);
 }
 
 FILE* openRegularFileOrNull(const char* path)

@@ -20,6 +20,13 @@ namespace io
 FILE* openRegularFile(const char* path, const lang::String& shown);
 
 /**
+ * openRegularFile of name in folder, an open folder handle; a link at name
+ * is never followed (it fails with ELOOP), so the file opened is the one
+ * in that folder.
+ */
+FILE* openRegularFileAt(int folder, const char* name, const lang::String& shown);
+
+/**
  * openRegularFile for callers that only need the file or nothing: a path
  * that is no regular file is named on the console (lang::Throwable::print)
  * and gives null, as a path that cannot be opened does.

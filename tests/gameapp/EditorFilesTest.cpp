@@ -1,10 +1,28 @@
 // Level editing in the editor folder, packaged files run into objects, data-file checks and the game logic.
 #include "LevelTestSupport.h"
 
+#include "gameapp/EditorFolder.h"
+#include "gameapp/PackagedFile.h"
 #include "io/FileBundle.h"
+#include "io/FileInputStream.h"
 #include "lua/LuaException.h"
 #include "pf/AnalyticsClient.h"
 #include "support/Messages.h"
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <set>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -141,6 +159,215 @@ TEST_F(EditorFilesTest, NamesThatReachOutThroughALinkAreRefusedAndMakeNothingOut
 	EXPECT_EQ("theme = 'outside'\n", readDocument("outside.lua"));
 	EXPECT_NE(0, testsupport::runIn(documents.path(), "test -e elsewhere/new"));
 	EXPECT_NE(0, testsupport::runIn(documents.path(), "test -e made"));
+}
+
+/** How an editor save run in a child process ended, and the message of what it threw ("<saved>" when nothing). */
+struct ChildSave
+{
+	int status;
+	std::string message;
+};
+
+/** Seconds a child's save may take: one that waits on something is killed by SIGALRM, never left hanging. */
+const unsigned CHILD_SAVE_SECONDS = 10;
+/** The most bytes a child under fileSizeLimit may put in a file; the saves write far more. */
+const rlim_t CHILD_FILE_LIMIT = 1000;
+const int BIG_SAVE_BYTES = 100000;
+const char PREVIOUS_LEVEL[] = "theme = 'previous'\n";
+
+/**
+ * Runs writeEditorFile(name, bytes) in a child process after prepare (limits, signals, privileges)
+ * and waits for it, so a save that fails, waits or dies leaves this process as it was.
+ */
+ChildSave saveInChild(const std::string& name, const std::string& bytes, void (*prepare)())
+{
+	int pipeEnds[2];
+	if (pipe(pipeEnds) != 0)
+		return {-1, "<no pipe>"};
+	const pid_t child = fork();
+	if (child == 0)
+	{
+		close(pipeEnds[0]);
+		alarm(CHILD_SAVE_SECONDS);
+		prepare();
+		std::string message = "<saved>";
+		try
+		{
+			writeEditorFile(name.c_str(), bytes.data(), static_cast<int>(bytes.size()));
+		}
+		catch (const lang::Throwable& e)
+		{
+			message = testsupport::messageOf(e);
+		}
+		const ssize_t wrote = write(pipeEnds[1], message.data(), message.size());
+		_exit(wrote == static_cast<ssize_t>(message.size()) ? 0 : 1);
+	}
+	close(pipeEnds[1]);
+	ChildSave result = {-1, ""};
+	char buffer[512];
+	ssize_t got;
+	while (child > 0 && (got = read(pipeEnds[0], buffer, sizeof(buffer))) > 0)
+		result.message.append(buffer, static_cast<size_t>(got));
+	close(pipeEnds[0]);
+	if (child > 0)
+		waitpid(child, &result.status, 0);
+	return result;
+}
+
+/** Files may hold CHILD_FILE_LIMIT bytes; beyond that a write fails with EFBIG, as on a full disk. */
+void fileSizeLimit()
+{
+	const rlimit limit = {CHILD_FILE_LIMIT, CHILD_FILE_LIMIT};
+	signal(SIGXFSZ, SIG_IGN);
+	setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+/** As fileSizeLimit, but the write beyond the limit kills the process (SIGXFSZ), without a core file. */
+void killedAtFileSizeLimit()
+{
+	fileSizeLimit();
+	signal(SIGXFSZ, SIG_DFL);
+	prctl(PR_SET_DUMPABLE, 0);
+}
+
+/** Gives up the power to write where the mode bits forbid it, which root holds: a read-only folder stays read-only. */
+void folderModesBind()
+{
+	__user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+	__user_cap_data_struct data[2] = {};
+	if (syscall(SYS_capget, &header, data) != 0)
+		return;
+	data[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
+	syscall(SYS_capset, &header, data);
+}
+
+class EditorWritesTest : public EditorFilesTest
+{
+protected:
+	void SetUp() override
+	{
+		EditorFilesTest::SetUp();
+		mkdir(documents.file("editor").c_str(), 0700);
+		writeDocument("editor/castle.lua", PREVIOUS_LEVEL);
+	}
+
+	std::string castlePath() { return documents.file("editor/castle.lua"); }
+
+	std::vector<std::string> editorFolderEntries() { return testsupport::listFolder(documents.file("editor")); }
+};
+
+TEST_F(EditorWritesTest, AFullDiskKeepsThePreviousFileWholeAndSaysWhy)
+{
+	const ChildSave save = saveInChild("castle.lua", std::string(BIG_SAVE_BYTES, 'n'), fileSizeLimit);
+	ASSERT_TRUE(WIFEXITED(save.status)) << save.status;
+	EXPECT_EQ(save.message, "Failed to write " + std::to_string(BIG_SAVE_BYTES) + " bytes to " + castlePath() +
+								", with errno " + std::to_string(EFBIG) + " (File too large)");
+	EXPECT_EQ(editorFile("castle.lua"), PREVIOUS_LEVEL);
+	EXPECT_EQ(editorFolderEntries(), std::vector<std::string>{"castle.lua"});
+}
+
+TEST_F(EditorWritesTest, AWriterKilledMidSaveKeepsThePreviousFileWholeAndTheNextSaveClearsItsTemporary)
+{
+	const ChildSave save = saveInChild("castle.lua", std::string(BIG_SAVE_BYTES, 'n'), killedAtFileSizeLimit);
+	ASSERT_TRUE(WIFSIGNALED(save.status)) << save.status << " " << save.message;
+	EXPECT_EQ(WTERMSIG(save.status), SIGXFSZ);
+	EXPECT_EQ(editorFile("castle.lua"), PREVIOUS_LEVEL);
+	// The dead writer's temporary file, beside the level, goes with the next save of the level.
+	EXPECT_EQ(editorFolderEntries().size(), 2u);
+	writeEditorFile("castle.lua", "next", 4);
+	EXPECT_EQ(editorFile("castle.lua"), "next");
+	EXPECT_EQ(editorFolderEntries(), std::vector<std::string>{"castle.lua"});
+}
+
+TEST_F(EditorWritesTest, AReadOnlyEditorFolderRefusesTheSaveAndKeepsThePreviousFile)
+{
+	// The level itself stays writable: only a save that writes in place would get through.
+	ASSERT_EQ(0, chmod(documents.file("editor").c_str(), 0500));
+	const ChildSave save = saveInChild("castle.lua", "theme = 'next'\n", folderModesBind);
+	chmod(documents.file("editor").c_str(), 0700);
+	ASSERT_TRUE(WIFEXITED(save.status)) << save.status;
+	EXPECT_EQ(save.message, "Failed to open " + castlePath() + " for writing, with errno " + std::to_string(EACCES) +
+								" (Permission denied)");
+	EXPECT_EQ(editorFile("castle.lua"), PREVIOUS_LEVEL);
+	EXPECT_EQ(editorFolderEntries(), std::vector<std::string>{"castle.lua"});
+}
+
+TEST_F(EditorWritesTest, AFifoAtTheFileNameIsReplacedWithoutWaitingForAReader)
+{
+	// Saving puts the level under its name; a FIFO there holds no bytes to keep, and opening it would wait.
+	ASSERT_EQ(0, unlink(castlePath().c_str()));
+	ASSERT_EQ(0, mkfifo(castlePath().c_str(), 0600));
+	const ChildSave save = saveInChild("castle.lua", "theme = 'next'\n", [] {});
+	ASSERT_TRUE(WIFEXITED(save.status)) << "the save waited on the FIFO: " << save.status;
+	EXPECT_EQ(save.message, "<saved>");
+	struct stat info;
+	ASSERT_EQ(0, lstat(castlePath().c_str(), &info));
+	EXPECT_TRUE(S_ISREG(info.st_mode));
+	EXPECT_EQ(editorFile("castle.lua"), "theme = 'next'\n");
+}
+
+/** Saves and loads made while a step is swapped: enough that the walk meets the folder and the link many times. */
+const int SWAPPED_STEP_ROUNDS = 200;
+
+TEST_F(EditorWritesTest, AStepSwappedForALinkDuringSavesAndLoadsIsNeverFollowed)
+{
+	testsupport::runIn(documents.path(), "mkdir editor/a outside && ln -s ../outside editor/a-link");
+	writeDocument("editor/a/x.lua", "inside");
+	writeDocument("outside/x.lua", "outside");
+	const int editor = open(documents.file("editor").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+	ASSERT_GE(editor, 0);
+	std::atomic<bool> stop(false);
+	std::thread swapper([&] {
+		while (!stop)
+			renameat2(editor, "a", editor, "a-link", RENAME_EXCHANGE);
+	});
+	std::set<std::string> outcomes;
+	for (int round = 0; round < SWAPPED_STEP_ROUNDS; ++round)
+	{
+		try
+		{
+			writeEditorFile("a/y.lua", "y", 1);
+			outcomes.insert("saved");
+		}
+		catch (const lang::Exception& e)
+		{
+			outcomes.insert(testsupport::messageOf(e));
+		}
+		try
+		{
+			io::FileInputStream in(openEditorFile("a/x.lua"), "a/x.lua");
+			const lang::Array<char> text = readAvailable(&in);
+			outcomes.insert("read " + std::string(text.m_a, static_cast<size_t>(text.size())));
+		}
+		catch (const lang::Exception& e)
+		{
+			outcomes.insert(testsupport::messageOf(e));
+		}
+	}
+	stop = true;
+	swapper.join();
+	close(editor);
+	// Each save and load used the folder or refused the link; none reached outside.
+	const std::string link = " is outside the editor folder: " + documents.file("editor/a") + " is a link";
+	const std::set<std::string> allowed = {"saved", "read inside", "a/y.lua" + link, "a/x.lua" + link};
+	for (const std::string& outcome : outcomes)
+		EXPECT_EQ(allowed.count(outcome), 1u) << outcome;
+	EXPECT_EQ(testsupport::listFolder(documents.file("outside")), std::vector<std::string>{"x.lua"});
+}
+
+TEST_F(EditorFilesTest, FoldersMadeForEditorFilesAreThePlayersAloneWhateverTheUmask)
+{
+	const mode_t umaskBefore = umask(0);
+	EXPECT_NO_THROW(writeEditorFile("made/deeper/x.lua", "x", 1));
+	umask(umaskBefore);
+	for (const char* folder : {"editor", "editor/made", "editor/made/deeper"})
+	{
+		SCOPED_TRACE(folder);
+		struct stat info;
+		ASSERT_EQ(0, stat(documents.file(folder).c_str(), &info));
+		EXPECT_EQ(info.st_mode & 07777, 0700u);
+	}
+	EXPECT_EQ(editorFile("made/deeper/x.lua"), "x");
 }
 
 TEST_F(EditorFilesTest, TheEditorFolderIsASetting)
