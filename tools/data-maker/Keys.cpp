@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#include <pwd.h>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -197,6 +198,10 @@ std::string userKeysPath()
 	if (config && *config == '/')
 		return config + tail;
 	const char* home = getenv("HOME");
+	// A build started without HOME (by a service, say) still finds the user's folder.
+	const passwd* user = home && *home ? nullptr : getpwuid(getuid());
+	if (user && user->pw_dir && *user->pw_dir)
+		home = user->pw_dir;
 	if (home && *home)
 		return std::string(home) + "/.config" + tail;
 	throw std::runtime_error(std::string("no folder for the demo's keys: set HOME, XDG_CONFIG_HOME or ") +

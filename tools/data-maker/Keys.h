@@ -13,7 +13,8 @@ extern const char* const USER_KEYS_VARIABLE;
 
 /**
  * The per-user keys file: $ENGINE_DEMO_KEYS, else $XDG_CONFIG_HOME/blockglider/demo-keys.conf, else
- * $HOME/.config/blockglider/demo-keys.conf. Throws std::runtime_error when none of them can be had.
+ * $HOME/.config/blockglider/demo-keys.conf (the home folder of the user's account when HOME is unset).
+ * Throws std::runtime_error when none of them can be had.
  */
 std::string userKeysPath();
 
