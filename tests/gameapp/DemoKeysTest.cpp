@@ -31,12 +31,7 @@ class DemoKeysTest : public ::testing::Test
 protected:
 	testsupport::ScratchDir scratch{"demo-keys"};
 
-	/** A folder of the scratch folder, made. */
-	std::string folder(const std::string& name)
-	{
-		EXPECT_EQ(0, mkdir(scratch.file(name).c_str(), 0755)) << name;
-		return scratch.file(name);
-	}
+	std::string folder(const std::string& name) { return demoscript::newFolder(scratch, name); }
 
 	/**
 	 * Runs the keys step of the build folders, all at once, with only the variables given (NAME=value

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <cstdlib>
 #include <string>
 
@@ -38,12 +36,7 @@ class DemoRunModesTest : public ::testing::Test
 protected:
 	testsupport::ScratchDir scratch{"demo-modes"};
 
-	/** A folder of the scratch folder, made. */
-	std::string folder(const std::string& name)
-	{
-		EXPECT_EQ(0, mkdir(scratch.file(name).c_str(), 0755)) << name;
-		return scratch.file(name);
-	}
+	std::string folder(const std::string& name) { return demoscript::newFolder(scratch, name); }
 };
 
 TEST_F(DemoRunModesTest, AHeadlessRunKeepsItsFilesInItsBuildFolderAndOutOfThePlayers)

@@ -39,14 +39,20 @@ inline int runShell(const std::string& command, const std::string& outputFile)
 	return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+/** A new folder of that name in the scratch folder. */
+inline std::string newFolder(const testsupport::ScratchDir& scratch, const std::string& name)
+{
+	EXPECT_EQ(0, mkdir(scratch.file(name).c_str(), 0755)) << name;
+	return scratch.file(name);
+}
+
 /**
  * A build folder as scripts/run-game.sh expects one, in the scratch folder: the built game and data set,
  * linked. What a run writes into its build folder lands there.
  */
 inline std::string linkedBuildFolder(const testsupport::ScratchDir& scratch)
 {
-	const std::string build = scratch.file("build");
-	EXPECT_EQ(0, mkdir(build.c_str(), 0755));
+	const std::string build = newFolder(scratch, "build");
 	EXPECT_EQ(0, mkdir((build + "/src").c_str(), 0755));
 	EXPECT_EQ(0, symlink(ENGINE_GAME_EXE, (build + "/src/game").c_str()));
 	EXPECT_EQ(0, symlink(ENGINE_DEMO_DIR, (build + "/demo").c_str()));

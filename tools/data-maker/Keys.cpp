@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <map>
 #include <pwd.h>
 #include <stdexcept>
@@ -71,7 +70,8 @@ std::map<std::string, Bytes> parseKeys(const std::string& text, const std::strin
 			throw std::runtime_error(path + ": line " + std::to_string(lineNumber) + " is not of the form name = key");
 		const std::string hex = trimmed(line.substr(eq + 1));
 		Bytes key;
-		for (size_t i = 0; i + 1 < hex.size() && isxdigit(hex[i]) && isxdigit(hex[i + 1]); i += 2)
+		const auto isHex = [&](size_t i) { return isxdigit(static_cast<unsigned char>(hex[i])) != 0; };
+		for (size_t i = 0; i + 1 < hex.size() && isHex(i) && isHex(i + 1); i += 2)
 			key.push_back(uint8_t(std::stoi(hex.substr(i, 2), nullptr, 16)));
 		if (hex.size() != 2 * KEY_BYTES || key.size() != KEY_BYTES)
 			throw std::runtime_error(path + ": line " + std::to_string(lineNumber) + " does not hold 64 hex digits");
