@@ -2,7 +2,8 @@
 # Builds the demo game's data set from data/: pictures, font and texts through our tools, sounds and
 # music, the intro movie, and the scripts and levels packed (7z, encrypted) behind the bundle index.
 #   build-data.sh DATA_MAKER VX3D_WRITER SOURCE_DIR OUT_DIR
-# OUT_DIR receives keys.conf (made once, then kept) and the data folder data_iphone/.
+# OUT_DIR receives keys.conf, a copy of the user's demo keys (made once per user, see `data-maker keys`),
+# and the data folder data_iphone/.
 set -euo pipefail
 maker="$1"; writer="$2"; src="$3"; out="$4"
 data="$out/data_iphone"

@@ -8,6 +8,7 @@
 #include "lang/Func1.h"
 
 #include <atomic>
+#include <cstdio>
 
 namespace audio
 {
@@ -19,6 +20,9 @@ const int BITS_PER_BYTE = 8;
 
 /** Outputs running in the process; the audio session goes inactive when it returns to 0. */
 std::atomic<int> s_runningOutputs(0);
+
+/** Whether the process has said that it plays without sound: once is enough for every output. */
+std::atomic<bool> s_saidNoDevice(false);
 
 int nextPowerOfTwo(int n)
 {
@@ -63,6 +67,9 @@ void AudioOutputImpl::openDevice()
 	m_device = alcOpenDevice(nullptr);
 	if (m_device)
 		m_context = alcCreateContext(m_device, nullptr);
+	// The game plays on, silently (the silent queue keeps the pace); the player learns why there is no sound.
+	if (!m_context && !s_saidNoDevice.exchange(true))
+		fputs("No sound device: playing without sound\n", stderr);
 }
 
 void AudioOutputImpl::awaitDevice()

@@ -11,6 +11,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
 
 using audio::AudioClip;
 using audio::AudioFormat;
@@ -266,6 +269,43 @@ TEST(AudioOutputFallbackTest, WithoutADeviceSoundsAdvanceAtThePaceTheyWouldPlayA
 	// A fresh process: OpenAL reads its configuration once per process.
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
 	EXPECT_EXIT(playWithoutDevice(), ::testing::ExitedWithCode(0), "");
+}
+
+/**
+ * Makes two outputs where no device opens, with the standard error going to a file; exits 0 when the
+ * file holds the one line that says the process plays without sound, and prints what it holds else.
+ */
+void sayWithoutDevice()
+{
+	ScratchDir folder{"audio"};
+	// A driver list that names no backend: no device opens.
+	setenv("ALSOFT_DRIVERS", "none-such", 1);
+	const std::string said = folder.file("said.txt");
+	fflush(stderr);
+	const int standardError = dup(STDERR_FILENO);
+	FILE* file = fopen(said.c_str(), "w");
+	if (standardError < 0 || !file || dup2(fileno(file), STDERR_FILENO) < 0)
+		_exit(2);
+	bool silent = true;
+	for (int i = 0; i < 2; ++i)
+	{
+		AudioOutput output(STEREO16);
+		silent = silent && !output.getImpl()->hasDevice() && output.start();
+		output.stop();
+	}
+	fflush(stderr);
+	dup2(standardError, STDERR_FILENO);
+	fclose(file);
+	const std::string text = readFile(said);
+	fprintf(stderr, "said: \"%s\"\n", text.c_str());
+	removeTree(folder.path());
+	_exit(!silent ? 3 : text == "No sound device: playing without sound\n" ? 0 : 4);
+}
+
+TEST(AudioOutputFallbackTest, WithoutADeviceTheProcessSaysOnceThatItPlaysWithoutSound)
+{
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	EXPECT_EXIT(sayWithoutDevice(), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 
 #include <openssl/evp.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
@@ -17,16 +19,17 @@ Bytes readWholeFile(const std::string& path)
 {
 	FILE* f = fopen(path.c_str(), "rb");
 	if (!f)
-		throw std::runtime_error("cannot read " + path);
+		throw std::runtime_error("cannot read " + path + ": " + strerror(errno));
 	Bytes bytes;
 	uint8_t chunk[65536];
 	size_t n;
 	while ((n = fread(chunk, 1, sizeof(chunk), f)) > 0)
 		bytes.insert(bytes.end(), chunk, chunk + n);
 	const bool failed = ferror(f);
+	const int failure = errno;
 	fclose(f);
 	if (failed)
-		throw std::runtime_error("cannot read " + path);
+		throw std::runtime_error("cannot read " + path + ": " + strerror(failure));
 	return bytes;
 }
 
@@ -34,7 +37,7 @@ void writeWholeFile(const std::string& path, const Bytes& bytes)
 {
 	FILE* f = fopen(path.c_str(), "wb");
 	if (!f)
-		throw std::runtime_error("cannot write " + path);
+		throw std::runtime_error("cannot write " + path + ": " + strerror(errno));
 	const bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
 	if (fclose(f) != 0 || !ok)
 		throw std::runtime_error("cannot write " + path);

@@ -1,9 +1,8 @@
 // data-maker: draws the demo's art, synthesises its sounds, makes its keys and packs its scripts and levels.
 #include "Art.h"
+#include "Keys.h"
 #include "Packer.h"
 #include "Synth.h"
-
-#include <openssl/rand.h>
 
 #include <cstdio>
 #include <cstring>
@@ -18,62 +17,10 @@ namespace
 const char* const USAGE =
 	"usage: data-maker art OUTDIR                  pictures and sheet descriptions into OUTDIR/images, OUTDIR/fonts\n"
 	"       data-maker sounds OUTDIR               sound effects (WAVE) and the tune (tune.wav, for the MP3 encoder)\n"
-	"       data-maker keys FILE                   new random content, save and analytics keys (kept if FILE exists)\n"
+	"       data-maker keys FILE                   the user's content, save and analytics keys into FILE (made at random\n"
+	"                                              once per user, in $ENGINE_DEMO_KEYS or the user's config folder)\n"
 	"       data-maker pack KEYS IN.lua OUT        a packaged Lua file: 7z archive of IN, encrypted with the content key\n"
 	"       data-maker bundle DIR INDEX BLOB FILE...  packs FILEs (relative to DIR) into DIR/BLOB, index DIR/INDEX\n";
-
-std::string hex(const Bytes& bytes)
-{
-	static const char digits[] = "0123456789abcdef";
-	std::string out;
-	for (uint8_t b : bytes)
-	{
-		out += digits[b >> 4];
-		out += digits[b & 15];
-	}
-	return out;
-}
-
-Bytes randomBytes(int n)
-{
-	Bytes bytes(n);
-	if (RAND_bytes(bytes.data(), n) != 1)
-		throw std::runtime_error("no random bytes");
-	return bytes;
-}
-
-/** The keys file: one "name = key" line each for content, save and analytics, 64 hex digits a key. */
-void makeKeys(const std::string& path)
-{
-	if (FILE* existing = fopen(path.c_str(), "rb"))
-	{
-		fclose(existing); // packed files and saves made with the old keys stay readable
-		return;
-	}
-	const std::string text = "# Keys of this data set: made at random by data-maker, never committed.\n"
-	                         "content = " + hex(randomBytes(32)) + "\nsave = " + hex(randomBytes(32)) +
-	                         "\nanalytics = " + hex(randomBytes(32)) + "\n";
-	writeWholeFile(path, Bytes(text.begin(), text.end()));
-}
-
-Bytes contentKey(const std::string& keysPath)
-{
-	const Bytes file = readWholeFile(keysPath);
-	const std::string text(file.begin(), file.end());
-	const size_t at = text.find("content");
-	const size_t eq = at == std::string::npos ? at : text.find('=', at);
-	if (eq == std::string::npos)
-		throw std::runtime_error(keysPath + " has no content key");
-	size_t p = eq + 1;
-	while (p < text.size() && (text[p] == ' ' || text[p] == '\t'))
-		++p;
-	Bytes key;
-	for (; key.size() < 32 && p + 1 < text.size() && isxdigit(text[p]) && isxdigit(text[p + 1]); p += 2)
-		key.push_back(uint8_t(std::stoi(text.substr(p, 2), nullptr, 16)));
-	if (key.size() != 32)
-		throw std::runtime_error(keysPath + ": the content key is not 64 hex digits");
-	return key;
-}
 
 void makeSounds(const std::string& dir)
 {
@@ -101,7 +48,7 @@ int main(int argc, char** argv)
 		else if (command == "sounds" && argc == 3)
 			makeSounds(argv[2]);
 		else if (command == "keys" && argc == 3)
-			makeKeys(argv[2]);
+			installKeys(argv[2]);
 		else if (command == "pack" && argc == 5)
 			writeWholeFile(argv[4], encrypt(archiveOf(argv[3]), contentKey(argv[2])));
 		else if (command == "bundle" && argc >= 5)

@@ -1,0 +1,110 @@
+// Headless and window runs of the demo: a headless run keeps out of the player's folder; a window run has sound.
+#include "DemoScriptSupport.h"
+#include "support/ScratchDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#if defined(ENGINE_GAME_EXE) && defined(ENGINE_RUN_GAME)
+
+namespace
+{
+
+using demoscript::quoted;
+
+/** The line the game prints, once, when it plays without sound. */
+const char NO_SOUND_LINE[] = "No sound device: playing without sound\n";
+
+/** Frames of the short runs: the sound output starts within them, and the settings are saved at the end. */
+const int FRAMES = 20;
+
+/** Bytes of a WAVE file's header: a longer file holds sound. */
+const size_t WAVE_HEADER_BYTES = 44;
+
+size_t occurrences(const std::string& text, const std::string& part)
+{
+	size_t count = 0;
+	for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+		++count;
+	return count;
+}
+
+class DemoRunModesTest : public ::testing::Test
+{
+protected:
+	testsupport::ScratchDir scratch{"demo-modes"};
+
+	std::string folder(const std::string& name) { return demoscript::newFolder(scratch, name); }
+};
+
+TEST_F(DemoRunModesTest, AHeadlessRunKeepsItsFilesInItsBuildFolderAndOutOfThePlayers)
+{
+	const std::string build = demoscript::linkedBuildFolder(scratch);
+	const std::string home = folder("home");
+	const std::string dataHome = folder("data-home");
+	// The player's own start, as `make run` without a display: no documents folder named, no settings file.
+	const std::string command = "unset ENGINE_DOCUMENTS ENGINE_CONFIG XDG_CONFIG_HOME DISPLAY WAYLAND_DISPLAY; "
+		"HOME=" + quoted(home) + " XDG_DATA_HOME=" + quoted(dataHome) + " FRAMES=" + std::to_string(FRAMES) + " " +
+		quoted(ENGINE_RUN_GAME) + " " + quoted(build);
+	const int status = demoscript::runShell(command, scratch.file("output.txt"));
+	const std::string output = testsupport::readFile(scratch.file("output.txt"));
+
+	ASSERT_EQ(0, status) << output;
+	EXPECT_NE(std::string::npos, output.find("Run: " + std::to_string(FRAMES) + " frames at ")) << output;
+	EXPECT_TRUE(testsupport::listFolder(dataHome).empty()) << "the player's documents folder was made";
+	EXPECT_EQ("<missing>", testsupport::readFile(home + "/.local/share/blockglider/settings.lua"));
+	EXPECT_NE("<not decrypted>", demorun::decryptedSave(build + "/headless-documents/settings.lua"))
+		<< "the run saved nothing in its own documents folder";
+	EXPECT_NE("<missing>", testsupport::readFile(build + "/last-frame.png"));
+}
+
+TEST_F(DemoRunModesTest, AWindowRunPlaysThroughTheSoundDeviceAndSavesForThePlayer)
+{
+	const char* display = getenv("ENGINE_TEST_X_DISPLAY");
+	if (!display || !*display)
+		GTEST_SKIP() << "no X display (scripts/test-env.sh starts one where Xvfb is installed)";
+	const std::string build = demoscript::linkedBuildFolder(scratch);
+	const std::string dataHome = folder("data-home");
+	// OpenAL Soft's wave backend stands for the machine's sound device: what it plays lands in a file.
+	const std::string played = scratch.file("played.wav");
+	testsupport::writeFile(scratch.file("alsoft.conf"), "drivers = wave\n[wave]\nfile = " + played + "\n");
+	// The X client libraries keep some memory to the end: not the game's to free.
+	testsupport::writeFile(scratch.file("leaks.supp"), "leak:libdbus-1.so\n");
+	const std::string command = "unset ENGINE_DOCUMENTS ENGINE_CONFIG SDL_VIDEODRIVER ALSOFT_DRIVERS WAYLAND_DISPLAY; "
+		"DISPLAY=" + quoted(display) + " XDG_DATA_HOME=" + quoted(dataHome) + " ALSOFT_CONF=" +
+		quoted(scratch.file("alsoft.conf")) + " LSAN_OPTIONS=suppressions=" + quoted(scratch.file("leaks.supp")) +
+		" " + quoted(ENGINE_RUN_GAME) + " " + quoted(build) + " --frames " + std::to_string(FRAMES) +
+		" --screenshot " + quoted(scratch.file("window.png"));
+	const int status = demoscript::runShell(command, scratch.file("output.txt"));
+	const std::string output = testsupport::readFile(scratch.file("output.txt"));
+
+	ASSERT_EQ(0, status) << output;
+	EXPECT_NE(std::string::npos, output.find("Run: " + std::to_string(FRAMES) + " frames at ")) << output;
+	EXPECT_EQ(std::string::npos, output.find(NO_SOUND_LINE)) << output;
+	EXPECT_GT(testsupport::readFile(played).size(), WAVE_HEADER_BYTES) << "nothing played through the device";
+	// The player plays in a window: the progress is theirs.
+	EXPECT_NE("<not decrypted>", demorun::decryptedSave(dataHome + "/blockglider/settings.lua")) << output;
+}
+
+TEST_F(DemoRunModesTest, WithoutASoundDeviceTheGameSaysSoOnceAndPlaysOn)
+{
+	demorun::GameRunOptions options;
+	options.documents = scratch.file("documents");
+	options.screenshot = scratch.file("last.png");
+	options.output = scratch.file("output.txt");
+	options.frames = FRAMES;
+	// A driver list that names no backend of OpenAL Soft's: no device opens.
+	options.environment = {"ALSOFT_DRIVERS=none-such"};
+	const demorun::GameRun run = demorun::runGame(options);
+
+	EXPECT_FALSE(run.stalled) << run.output;
+	EXPECT_EQ(0, run.status) << run.output;
+	EXPECT_TRUE(demorun::reportsFramesRun(run, FRAMES));
+	EXPECT_EQ(1u, occurrences(run.output, NO_SOUND_LINE)) << run.output;
+}
+
+} // namespace
+
+#endif

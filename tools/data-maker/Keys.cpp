@@ -1,0 +1,236 @@
+// The demo's keys: made once per user in a file of the user's own, copied into every build folder that packs with them.
+#include "Keys.h"
+
+#include <openssl/rand.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <pwd.h>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace datamaker
+{
+
+const char* const USER_KEYS_VARIABLE = "ENGINE_DEMO_KEYS";
+
+namespace
+{
+
+/** The game's folder below the user's configuration folder, where its settings file lives too. */
+const char* const APP_FOLDER = "blockglider";
+const char* const USER_KEYS_NAME = "demo-keys.conf";
+
+/** Bytes in one key; the file holds each as twice as many hex digits. */
+const size_t KEY_BYTES = 32;
+const char* const KEY_NAMES[] = {"content", "save", "analytics"};
+
+/** Only the user may read the keys, and the folders made for them. */
+const mode_t PRIVATE_FOLDER_MODE = 0700;
+
+std::runtime_error systemError(const std::string& what)
+{
+	return std::runtime_error(what + ": " + strerror(errno));
+}
+
+std::string folderOf(const std::string& path)
+{
+	const size_t slash = path.rfind('/');
+	return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string trimmed(const std::string& s)
+{
+	const char* blanks = " \t\r";
+	const size_t first = s.find_first_not_of(blanks);
+	return first == std::string::npos ? std::string() : s.substr(first, s.find_last_not_of(blanks) - first + 1);
+}
+
+/** The keys of a keys file's text by name; throws, naming the file and the line but never a key's digits. */
+std::map<std::string, Bytes> parseKeys(const std::string& text, const std::string& path)
+{
+	std::map<std::string, Bytes> keys;
+	size_t pos = 0;
+	for (int lineNumber = 1; pos < text.size(); ++lineNumber)
+	{
+		size_t end = text.find('\n', pos);
+		if (end == std::string::npos)
+			end = text.size();
+		const std::string line = trimmed(text.substr(pos, end - pos));
+		pos = end + 1;
+		if (line.empty() || line[0] == '#')
+			continue;
+		const size_t eq = line.find('=');
+		if (eq == std::string::npos)
+			throw std::runtime_error(path + ": line " + std::to_string(lineNumber) + " is not of the form name = key");
+		const std::string hex = trimmed(line.substr(eq + 1));
+		Bytes key;
+		const auto isHex = [&](size_t i) { return isxdigit(static_cast<unsigned char>(hex[i])) != 0; };
+		for (size_t i = 0; i + 1 < hex.size() && isHex(i) && isHex(i + 1); i += 2)
+			key.push_back(uint8_t(std::stoi(hex.substr(i, 2), nullptr, 16)));
+		if (hex.size() != 2 * KEY_BYTES || key.size() != KEY_BYTES)
+			throw std::runtime_error(path + ": line " + std::to_string(lineNumber) + " does not hold 64 hex digits");
+		keys[trimmed(line.substr(0, eq))] = key;
+	}
+	return keys;
+}
+
+/** The key of that name; throws naming the file when it has none. */
+Bytes keyNamed(const std::map<std::string, Bytes>& keys, const char* name, const std::string& path)
+{
+	const auto found = keys.find(name);
+	if (found == keys.end())
+		throw std::runtime_error(path + " lacks the " + name + " key");
+	return found->second;
+}
+
+std::string readText(const std::string& path)
+{
+	const Bytes bytes = readWholeFile(path);
+	return std::string(bytes.begin(), bytes.end());
+}
+
+/** Makes each missing folder of path, for the user alone. */
+void makeFolders(const std::string& path)
+{
+	for (size_t i = 1; i <= path.size(); ++i)
+	{
+		if ((i == path.size() || path[i] == '/') &&
+		    mkdir(path.substr(0, i).c_str(), PRIVATE_FOLDER_MODE) != 0 && errno != EEXIST)
+			throw systemError("cannot make the folder " + path.substr(0, i));
+	}
+}
+
+std::string randomKeysText()
+{
+	std::string text = "# The demo's keys of this user, made at random by data-maker: every build copies them.\n";
+	for (const char* name : KEY_NAMES)
+	{
+		uint8_t key[KEY_BYTES];
+		if (RAND_bytes(key, sizeof(key)) != 1)
+			throw std::runtime_error("no random bytes for the demo's keys");
+		text += std::string(name) + " = ";
+		for (uint8_t b : key)
+		{
+			static const char digits[] = "0123456789abcdef";
+			text += digits[b >> 4];
+			text += digits[b & 15];
+		}
+		text += "\n";
+	}
+	return text;
+}
+
+/**
+ * A new file of the user's alone (mode 0600) beside path, holding text and flushed to the disk; its name is
+ * returned. Nobody sees it under path until it is complete.
+ */
+std::string writeTemporary(const std::string& path, const std::string& text)
+{
+	std::string temporary = path + ".XXXXXX";
+	const int fd = mkstemp(&temporary[0]);
+	if (fd < 0)
+		throw systemError("cannot make a file beside " + path);
+	size_t done = 0;
+	int failure = 0;
+	while (done < text.size() && !failure)
+	{
+		const ssize_t n = write(fd, text.data() + done, text.size() - done);
+		if (n > 0)
+			done += size_t(n);
+		else if (n == 0 || errno != EINTR)
+			failure = n == 0 ? EIO : errno;
+	}
+	if (!failure && fsync(fd) != 0)
+		failure = errno;
+	if (close(fd) != 0 && !failure)
+		failure = errno;
+	if (failure)
+	{
+		unlink(temporary.c_str());
+		errno = failure;
+		throw systemError("cannot write " + temporary);
+	}
+	return temporary;
+}
+
+/**
+ * The user's keys, made at random when the user has none yet. The new file is linked into place only
+ * once complete, and a link never replaces a file: of two builds that make keys at once, one links its
+ * own and the other takes those.
+ */
+std::string userKeys(const std::string& path)
+{
+	if (access(path.c_str(), F_OK) != 0 && errno == ENOENT)
+	{
+		makeFolders(folderOf(path));
+		const std::string temporary = writeTemporary(path, randomKeysText());
+		const int linked = link(temporary.c_str(), path.c_str());
+		const int linkErrno = errno;
+		unlink(temporary.c_str());
+		errno = linkErrno;
+		if (linked == 0)
+			printf("data-maker: made the demo's keys of this user in %s\n", path.c_str());
+		else if (linkErrno != EEXIST)
+			throw systemError("cannot make " + path);
+	}
+	const std::string text = readText(path);
+	const std::map<std::string, Bytes> keys = parseKeys(text, path);
+	for (const char* name : KEY_NAMES)
+		keyNamed(keys, name, path);
+	return text;
+}
+
+} // namespace
+
+std::string userKeysPath()
+{
+	const char* named = getenv(USER_KEYS_VARIABLE);
+	if (named && *named)
+		return named;
+	const std::string tail = std::string("/") + APP_FOLDER + "/" + USER_KEYS_NAME;
+	const char* config = getenv("XDG_CONFIG_HOME");
+	if (config && *config == '/')
+		return config + tail;
+	const char* home = getenv("HOME");
+	// A build started without HOME (by a service, say) still finds the user's folder.
+	const passwd* user = home && *home ? nullptr : getpwuid(getuid());
+	if (user && user->pw_dir && *user->pw_dir)
+		home = user->pw_dir;
+	if (home && *home)
+		return std::string(home) + "/.config" + tail;
+	throw std::runtime_error(std::string("no folder for the demo's keys: set HOME, XDG_CONFIG_HOME or ") +
+	                         USER_KEYS_VARIABLE);
+}
+
+void installKeys(const std::string& keysFile)
+{
+	const std::string userFile = userKeysPath();
+	const std::string keys = userKeys(userFile);
+	const bool present = access(keysFile.c_str(), F_OK) == 0;
+	if (present && readText(keysFile) == keys)
+		return;
+	const std::string temporary = writeTemporary(keysFile, keys);
+	if (rename(temporary.c_str(), keysFile.c_str()) != 0)
+	{
+		const int failure = errno;
+		unlink(temporary.c_str());
+		errno = failure;
+		throw systemError("cannot replace " + keysFile);
+	}
+	if (present)
+		fprintf(stderr, "data-maker: %s held other keys than %s: replaced (saves made with them no longer read)\n",
+		        keysFile.c_str(), userFile.c_str());
+}
+
+Bytes contentKey(const std::string& keysFile)
+{
+	return keyNamed(parseKeys(readText(keysFile), keysFile), "content", keysFile);
+}
+
+} // datamaker
