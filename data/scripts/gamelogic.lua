@@ -16,6 +16,17 @@ local LAUNCH_PER_PIXEL, LAUNCH_MAX = 0.32, 30
 local GLIDER_RADIUS, GLIDER_DENSITY = 0.7, 5
 local BREAK_BONUS = 100
 
+-- The PANEL sprite's size: a panel is drawn centred on the screen and its buttons are laid out inside.
+local PANEL_WIDTH, PANEL_HEIGHT = 280, 180
+local PANEL_MARGIN = 12
+local BUTTON_HEIGHT = 40
+-- Banners across the top of the screen: the notice's and the loading sign's.
+local BANNER_HEIGHT = 28
+-- The level list: the first row's middle and the distance between rows.
+local LEVEL_ROW_Y, LEVEL_ROW_STEP = 90, 60
+-- The stars and the padlock beside a level's button: from its edge, and apart.
+local BESIDE_BUTTON, STAR_STEP = 14, 18
+
 local FONT = "font"
 
 -- Game state ---------------------------------------------------------------------------------------
@@ -39,6 +50,7 @@ local lastTouchCount = 0
 local lastTouch = { x = 0, y = 0 }
 local soundCooldown = 0
 local helpView = nil
+local help = nil              -- nil, or how far the help page is: "asked", "loading" or "shown"
 
 -- Statistics the host prints at the end of a headless run.
 demoStats = { level = "", score = 0, blocksBroken = 0, gliders = 0 }
@@ -125,10 +137,16 @@ end
 -- Screens ------------------------------------------------------------------------------------------
 
 -- A button is wide enough for its label: the font's letters are 12 pixels apart.
-local function button(label, x, y, action, sprite)
-	local w = sprite and 40 or math.max(160, #label * 12 + 32)
-	buttons[#buttons + 1] = { label = label, x = x, y = y, w = w, h = 40, sprite = sprite or "BUTTON",
-	                          action = action }
+local function labelWidth(label)
+	return math.max(160, #label * 12 + 32)
+end
+
+-- A small button is square; width, when given, overrides the label's.
+local function button(label, x, y, action, sprite, width)
+	local w = width or (sprite and BUTTON_HEIGHT or labelWidth(label))
+	local b = { label = label, x = x, y = y, w = w, h = BUTTON_HEIGHT, sprite = sprite or "BUTTON", action = action }
+	buttons[#buttons + 1] = b
+	return b
 end
 
 function showTitle()
@@ -141,44 +159,71 @@ function showTitle()
 	button("SCORES", screenWidth / 2 + 90, screenHeight * 0.78, function() showLeaderboards() end)
 end
 
+-- A level opens once the one before it is cleared, that is once that one has earned a star; the first
+-- is always open. The stars are kept in the player's saved progress, and so the locks are too.
+local function levelOpen(index)
+	local before = levelList[index - 1]
+	if not before then return true end
+	local progress = settings.progress[before.key]
+	return progress ~= nil and (progress.stars or 0) > 0
+end
+
 function showLevels()
 	screen = "levels"
 	buttons = {}
+	-- Every level's button is as wide as the widest, so the stars and locks beside them form a column.
+	local width = 0
+	for _, entry in ipairs(levelList) do width = math.max(width, labelWidth(entry.title)) end
 	for i, entry in ipairs(levelList) do
-		button(entry.title, screenWidth / 2, 90 + (i - 1) * 60, function() startLevel(i) end)
+		local b = button(entry.title, screenWidth / 2, LEVEL_ROW_Y + (i - 1) * LEVEL_ROW_STEP,
+		                 function() startLevel(i) end, nil, width)
+		b.level, b.locked = entry, not levelOpen(i)
 	end
 	button("<", 40, 40, showTitle, "BUTTON_SMALL")
+end
+
+-- Takes the level off the field: its objects leave the physics world and the screen, its glider trails
+-- and particles go. "loadLevel" with no level text kept does just that and builds nothing.
+local function clearLevel()
+	pcall(loadLevel)
+	objects.world, objects.joints = {}, {}
+	blocks, blocksLeft, flying, aim = {}, 0, nil, nil
+end
+
+-- The way out of a level being played, or of its result, to the level list.
+local function leaveLevel()
+	clearLevel()
+	showLevels()
+end
+
+-- The y of a panel's bottom row of buttons.
+local function panelBottomRowY()
+	return screenHeight / 2 + PANEL_HEIGHT / 2 - PANEL_MARGIN - BUTTON_HEIGHT / 2
 end
 
 function pauseGame()
 	screen = "paused"
 	setPhysicsEnabled(false)
 	buttons = {}
-	button("RESUME", screenWidth / 2, screenHeight * 0.45, function()
+	button("RESUME", screenWidth / 2, panelBottomRowY() - BUTTON_HEIGHT - 2 * PANEL_MARGIN, function()
 		screen = "play"
 		buttons = { pauseButton() }
 		setPhysicsEnabled(true)
 	end)
-	button("MENU", screenWidth / 2, screenHeight * 0.65, showLevels)
+	button("MENU", screenWidth / 2, panelBottomRowY(), leaveLevel)
 end
 
 function pauseButton()
 	return { label = "II", x = screenWidth - 30, y = 30, w = 40, h = 40, sprite = "BUTTON_SMALL", action = pauseGame }
 end
 
--- The help page opens in a web view over the game; the page closes itself through the bridge.
+-- The help page opens in a web view over the game; the page closes itself through the bridge. The
+-- first page loads the web view's toolkit, which holds the game for seconds: so the tap only asks for
+-- the page and the loading sign is drawn on that frame, and the view is made at the next frame, while
+-- the sign is on the screen. The sign stays until the page shows or fails.
 function openHelp()
-	if helpView or not WebView then return end
-	-- A web view's size is in the handset's portrait points; the game is landscape, so a view 40
-	-- points in from the sides and 20 from the top and bottom gives its width and height swapped.
-	helpView = WebView.new(40, 20, screenHeight - 40, screenWidth - 80)
-	-- The page may call only what this table holds: its button calls close().
-	_G.helpBridge = { close = closeHelp }
-	helpView:allowCallsFromJavaScript("helpBridge")
-	helpView:setOnPageLoadedCallback(function(view, loaded)
-		if loaded then view:show() else closeHelp() end
-	end)
-	helpView:loadLocalPage("data_iphone/help/help.html")
+	if help or not WebView then return end
+	help = "asked"
 end
 
 function closeHelp()
@@ -186,6 +231,23 @@ function closeHelp()
 		helpView:delete()
 		helpView = nil
 	end
+	help = nil
+end
+
+local function makeHelpView()
+	help = "loading"
+	-- A web view's size is in the handset's portrait points; the game is landscape, so a view 40
+	-- points in from the sides and 20 from the top and bottom gives its width and height swapped.
+	helpView = WebView.new(40, 20, screenHeight - 40, screenWidth - 80)
+	-- The page may call only what this table holds: its button calls close().
+	_G.helpBridge = { close = closeHelp }
+	helpView:allowCallsFromJavaScript("helpBridge")
+	helpView:setOnPageLoadedCallback(function(view, loaded)
+		if not loaded then return closeHelp() end
+		help = "shown"
+		view:show()
+	end)
+	helpView:loadLocalPage("data_iphone/help/help.html")
 end
 
 -- Levels -------------------------------------------------------------------------------------------
@@ -294,15 +356,12 @@ local function levelFailed()
 	showLevels()
 end
 
--- Builds the level whose text is kept. A level that fails halfway is cleared again, by a "loadLevel"
--- with nothing kept and fresh object tables, so no half-built level stays behind the list.
+-- Builds the level whose text is kept. A level that fails halfway is cleared again, so no half-built
+-- level stays behind the list.
 local function startLoadedLevel()
 	local ok, built = pcall(buildLevel)
 	if ok and built then return end
-	if not ok then
-		pcall(loadLevel)
-		objects.world, objects.joints = {}, {}
-	end
+	if not ok then clearLevel() end
 	levelFailed()
 end
 
@@ -335,13 +394,16 @@ local function finishLevel()
 	if resultStars == 3 then unlockAchievement("three_stars", "") end
 	if resultStars > 0 then res.playAudio("star", 1, false, 0) end
 	demoStats.score = score
+	-- MENU and then NEXT or AGAIN side by side along the bottom of the panel, below the stars.
 	buttons = {}
-	if resultStars > 0 and levelList[levelIndex + 1] then
-		button("NEXT", screenWidth / 2, screenHeight * 0.62, function() startLevel(levelIndex + 1) end)
-	else
-		button("AGAIN", screenWidth / 2, screenHeight * 0.62, function() startLevel(levelIndex) end)
-	end
-	button("MENU", screenWidth / 2, screenHeight * 0.8, showLevels)
+	local width = (PANEL_WIDTH - 3 * PANEL_MARGIN) / 2
+	local offset = (width + PANEL_MARGIN) / 2
+	button("MENU", screenWidth / 2 - offset, panelBottomRowY(), leaveLevel, nil, width)
+	local nextIndex = resultStars > 0 and levelList[levelIndex + 1] and levelIndex + 1
+	button(nextIndex and "NEXT" or "AGAIN", screenWidth / 2 + offset, panelBottomRowY(), function()
+		clearLevel()
+		startLevel(nextIndex or levelIndex)
+	end, nil, width)
 end
 
 -- Gliders ------------------------------------------------------------------------------------------
@@ -449,11 +511,42 @@ local function drawText(text, x, y, vertical, horizontal)
 	res.drawString("", text, x, y, vertical or "VCENTER", horizontal or "HCENTER")
 end
 
+-- A locked button is drawn under a dark veil.
 local function drawButtons()
 	for _, b in ipairs(buttons) do
 		setRenderState(0, 0, 1, 1, 0)
 		res.drawSprite(b.sprite, b.x - b.w / 2, b.y - b.h / 2, "TOP", "LEFT", b.w, b.h)
 		drawText(b.label, b.x, b.y)
+		if b.locked then
+			drawRect(0, 0, 0, 0.45, b.x - b.w / 2, b.y - b.h / 2, b.x + b.w / 2, b.y + b.h / 2, false)
+		end
+	end
+end
+
+-- A padlock centred on x, y: a grey shackle over a golden body with a dark keyhole.
+local function drawPadlock(x, y)
+	setRenderState(0, 0, 1, 1, 0)
+	drawRectLines(x - 5, y - 9, x + 5, y, 0, 0.85, 0.85, 0.9, 1)
+	drawRectLines(x - 4, y - 8, x + 4, y, 0, 0.85, 0.85, 0.9, 1)
+	drawRect(0.9, 0.72, 0.25, 1, x - 8, y - 2, x + 8, y + 10, false)
+	drawRect(0.25, 0.15, 0.05, 1, x - 1, y + 1, x + 1, y + 6, false)
+end
+
+-- Beside each level's button: its best stars, or a padlock while it is locked.
+local function drawLevelMarks()
+	for _, b in ipairs(buttons) do
+		local x = b.x + b.w / 2 + BESIDE_BUTTON
+		if b.locked then
+			drawPadlock(x + STAR_STEP, b.y)
+		elseif b.level then
+			local best = settings.progress[b.level.key]
+			for s = 1, 3 do
+				if best and best.stars >= s then
+					setRenderState(0, 0, 1, 1, 0)
+					res.drawSprite("STAR_SMALL", x + (s - 1) * STAR_STEP, b.y)
+				end
+			end
+		end
 	end
 end
 
@@ -491,6 +584,11 @@ local function drawHud()
 	end
 end
 
+local function drawBanner(text, r, g, b)
+	drawRect(r, g, b, 1, 0, 0, screenWidth, BANNER_HEIGHT, false)
+	drawText(text, screenWidth / 2, BANNER_HEIGHT / 2)
+end
+
 -- A dark red banner across the top of the screen, over everything else.
 local function drawNotice(dt)
 	if not notice then return end
@@ -499,8 +597,12 @@ local function drawNotice(dt)
 		notice = nil
 		return
 	end
-	drawRect(0.6, 0.1, 0.1, 1, 0, 0, screenWidth, 28, false)
-	drawText(notice, screenWidth / 2, 14)
+	drawBanner(notice, 0.6, 0.1, 0.1)
+end
+
+-- While the help page is coming, a banner in the panels' dark blue says so.
+local function drawHelpSign()
+	if help == "asked" or help == "loading" then drawBanner("LOADING HELP...", 20 / 255, 30 / 255, 60 / 255) end
 end
 
 local function drawPanel(title)
@@ -523,7 +625,7 @@ local function handleInput()
 	lastTouchCount = touchcount
 	if pressed then
 		for _, b in ipairs(buttons) do
-			if math.abs(touch.x - b.x) <= b.w / 2 and math.abs(touch.y - b.y) <= b.h / 2 then
+			if not b.locked and math.abs(touch.x - b.x) <= b.w / 2 and math.abs(touch.y - b.y) <= b.h / 2 then
 				res.playAudio("click", 1, false, 0)
 				b.action()
 				return
@@ -538,6 +640,8 @@ function update(dt)
 	gameTimer = (gameTimer or 0) + dt
 	soundCooldown = math.max(0, soundCooldown - dt)
 	setWorldScale(screenHeight / 320)
+	-- The frame before drew the help's loading sign, so the seconds the view may take show it.
+	if help == "asked" and not pcall(makeHelpView) then closeHelp() end
 	handleInput()
 	updateThemeSprite(dt)
 
@@ -565,15 +669,6 @@ function update(dt)
 		drawText("PULL THE GLIDER BACK AND LET GO", screenWidth / 2, screenHeight * 0.36)
 	elseif screen == "levels" then
 		drawText("CHOOSE A LEVEL", screenWidth / 2, 40)
-		for i, entry in ipairs(levelList) do
-			local best = settings.progress[entry.key]
-			for s = 1, 3 do
-				setRenderState(0, 0, 1, 1, 0)
-				if best and best.stars >= s then
-					res.drawSprite("STAR_SMALL", screenWidth / 2 + 90 + s * 18, 90 + (i - 1) * 60)
-				end
-			end
-		end
 	elseif screen == "loading" then
 		drawText("LOADING", screenWidth / 2, screenHeight / 2)
 	elseif screen == "play" then
@@ -592,9 +687,11 @@ function update(dt)
 		end
 	end
 	drawButtons()
+	drawLevelMarks()
 	if popUp and popUpTime > 0 then
 		popUpTime = popUpTime - dt
 		drawText("ACHIEVEMENT: " .. popUp, screenWidth / 2, screenHeight - 20)
 	end
+	drawHelpSign()
 	drawNotice(dt)
 end

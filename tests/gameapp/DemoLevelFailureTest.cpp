@@ -90,8 +90,10 @@ TEST_P(DemoLevelFailureTest, ThePlayerIsToldAndPlaysAnotherLevel)
 	testsupport::writeFile(options.bundle + "/data_iphone/bundleIndex.idx", indexWithoutFailingLevel());
 	options.documents = scratch.file("documents");
 	ASSERT_EQ(0, mkdir(options.documents.c_str(), 0755));
+	// The player cleared the first level before, so the second is open.
 	testsupport::writeFile(options.documents + "/settings.lua",
-		demorun::encryptedSave("introSeen = true\naudioEnabled = false\n"));
+		demorun::encryptedSave("introSeen = true\naudioEnabled = false\n"
+							   "progress = {level1 = {score = 700, stars = 1}}\n"));
 	if (failure.savedCopy)
 		testsupport::writeFile(options.documents + "/" + SAVED_COPY, failure.savedCopy());
 	options.input = scratch.file("input.txt");

@@ -23,6 +23,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -150,6 +151,12 @@ inline ::testing::AssertionResult reportsFramesRun(const GameRun& run, int frame
 	if (run.output.find("Run: " + std::to_string(frames) + " frames at ") != std::string::npos)
 		return ::testing::AssertionSuccess();
 	return ::testing::AssertionFailure() << "no summary of " << frames << " frames in\n" << run.output;
+}
+
+/** Whether the system loader's report (LD_DEBUG=libs) shows a library whose path holds name starting up. */
+inline bool loads(const std::string& loaderReport, const std::string& name)
+{
+	return std::regex_search(loaderReport, std::regex("calling init: [^\\n]*" + name));
 }
 
 /** Whether the picture shows the demo's dark red notice banner across its top. */

@@ -19,6 +19,7 @@ namespace
 
 using demorun::DEMO_FRAMES;
 using demorun::GameRun;
+using demorun::loads;
 
 class DemoRunTest : public ::testing::Test
 {
@@ -114,12 +115,6 @@ TEST_F(DemoRunTest, TheScriptedDragBreaksBlocksAndTheProgressIsSavedEncryptedFor
 	}
 	EXPECT_GE(colours.size(), 16u) << "the last frame is nearly blank";
 	EXPECT_GT(changed, lastPixels.size() / 4 / 20) << "the last frame is nearly the title screen";
-}
-
-/** Whether the system loader's report (LD_DEBUG=libs) shows a library whose path holds name starting up. */
-bool loads(const std::string& loaderReport, const std::string& name)
-{
-	return std::regex_search(loaderReport, std::regex("calling init: [^\\n]*" + name));
 }
 
 TEST_F(DemoRunTest, TheToolkitAndTheDecoderLoadOnlyWhenAPageOrAMovieIsAskedFor)

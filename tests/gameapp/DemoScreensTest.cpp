@@ -1,0 +1,333 @@
+// The demo game's screens say what they do: level locks, the result panel, a level left, the help's loading sign.
+#include "DemoRunSupport.h"
+#include "gr/ImageFiles.h"
+#include "support/ScratchDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <ostream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#ifdef ENGINE_GAME_EXE
+
+namespace
+{
+
+using demorun::GameRun;
+using demorun::loads;
+
+/** Title: PLAY in the middle of the screen, HELP left below it. */
+const int PLAY_X = 240, PLAY_Y = 176;
+const int HELP_X = 150, HELP_Y = 250;
+/** The frame at which the title's buttons are tapped; the level list is up a frame later. */
+const int TITLE_TAP_FRAME = 10;
+/** The level list: every level's button is in the middle of the screen, one row each. */
+const int LEVEL_X = 240;
+const int LEVEL_ROW_Y[] = {90, 150, 210};
+const int LEVEL_TAP_FRAME = 30;
+/** A level whose text is in the data set is built within a few frames of its tap. */
+const int LEVEL_BUILT_FRAMES = 60;
+
+/** During play: the pause button at the top right; on the pause panel: MENU. */
+const int PAUSE_X = 450, PAUSE_Y = 30;
+const int PAUSE_MENU_X = 240, PAUSE_MENU_Y = 218;
+
+/** The settings of a player who has seen the intro, so no movie holds the first frames. */
+const char SEEN_INTRO[] = "introSeen = true\naudioEnabled = false\n";
+
+/** An RGB colour and how far a pixel's channels may be from it. */
+struct Colour
+{
+	int r, g, b;
+	int tolerance;
+};
+
+/** The panel sprite's light frame and a button sprite's dark green frame, both drawn opaque. */
+const Colour PANEL_FRAME = {200, 220, 255, 6};
+const Colour BUTTON_FRAME = {30, 70, 30, 6};
+/** The result panel's two buttons have four edges at least this long: their tops and bottoms. */
+const int BUTTON_EDGE_PIXELS = 100;
+/** The padlock's golden body beside a locked level. */
+const Colour PADLOCK = {230, 184, 64, 4};
+/** The help's loading sign: a banner in the panels' dark blue across the top rows. */
+const Colour HELP_SIGN = {20, 30, 60, 3};
+const int SIGN_BAND_FIRST_ROW = 4, SIGN_BAND_END_ROW = 24;
+/** The least share of the band, in percent, that is the sign's blue when it shows; its text covers the rest. */
+const int SIGN_BAND_PERCENT = 70;
+
+/** Rows from here down may hold the achievement pop-up that breaking a block earns; the field lies above. */
+const int ACHIEVEMENT_LINE_TOP = 288;
+
+/** A screenshot's pixels. */
+struct Picture
+{
+	int width = 0;
+	int height = 0;
+	grtest::Pixels rgba;
+
+	bool read(const std::string& path) { return grtest::readPNG(path, width, height, rgba); }
+
+	const uint8_t* at(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
+
+	bool is(int x, int y, const Colour& c) const
+	{
+		const uint8_t* p = at(x, y);
+		return std::abs(p[0] - c.r) <= c.tolerance && std::abs(p[1] - c.g) <= c.tolerance &&
+			std::abs(p[2] - c.b) <= c.tolerance;
+	}
+};
+
+/** The bounding box of some pixels of a picture, inclusive, and how many there are. */
+struct Box
+{
+	int left = 0, top = 0, right = 0, bottom = 0;
+	int count = 0;
+
+	void add(int x, int y)
+	{
+		if (count++ == 0)
+		{
+			left = right = x;
+			top = bottom = y;
+		}
+		left = std::min(left, x);
+		right = std::max(right, x);
+		top = std::min(top, y);
+		bottom = std::max(bottom, y);
+	}
+
+	/** Whether other lies strictly inside this box: within its edges and clear of them. */
+	bool holds(const Box& other) const
+	{
+		return other.left > left && other.right < right && other.top > top && other.bottom < bottom;
+	}
+};
+
+std::ostream& operator<<(std::ostream& out, const Box& box)
+{
+	return out << box.count << " pixels in x " << box.left << ".." << box.right << ", y " << box.top << ".."
+			   << box.bottom;
+}
+
+/** The box of the pixels of rows [top, bottom) of the picture that pass the test. */
+Box boxOf(const Picture& picture, int top, int bottom, const std::function<bool(int x, int y)>& test)
+{
+	Box box;
+	for (int y = top; y < std::min(bottom, picture.height); ++y)
+	{
+		for (int x = 0; x < picture.width; ++x)
+		{
+			if (test(x, y))
+				box.add(x, y);
+		}
+	}
+	return box;
+}
+
+Box boxOf(const Picture& picture, const Colour& colour, int top = 0, int bottom = 1 << 30)
+{
+	return boxOf(picture, top, bottom, [&](int x, int y) { return picture.is(x, y, colour); });
+}
+
+/** Whether the help's loading sign fills the top band. */
+::testing::AssertionResult showsHelpSign(const Picture& picture)
+{
+	const int all = (SIGN_BAND_END_ROW - SIGN_BAND_FIRST_ROW) * picture.width;
+	const int blue = boxOf(picture, HELP_SIGN, SIGN_BAND_FIRST_ROW, SIGN_BAND_END_ROW).count;
+	::testing::AssertionResult result = all > 0 && blue * 100 >= all * SIGN_BAND_PERCENT
+		? ::testing::AssertionSuccess()
+		: ::testing::AssertionFailure();
+	return result << blue << " of " << all << " pixels of the top band are the loading sign's blue";
+}
+
+/** Whether a run's summary says it played the level of that title, or "" for none. */
+::testing::AssertionResult played(const GameRun& run, const std::string& title)
+{
+	const std::string summary = title.empty() ? "; no level played," : "; level " + title + ",";
+	if (run.output.find(summary) != std::string::npos)
+		return ::testing::AssertionSuccess();
+	return ::testing::AssertionFailure() << "no \"" << summary << "\" in\n" << run.output;
+}
+
+/** A tap at a frame: down, and up two frames later. */
+std::string tap(int frame, int x, int y)
+{
+	const std::string at = " " + std::to_string(x) + " " + std::to_string(y) + "\n";
+	return std::to_string(frame) + " down" + at + std::to_string(frame + 2) + " up" + at;
+}
+
+/** A glider dropped from the launcher straight into the ground at a frame: it comes to rest at once. */
+std::string drop(int frame)
+{
+	return std::to_string(frame) + " down 80 200\n" + std::to_string(frame + 2) + " move 80 180\n" +
+		std::to_string(frame + 4) + " move 80 170\n" + std::to_string(frame + 6) + " up 80 170\n";
+}
+
+/** Title: PLAY; the level list: the level of that row, counted from 0. */
+std::string startLevel(int row)
+{
+	return tap(TITLE_TAP_FRAME, PLAY_X, PLAY_Y) + tap(LEVEL_TAP_FRAME, LEVEL_X, LEVEL_ROW_Y[row]);
+}
+
+class DemoScreensTest : public ::testing::Test
+{
+protected:
+	testsupport::ScratchDir scratch{"demo-screens"};
+
+	/**
+	 * Plays the input for that many frames with a documents folder of its own that holds the settings,
+	 * and reads the last frame into the picture; name tells the runs of a test apart.
+	 */
+	GameRun play(const std::string& name, const std::string& input, int frames, Picture& last,
+		const std::string& settings = SEEN_INTRO, const std::vector<std::string>& environment = {})
+	{
+		demorun::GameRunOptions options;
+		options.documents = scratch.file(name + "-documents");
+		EXPECT_EQ(0, mkdir(options.documents.c_str(), 0755));
+		testsupport::writeFile(options.documents + "/settings.lua", demorun::encryptedSave(settings));
+		options.input = scratch.file(name + "-input.txt");
+		testsupport::writeFile(options.input, input);
+		options.screenshot = scratch.file(name + ".png");
+		options.output = scratch.file(name + "-output.txt");
+		options.frames = frames;
+		options.environment = environment;
+		const GameRun run = demorun::runGame(options);
+		EXPECT_EQ(0, run.status) << run.output;
+		EXPECT_TRUE(demorun::reportsFramesRun(run, frames));
+		EXPECT_TRUE(last.read(options.screenshot)) << name << ": no last frame";
+		return run;
+	}
+};
+
+TEST_F(DemoScreensTest, TheResultPanelHoldsItsButtons)
+{
+	// Three gliders dropped into the ground end the first level without a star: the result panel shows.
+	Picture result;
+	const GameRun run = play("result", startLevel(0) + drop(60) + drop(100) + drop(140), 300, result);
+	EXPECT_TRUE(std::regex_search(run.output, std::regex("level FIRST TOWER, score 0, blocks broken 0, gliders 3")))
+		<< run.output;
+
+	const Box panel = boxOf(result, PANEL_FRAME);
+	const Box buttons = boxOf(result, BUTTON_FRAME);
+	ASSERT_GT(panel.count, 0) << "no panel";
+	ASSERT_GT(buttons.count, 4 * BUTTON_EDGE_PIXELS) << "no buttons: " << buttons;
+	EXPECT_TRUE(panel.holds(buttons)) << "the panel: " << panel << "; its buttons: " << buttons;
+}
+
+TEST_F(DemoScreensTest, LeavingALevelTakesItsWreckageTrailsAndParticlesOffTheLevelList)
+{
+	// The demo's glider breaks blocks and trails across the sky; then the game pauses and the pause
+	// panel's MENU leads back to the level list.
+	Picture left;
+	const std::string input = testsupport::readFile(ENGINE_DEMO_INPUT) + "\n" + tap(110, PAUSE_X, PAUSE_Y) +
+		tap(120, PAUSE_MENU_X, PAUSE_MENU_Y);
+	const GameRun run = play("left", input, 130, left);
+	EXPECT_TRUE(std::regex_search(run.output, std::regex("level FIRST TOWER, score [1-9][0-9]*, blocks broken [1-9]")))
+		<< "no block broke, so the test has nothing to see cleared:\n" << run.output;
+	// The list as a player who never entered a level sees it when about to tap one.
+	Picture untouched;
+	play("untouched", tap(TITLE_TAP_FRAME, PLAY_X, PLAY_Y), LEVEL_TAP_FRAME, untouched);
+
+	// The list is the list of a game that never entered a level: no block, trail, chip or glider is left.
+	ASSERT_EQ(untouched.rgba.size(), left.rgba.size());
+	const Box changed = boxOf(left, 0, ACHIEVEMENT_LINE_TOP, [&](int x, int y) {
+		const uint8_t* p = untouched.at(x, y);
+		return !left.is(x, y, {p[0], p[1], p[2], 0});
+	});
+	EXPECT_EQ(0, changed.count) << "the level list differs from the untouched one: " << changed;
+}
+
+TEST_F(DemoScreensTest, TheHelpSaysItIsLoadingFromTheFrameOfTheTapUntilThePageFails)
+{
+	// Headless, the game has no web view toolkit: the page fails a frame or two after the view is made.
+	const std::string tapHelp = tap(TITLE_TAP_FRAME, HELP_X, HELP_Y);
+	Picture tapped;
+	play("tapped", tapHelp, TITLE_TAP_FRAME + 1, tapped);
+	EXPECT_TRUE(showsHelpSign(tapped)) << "the frame of the tap";
+	Picture failed;
+	play("failed", tapHelp, TITLE_TAP_FRAME + 10, failed);
+	EXPECT_FALSE(showsHelpSign(failed)) << "after the page failed";
+}
+
+TEST_F(DemoScreensTest, InAWindowTheHelpSignIsDrawnBeforeTheToolkitLoads)
+{
+	const char* display = getenv("ENGINE_TEST_X_DISPLAY");
+	if (!display || !*display)
+		GTEST_SKIP() << "no X display: run the tests through scripts/test-env.sh, which starts Xvfb";
+	// The first page loads the toolkit, which holds the game for seconds: the frame of the tap shows the
+	// sign and the toolkit loads only after it, so the sign is what the screen shows meanwhile.
+	// The window system's and the toolkit's libraries keep process-long caches that the leak checker takes
+	// for leaks (and its check at exit trips over their thread-local storage); the headless runs check the
+	// game's own memory.
+	const std::vector<std::string> window = {std::string("DISPLAY=") + display, "SDL_VIDEODRIVER=x11", "NO_AT_BRIDGE=1",
+		"ASAN_OPTIONS=detect_leaks=0", "LD_DEBUG=libs"};
+	const std::string tapHelp = tap(TITLE_TAP_FRAME, HELP_X, HELP_Y);
+	Picture tapped;
+	const GameRun atTap = play("window-tapped", tapHelp, TITLE_TAP_FRAME + 1, tapped, SEEN_INTRO, window);
+	EXPECT_TRUE(showsHelpSign(tapped));
+	EXPECT_FALSE(loads(atTap.output, "webview_webkitgtk")) << "the toolkit loaded before the frame of the tap showed";
+	Picture next;
+	const GameRun after = play("window-next", tapHelp, TITLE_TAP_FRAME + 2, next, SEEN_INTRO, window);
+	EXPECT_TRUE(loads(after.output, "webview_webkitgtk")) << "the view is not made at the frame after the tap";
+}
+
+/** What the player has cleared, which level they tap on the list, and whether it opens. */
+struct Opening
+{
+	const char* name;
+	const char* progress; // the saved settings' "progress" table
+	int row;              // the tapped row, from 0
+	const char* opens;    // the level played, or "" when the tap does nothing
+};
+
+void PrintTo(const Opening& opening, std::ostream* out)
+{
+	*out << opening.name;
+}
+
+class DemoLevelOpeningTest : public DemoScreensTest, public ::testing::WithParamInterface<Opening>
+{
+};
+
+TEST_P(DemoLevelOpeningTest, ALevelOpensOnceTheOneBeforeIsClearedAsTheHelpPageSays)
+{
+	const Opening& opening = GetParam();
+	// The rule as the shipped help page tells it.
+	EXPECT_NE(std::string::npos, testsupport::readFile(ENGINE_DEMO_DIR "/data_iphone/help/help.html")
+									 .find("a star to clear a level and open the next level"));
+
+	Picture last;
+	const GameRun run = play("opening", startLevel(opening.row), LEVEL_BUILT_FRAMES, last,
+		std::string(SEEN_INTRO) + "progress = " + opening.progress + "\n");
+	EXPECT_TRUE(played(run, opening.opens));
+	if (*opening.opens)
+		return;
+	// The tap did nothing: the list is still there, and a padlock stands beside the tapped level.
+	const int rowY = LEVEL_ROW_Y[opening.row];
+	const Box padlock = boxOf(last, PADLOCK, rowY - 20, rowY + 20);
+	EXPECT_GT(padlock.count, 50) << "no padlock beside row " << opening.row << ": " << padlock;
+	EXPECT_GT(padlock.left, LEVEL_X) << padlock;
+}
+
+INSTANTIATE_TEST_SUITE_P(Progress, DemoLevelOpeningTest,
+	::testing::Values(
+		// The first level is always open.
+		Opening{"FirstAtTheStart", "{}", 0, "FIRST TOWER"},
+		// A fresh player, or one who played the first level without a star, cannot start the second.
+		Opening{"SecondAtTheStart", "{}", 1, ""},
+		Opening{"SecondAfterTheFirstWithoutAStar", "{ level1 = { score = 300, stars = 0 } }", 1, ""},
+		// A star on the first level opens the second, and only the second.
+		Opening{"SecondAfterTheFirstCleared", "{ level1 = { score = 700, stars = 1 } }", 1, "ROCK AND SNOW"},
+		Opening{"ThirdAfterTheFirstCleared", "{ level1 = { score = 700, stars = 1 } }", 2, ""}),
+	[](const ::testing::TestParamInfo<Opening>& info) { return std::string(info.param.name); });
+
+} // namespace
+
+#endif
