@@ -216,6 +216,15 @@ void downloadLevel(LevelLoadState* state, int generation, const lang::String& in
 		}
 		write([state] { state->status = LEVEL_DOWNLOADED; });
 	}
+	catch (const ReplyStatusException& e)
+	{
+		// A server's error page is no level: its status is the reason the scripts get.
+		const lang::String reason = e.getMessage().format();
+		write([&] {
+			state->errorMsg = reason;
+			state->status = LEVEL_LOAD_FAILED;
+		});
+	}
 	catch (...)
 	{
 		write([state] { state->status = LEVEL_LOAD_FAILED; });
