@@ -294,9 +294,11 @@ TEST_F(LevelDownloadTest, AHostDestroyedDuringItsDownloadLeavesTheWorkerNothingT
 	state->mutex.lock();
 	const int status = state->status;
 	const int kept = state->levelData.available();
+	const bool ran = state->levelRun != nullptr;
 	state->mutex.unlock();
 	EXPECT_EQ(0, status);
 	EXPECT_EQ(0, kept);
+	EXPECT_FALSE(ran);
 	EXPECT_EQ("<missing>", readDocument("late.lua"));
 }
 
