@@ -29,6 +29,17 @@ protected:
 	std::string indexFor(const std::string& path) { return okReply("url," + server.url(path) + ",error,0"); }
 
 	void useDeadServer() { run("levelURLbase = '" + deadServerUrl("/index?") + "'"); }
+
+	/** The status a fresh host's download of key k ends in, this server answering with these replies. */
+	int downloadWith(const std::string& index, const std::string& level)
+	{
+		game = nullptr;
+		run("levelURLbase = '" + server.url("/index?") + "'");
+		server.route("/index", index);
+		server.route("/level", level);
+		run("loadLevelFile('levels/absent', 'k')");
+		return waitForStatus();
+	}
 };
 
 TEST_F(LevelDownloadTest, ADownloadRunsFromZeroToThreeAndKeepsTheServedBytes)
@@ -119,12 +130,7 @@ TEST_F(LevelDownloadTest, FailedDownloadsEndAtMinusOneWithoutACopy)
 	for (const auto& c : cases)
 	{
 		SCOPED_TRACE(c.name);
-		game = nullptr;
-		run("levelURLbase = '" + server.url("/index?") + "'");
-		server.route("/index", c.index);
-		server.route("/level", c.level);
-		run("loadLevelFile('levels/absent', 'k')");
-		ASSERT_EQ(-1, waitForStatus());
+		ASSERT_EQ(-1, downloadWith(c.index, c.level));
 		const LoadStatus status = loadStatus();
 		EXPECT_EQ(c.error, status.error);
 		EXPECT_EQ(c.errorMsg, status.errorMsg);
@@ -167,12 +173,7 @@ TEST_F(LevelDownloadTest, AnErrorStatusFailsTheDownloadWithItAsTheReason)
 	for (const auto& c : cases)
 	{
 		SCOPED_TRACE(c.name);
-		game = nullptr;
-		run("levelURLbase = '" + server.url("/index?") + "'");
-		server.route("/index", c.index);
-		server.route("/level", c.level);
-		run("loadLevelFile('levels/absent', 'k')");
-		const int status = waitForStatus();
+		const int status = downloadWith(c.index, c.level);
 		EXPECT_EQ(c.errorMsg, loadStatus().errorMsg);
 		EXPECT_EQ(0, loadStatus().error);
 		run("loadLevel()");
