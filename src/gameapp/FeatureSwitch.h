@@ -26,10 +26,11 @@ lang::String featureSwitchUrl(const lang::String& server, const char* path);
 
 /**
  * Asks the feature server whether the feature at path is on: true only for a
- * reply with a Content-Length whose body, up to a zero byte, is exactly "1".
- * Every failure (no or a malformed server address, no connection, a time-out,
- * no length, a long body, any other text) is off. Blocks for the request,
- * which ends within deadlineMillis once the server's address is known.
+ * 2xx reply with a Content-Length whose body, up to a zero byte, is exactly
+ * "1". Every failure (no or a malformed server address, no connection, a
+ * time-out, any other status, no length, a long body, any other text) is
+ * off. Blocks for the request, which ends within deadlineMillis once the
+ * server's address is known.
  */
 bool isFeatureOn(const lang::String& server, const char* path, int deadlineMillis);
 

@@ -558,8 +558,9 @@ private:
 
 	// Levels (GameLuaLevels.cpp).
 	/**
-	 * Keeps text for "loadLevel", test-runs it into a dropped table (outside text sandboxed, its
-	 * messages naming fileName) and, when it ran, sets the load status.
+	 * Keeps a level for "loadLevel" and, when it ran, sets the load status. Data-set text is kept
+	 * and test-run into a dropped table; outside text runs once, sandboxed (its messages naming
+	 * fileName), and that run is kept, or the level kept as refused when the run fails.
 	 */
 	void keepLevelText(const lang::Array<char>& text, const lang::String& fileName, bool fromOutside, int status);
 

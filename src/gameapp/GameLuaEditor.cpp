@@ -99,9 +99,8 @@ void GameLua::loadLevelEditor(const lang::String& name)
 		io::FileInputStream in(openEditorFile(name + ".lua"), name + ".lua");
 		const lang::Array<char> text = readAvailable(&in);
 		audio::ScopedLock lock(m_load->mutex);
-		m_load->levelData.setData(text.m_a, text.size());
-		// The editor folder is writable by anyone who edits levels: its text runs sandboxed.
-		m_load->levelDataFromOutside = true;
+		// The editor folder is writable by anyone who edits levels: its text runs sandboxed, once, in "loadLevel".
+		m_load->keepText(text.m_a, text.size(), true);
 	}
 	catch (...)
 	{

@@ -52,15 +52,16 @@ void GameLua::registerLevelFunctions()
 void GameLua::keepLevelText(const lang::Array<char>& text, const lang::String& fileName, bool fromOutside, int status)
 {
 	audio::ScopedLock lock(m_load->mutex);
-	m_load->levelData.setData(text.m_a, text.size());
-	m_load->levelDataFromOutside = fromOutside;
-	// A test run: the level must at least run (outside text within its bounds) before it is offered.
+	// The level must run before it is offered. Outside text runs here once, bounded, and "loadLevel"
+	// takes its data from that run; it stays refused should the run fail.
 	if (fromOutside)
 	{
-		runSandboxedLevel(text.m_a, text.size(), fileName, sandboxLimits());
+		m_load->keepRun(nullptr);
+		m_load->keepRun(runSandboxedLevel(text.m_a, text.size(), fileName, sandboxLimits()));
 	}
 	else
 	{
+		m_load->keepText(text.m_a, text.size(), false);
 		lua::LuaTable scratch(getState());
 		getState()->compileAndRun(text.m_a, text.size(), "dummy", &scratch);
 	}
@@ -169,18 +170,27 @@ void GameLua::loadLevel()
 		lua::LuaTable level(getState());
 		io::ByteArrayInputStream& text = m_load->levelData;
 		const int size = text.available();
-		if (m_load->levelDataFromOutside)
-			runSandboxedLevel(text.getData(), size, "level", sandboxLimits(), getState(), &level);
-		else
+		switch (m_load->kept)
+		{
+		case LevelLoadState::KEPT_TEXT:
 			getState()->compileAndRun(text.getData(), size, "level", &level);
+			break;
+		case LevelLoadState::KEPT_OUTSIDE_TEXT:
+			runSandboxedLevel(text.getData(), size, "level", sandboxLimits())->copyData(getState(), &level);
+			break;
+		case LevelLoadState::KEPT_RUN:
+			m_load->levelRun->copyData(getState(), &level);
+			break;
+		case LevelLoadState::KEPT_REFUSED:
+			lang::throwError(lang::Exception(lang::Format("The kept level was refused")));
+		}
 		setTable("loadedObjects", level);
 	}
 	catch (...)
 	{
 		lang::printDebug("Unable to load level.\n");
 	}
-	m_load->levelData.setData(nullptr, 0);
-	m_load->levelDataFromOutside = false;
+	m_load->clearLevel();
 }
 
 void GameLua::loadGameLogic(const lang::String& path)

@@ -57,6 +57,20 @@ private:
 
 } // namespace
 
+void LevelLoadState::keepText(const void* text, int size, bool fromOutside)
+{
+	kept = fromOutside ? KEPT_OUTSIDE_TEXT : KEPT_TEXT;
+	levelData.setData(text, size);
+	levelRun.reset();
+}
+
+void LevelLoadState::keepRun(std::unique_ptr<lua::BareInterpreter> run)
+{
+	kept = run ? KEPT_RUN : KEPT_REFUSED;
+	levelData.setData(nullptr, 0);
+	levelRun = std::move(run);
+}
+
 int LevelLoadState::nextGeneration()
 {
 	audio::ScopedLock lock(mutex);
@@ -127,7 +141,7 @@ void downloadLevel(LevelLoadState* state, int generation, const lang::String& in
 	try
 	{
 		write([state] {
-			state->levelData.setData(nullptr, 0);
+			state->clearLevel();
 			state->status = LEVEL_LOAD_PENDING;
 			state->error = 0;
 			state->timeToNext = -1;
@@ -175,11 +189,12 @@ void downloadLevel(LevelLoadState* state, int generation, const lang::String& in
 
 		const lang::Array<char> level = fetchReplyBody(levelUrl, MAX_LEVEL_REPLY_BYTES);
 		const lang::Array<char> levelText = unpackPackagedFile(contentKey, level);
-		// The same trial as a saved copy gets, in an interpreter of the worker's own: a level that
-		// fails it is a download error with its reason, and is neither kept nor saved.
+		// The level's one run, in an interpreter of the worker's own that "loadLevel" takes over: a level
+		// that fails it is a download error with its reason, and is neither kept nor saved.
+		std::unique_ptr<lua::BareInterpreter> run;
 		try
 		{
-			runSandboxedLevel(levelText.m_a, levelText.size(), levelUrl, limits);
+			run = runSandboxedLevel(levelText.m_a, levelText.size(), levelUrl, limits);
 		}
 		catch (const lang::Exception& e)
 		{
@@ -190,10 +205,7 @@ void downloadLevel(LevelLoadState* state, int generation, const lang::String& in
 			});
 			throw;
 		}
-		write([&] {
-			state->levelData.setData(levelText.m_a, levelText.size());
-			state->levelDataFromOutside = true;
-		});
+		write([&] { state->keepRun(std::move(run)); });
 
 		// The saved copy is best effort: a full disk still leaves the level playable now. It is written
 		// under the lock so that a host that has gone (and the documents folder it set) is never written to.
@@ -215,6 +227,15 @@ void downloadLevel(LevelLoadState* state, int generation, const lang::String& in
 			}
 		}
 		write([state] { state->status = LEVEL_DOWNLOADED; });
+	}
+	catch (const ReplyStatusException& e)
+	{
+		// A server's error page is no level: its status is the reason the scripts get.
+		const lang::String reason = e.getMessage().format();
+		write([&] {
+			state->errorMsg = reason;
+			state->status = LEVEL_LOAD_FAILED;
+		});
 	}
 	catch (...)
 	{

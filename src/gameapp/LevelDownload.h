@@ -7,6 +7,9 @@
 #include "lang/Mutex.h"
 #include "lang/Object.h"
 #include "lang/String.h"
+#include "lua/BareInterpreter.h"
+
+#include <memory>
 
 /**
  * The content server speaks plain HTTP/1.1 GET and answers in two steps:
@@ -22,7 +25,7 @@
  * 2. The level request GETs "url" and answers the packaged level (at most
  *    MAX_LEVEL_REPLY_BYTES): the same encrypted 7z form as the levels of the
  *    data set.
- * Both replies must carry a Content-Length.
+ * Both replies must carry a 2xx status and a Content-Length.
  */
 
 /** Status values the scripts see. */
@@ -52,13 +55,39 @@ public:
 	int status = LEVEL_LOAD_PENDING;
 	int error = 0;
 	int timeToNext = -1;
-	/** The kept level text for "loadLevel". */
+	/** What "loadLevel" finds kept. */
+	enum Kept
+	{
+		/** Text of the data set in levelData, run in the game's interpreter; an empty text keeps nothing. */
+		KEPT_TEXT,
+		/** Text from outside that has not run yet (an editor file) in levelData: it runs sandboxed. */
+		KEPT_OUTSIDE_TEXT,
+		/** A level from outside after its one run (a saved copy, a download): levelRun holds its data. */
+		KEPT_RUN,
+		/** A level from outside that failed its run: "loadLevel" fails as running it again would. */
+		KEPT_REFUSED,
+	};
+	Kept kept = KEPT_TEXT;
 	io::ByteArrayInputStream levelData;
-	/** The kept text came from outside the data set (a saved copy, a download, the editor): it runs sandboxed. */
-	bool levelDataFromOutside = false;
+	/**
+	 * The interpreter a level from outside ran in, holding the level's data
+	 * until "loadLevel" copies it, so that the text runs once only. It may
+	 * have run on a worker: it passes between threads under mutex, one
+	 * thread using it at a time.
+	 */
+	std::unique_ptr<lua::BareInterpreter> levelRun;
 	int generation = 0;
 	/** The host is gone: workers write nothing more, not even the saved copy. */
 	bool closed = false;
+
+	/** Keeps text for "loadLevel" to run, sandboxed when it comes from outside. Call with mutex held, as below. */
+	void keepText(const void* text, int size, bool fromOutside);
+
+	/** Keeps a level from outside after its run; a null run keeps it as refused. */
+	void keepRun(std::unique_ptr<lua::BareInterpreter> run);
+
+	/** Keeps nothing: "loadLevel" then publishes an empty level. */
+	void clearLevel() { keepText(nullptr, 0, false); }
 
 	/** Starts a new generation and returns it. */
 	int nextGeneration();
@@ -68,8 +97,8 @@ public:
 };
 
 /**
- * The "error" a download reports when the level it fetched fails its trial
- * run; "error-message" then says why. The level is neither kept nor saved.
+ * The "error" a download reports when the level it fetched fails its run;
+ * "error-message" then says why. The level is neither kept nor saved.
  */
 const int LEVEL_TEXT_REFUSED = 1;
 
@@ -89,11 +118,11 @@ lang::String percentEncode(const lang::String& text);
 
 /**
  * Starts a detached worker that downloads the level behind the index
- * address, gives its text a trial run within limits (the caller reads
- * them from the settings) and keeps it in state, for the given
- * generation, saving the served bytes in the documents folder as savedName
- * unless that is empty. Throws lang::Exception "Creating thread failed"
- * when no thread can be made.
+ * address, runs its text once within limits (the caller reads them from
+ * the settings) and keeps that run in state, for the given generation,
+ * saving the served bytes in the documents folder as savedName unless that
+ * is empty. Throws lang::Exception "Creating thread failed" when no thread
+ * can be made.
  */
 void startLevelDownload(LevelLoadState* state, int generation, const lang::String& indexUrl,
 	const lang::String& savedName, const lang::Array<char>& contentKey, const SandboxLimits& limits);

@@ -4,6 +4,8 @@
 #include "lang/String.h"
 #include "lua/BareInterpreter.h"
 
+#include <memory>
+
 namespace lua
 {
 class LuaState;
@@ -50,10 +52,11 @@ void runSandboxedText(lua::LuaState* state, const void* text, int size, const la
 	lua::LuaTable* env);
 
 /**
- * A level's text from outside, run the same way: a failure, or a "world"
- * with more objects than limits allow, raises lua::LuaException and copies
- * nothing. With a state and a level table the data is copied into level;
- * without them the run is a trial that any thread may make.
+ * A level's text from outside, run the same way: a failure, data that
+ * cannot be copied, or a "world" with more objects than limits allow raises
+ * lua::LuaException. Returns the interpreter that holds the level's data,
+ * for its copyData into the game's interpreter; any thread may make the
+ * run and hand the result to another.
  */
-void runSandboxedLevel(const void* text, int size, const lang::String& fileName, const SandboxLimits& limits,
-	lua::LuaState* state = nullptr, lua::LuaTable* level = nullptr);
+std::unique_ptr<lua::BareInterpreter> runSandboxedLevel(const void* text, int size, const lang::String& fileName,
+	const SandboxLimits& limits);

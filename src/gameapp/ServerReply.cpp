@@ -1,4 +1,4 @@
-// The body of one reply of the content server, read whole and bounded.
+// The body of one successful reply of a content or feature server, read whole and bounded.
 #include "gameapp/ServerReply.h"
 
 #include "lang/Exception.h"
@@ -8,9 +8,30 @@
 
 #include <cstring>
 
+namespace
+{
+
+/** The 2xx statuses: the request was answered with its content. */
+const int FIRST_SUCCESS_STATUS = 200;
+const int LAST_SUCCESS_STATUS = 299;
+
+} // namespace
+
 lang::Array<char> fetchReplyBody(const lang::String& url, int maxBytes, const net::InetTimeouts& timeouts)
 {
 	net::HttpFileInputStream in(url, lang::String(), timeouts);
+	// An error page is no content, however well formed its body.
+	const int status = in.statusCode();
+	if (status == net::HttpFileInputStream::NO_STATUS)
+		lang::throwError(
+			ReplyStatusException(lang::Format("Reply from {0} has no HTTP status line: {1}", url, in.statusLine())));
+	if (status < FIRST_SUCCESS_STATUS || status > LAST_SUCCESS_STATUS)
+	{
+		const lang::String& line = in.statusLine();
+		// The line starts "HTTP/1.x ": what follows is the code and its reason.
+		lang::throwError(ReplyStatusException(lang::Format("Reply from {0} has status {1}", url,
+			line.substring(line.indexOf(" ") + 1, line.length()))));
+	}
 	// Without an announced length a cut-off reply could not be told from a whole one.
 	const int length = in.available();
 	if (length < 0)

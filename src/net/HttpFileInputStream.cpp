@@ -3,9 +3,12 @@
 
 #include "lang/Array.h"
 #include "lang/Exception.h"
+#include "lang/Format.h"
 #include "lang/throwError.h"
 #include "net/ContentLength.h"
 #include "net/HttpUrl.h"
+
+#include <cstring>
 
 namespace net
 {
@@ -38,11 +41,49 @@ lang::String buildRequest(const HttpUrl& url, const lang::String& userAgent)
 	return request;
 }
 
+/** The status code of a first line "HTTP/1.0 ddd" or "HTTP/1.1 ddd", then a space or the line's end. */
+int parseStatusCode(const char* header, int size)
+{
+	static const char VERSION[] = "HTTP/1.";
+	const int versionLength = static_cast<int>(sizeof(VERSION)) - 1;
+	// "HTTP/1.x " and three digits
+	const int codeAt = versionLength + 2;
+	const int codeEnd = codeAt + 3;
+	if (size < codeEnd || memcmp(header, VERSION, versionLength) != 0 ||
+		(header[versionLength] != '0' && header[versionLength] != '1') || header[versionLength + 1] != ' ')
+		return HttpFileInputStream::NO_STATUS;
+	int code = 0;
+	for (int i = codeAt; i < codeEnd; ++i)
+	{
+		if (!lang::isDigit(header[i]))
+			return HttpFileInputStream::NO_STATUS;
+		code = code * 10 + (header[i] - '0');
+	}
+	if (size > codeEnd && header[codeEnd] != ' ' && header[codeEnd] != '\r' && header[codeEnd] != '\n')
+		return HttpFileInputStream::NO_STATUS;
+	return code;
+}
+
+/** The first line up to its CR or LF, its printable ASCII bytes only, cut at MAX_STATUS_LINE_CHARS. */
+lang::String printableStatusLine(const char* header, int size)
+{
+	lang::String line;
+	for (int i = 0; i < size && header[i] != '\r' && header[i] != '\n'; ++i)
+	{
+		if (line.length() == HttpFileInputStream::MAX_STATUS_LINE_CHARS)
+			break;
+		if (header[i] >= ' ' && header[i] <= '~')
+			line.append(header + i, 1);
+	}
+	return line;
+}
+
 } // namespace
 
 HttpFileInputStream::HttpFileInputStream(const lang::String& url, const lang::String& userAgent,
 	const InetTimeouts& timeouts) :
-	m_contentLength(-1)
+	m_contentLength(-1),
+	m_statusCode(NO_STATUS)
 {
 	const HttpUrl parts(url);
 	// the user agent becomes a header line too, so it may not break one
@@ -77,6 +118,8 @@ void HttpFileInputStream::readHeader()
 		header.add(byte);
 	}
 	m_contentLength = parseContentLength(header.m_a, header.m_size);
+	m_statusCode = parseStatusCode(header.m_a, header.m_size);
+	m_statusLine = printableStatusLine(header.m_a, header.m_size);
 }
 
 int HttpFileInputStream::read(void* dst, int n)

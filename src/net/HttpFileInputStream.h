@@ -15,13 +15,18 @@ namespace net
  * request and reads the reply header; the stream then stands at the first
  * byte of the body, which runs until the server closes the connection.
  * available() is the announced length ("Content-Length: "), or -1; reading
- * does not lower it. No redirects, no chunked decoding, no status check.
+ * does not lower it. No redirects, no chunked decoding, no status check:
+ * the status is there for the caller to judge.
  */
 class HttpFileInputStream : public io::InputStream
 {
 public:
 	/** The most header bytes accepted; a server that never ends its header cannot fill our memory. */
 	static const int MAX_HEADER_BYTES = 64 * 1024;
+	/** The most characters of the status line kept for messages. */
+	static const int MAX_STATUS_LINE_CHARS = 80;
+	/** The status of a reply whose first line is no HTTP/1.0 or HTTP/1.1 status line. */
+	static const int NO_STATUS = -1;
 
 	/**
 	 * Fetches url, sending a "User-Agent: " field only when userAgent is not
@@ -38,9 +43,24 @@ public:
 	int available() override;
 	lang::String toString() const override;
 
+	/**
+	 * The three digits after "HTTP/1.0 " or "HTTP/1.1 " at the start of the
+	 * reply, where a space or the line's end follows them; NO_STATUS for any
+	 * other first line.
+	 */
+	int statusCode() const { return m_statusCode; }
+
+	/**
+	 * The reply's first line without its line end, safe to show: printable
+	 * ASCII only (other bytes dropped), at most MAX_STATUS_LINE_CHARS.
+	 */
+	const lang::String& statusLine() const { return m_statusLine; }
+
 private:
 	lang::Ptr<InetStream> m_connection;
 	int m_contentLength;
+	int m_statusCode;
+	lang::String m_statusLine;
 
 	void readHeader();
 };

@@ -14,11 +14,20 @@
 namespace hosttest
 {
 
+/** A whole HTTP reply with the status line, a Content-Length and body. */
+inline std::string replyWithStatus(const std::string& statusLine, const std::string& body)
+{
+	return statusLine + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
 /** A whole HTTP reply with status 200, a Content-Length and body. */
 inline std::string okReply(const std::string& body)
 {
-	return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+	return replyWithStatus("HTTP/1.1 200 OK", body);
 }
+
+/** A status line of bytes that no HTTP server sends. */
+const std::string GARBAGE_STATUS_LINE = std::string("\0\xff", 2) + "GARBAGE 999";
 
 /** The longest a held reply waits for release(): far beyond any test, short of the test time-out. */
 const int HOLD_LIMIT_SECONDS = 20;

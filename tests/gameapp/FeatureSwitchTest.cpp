@@ -42,7 +42,11 @@ TEST_F(FeatureSwitchTest, OnlyTheBodyOneTurnsTheFeatureOn)
 		{"empty", okReply(""), false},
 		{"no length", "HTTP/1.1 200 OK\r\n\r\n1", false},
 		{"longer than the cap", "HTTP/1.1 200 OK\r\nContent-Length: 1025\r\n\r\n1", false},
-		{"not found", "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nNot Found", false},
+		{"one over HTTP/1.0", replyWithStatus("HTTP/1.0 200 OK", "1"), true},
+		// An error page is off whatever its body says.
+		{"one, not found", replyWithStatus("HTTP/1.1 404 Not Found", "1"), false},
+		{"one, server error", replyWithStatus("HTTP/1.1 500 Internal Server Error", "1"), false},
+		{"one, garbage status", replyWithStatus(GARBAGE_STATUS_LINE, "1"), false},
 	};
 	for (const auto& c : cases)
 	{

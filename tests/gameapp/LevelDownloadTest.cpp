@@ -4,6 +4,8 @@
 
 #include "gameapp/LevelDownload.h"
 
+#include <cstdio>
+
 namespace
 {
 
@@ -27,6 +29,17 @@ protected:
 	std::string indexFor(const std::string& path) { return okReply("url," + server.url(path) + ",error,0"); }
 
 	void useDeadServer() { run("levelURLbase = '" + deadServerUrl("/index?") + "'"); }
+
+	/** The status a fresh host's download of key k ends in, this server answering with these replies. */
+	int downloadWith(const std::string& index, const std::string& level)
+	{
+		game = nullptr;
+		run("levelURLbase = '" + server.url("/index?") + "'");
+		server.route("/index", index);
+		server.route("/level", level);
+		run("loadLevelFile('levels/absent', 'k')");
+		return waitForStatus();
+	}
 };
 
 TEST_F(LevelDownloadTest, ADownloadRunsFromZeroToThreeAndKeepsTheServedBytes)
@@ -95,7 +108,7 @@ TEST_F(LevelDownloadTest, FailedDownloadsEndAtMinusOneWithoutACopy)
 		std::string index;
 		std::string level; // the reply for /level; empty: none asked for
 		int error;
-		const char* errorMsg;
+		std::string errorMsg;
 		int timeToNext;
 	} cases[] = {
 		{"error reply", okReply("error,2,error-message,Come back tomorrow,seconds-to-next,abc"), "", 2,
@@ -111,17 +124,13 @@ TEST_F(LevelDownloadTest, FailedDownloadsEndAtMinusOneWithoutACopy)
 		{"wrong key", indexFor("/level"), okReply(packagedLevel(LEVEL_TEXT, SAVE_KEY_HEX)), 0, "", -1},
 		{"damaged archive", indexFor("/level"), okReply(encrypted(CONTENT_KEY_HEX, archive.substr(0, 40))), 0, "",
 			-1},
-		{"level missing", indexFor("/absent"), "", 0, "", -1},
+		{"level missing", indexFor("/absent"), "", 0,
+			"Reply from " + server.url("/absent") + " has status 404 Not Found", -1},
 	};
 	for (const auto& c : cases)
 	{
 		SCOPED_TRACE(c.name);
-		game = nullptr;
-		run("levelURLbase = '" + server.url("/index?") + "'");
-		server.route("/index", c.index);
-		server.route("/level", c.level);
-		run("loadLevelFile('levels/absent', 'k')");
-		ASSERT_EQ(-1, waitForStatus());
+		ASSERT_EQ(-1, downloadWith(c.index, c.level));
 		const LoadStatus status = loadStatus();
 		EXPECT_EQ(c.error, status.error);
 		EXPECT_EQ(c.errorMsg, status.errorMsg);
@@ -130,6 +139,58 @@ TEST_F(LevelDownloadTest, FailedDownloadsEndAtMinusOneWithoutACopy)
 		// Nothing is kept: the next "loadLevel" publishes an empty level.
 		run("loadLevel()");
 		EXPECT_EQ("nil", text("_G.next(loadedObjects)"));
+	}
+}
+
+TEST_F(LevelDownloadTest, AnErrorStatusFailsTheDownloadWithItAsTheReason)
+{
+	const std::string level = packagedLevel(LEVEL_TEXT);
+	const std::string index = "url," + server.url("/level") + ",error,0";
+	const std::string indexUrl = server.url("/index?date=k&version=2.0.0");
+	const std::string levelUrl = server.url("/level");
+	const struct
+	{
+		const char* name;
+		std::string index;
+		std::string level;
+		std::string errorMsg; // empty: the level loads
+	} cases[] = {
+		{"index not found", replyWithStatus("HTTP/1.1 404 Not Found", index), okReply(level),
+			"Reply from " + indexUrl + " has status 404 Not Found"},
+		{"index server error", replyWithStatus("HTTP/1.1 500 Internal Server Error", index), okReply(level),
+			"Reply from " + indexUrl + " has status 500 Internal Server Error"},
+		{"index garbage status", replyWithStatus(GARBAGE_STATUS_LINE, index), okReply(level),
+			"Reply from " + indexUrl + " has no HTTP status line: GARBAGE 999"},
+		{"level not found", okReply(index), replyWithStatus("HTTP/1.1 404 Not Found", level),
+			"Reply from " + levelUrl + " has status 404 Not Found"},
+		{"level server error", okReply(index), replyWithStatus("HTTP/1.1 500 Internal Server Error", level),
+			"Reply from " + levelUrl + " has status 500 Internal Server Error"},
+		{"level garbage status", okReply(index), replyWithStatus(GARBAGE_STATUS_LINE, level),
+			"Reply from " + levelUrl + " has no HTTP status line: GARBAGE 999"},
+		{"other successes", replyWithStatus("HTTP/1.0 200 OK", index),
+			replyWithStatus("HTTP/1.1 203 Non-Authoritative Information", level), ""},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		const int status = downloadWith(c.index, c.level);
+		EXPECT_EQ(c.errorMsg, loadStatus().errorMsg);
+		EXPECT_EQ(0, loadStatus().error);
+		run("loadLevel()");
+		if (c.errorMsg.empty())
+		{
+			EXPECT_EQ(3, status);
+			EXPECT_EQ("snow", text("loadedObjects.theme"));
+			EXPECT_EQ(level, readDocument("k.lua"));
+			std::remove(documents.file("k.lua").c_str());
+		}
+		else
+		{
+			// Nothing of the reply is kept: no saved copy, and "loadLevel" publishes an empty level.
+			EXPECT_EQ(-1, status);
+			EXPECT_EQ("nil", text("_G.next(loadedObjects)"));
+			EXPECT_EQ("<missing>", readDocument("k.lua"));
+		}
 	}
 }
 
@@ -234,9 +295,11 @@ TEST_F(LevelDownloadTest, AHostDestroyedDuringItsDownloadLeavesTheWorkerNothingT
 	state->mutex.lock();
 	const int status = state->status;
 	const int kept = state->levelData.available();
+	const bool ran = state->levelRun != nullptr;
 	state->mutex.unlock();
 	EXPECT_EQ(0, status);
 	EXPECT_EQ(0, kept);
+	EXPECT_FALSE(ran);
 	EXPECT_EQ("<missing>", readDocument("late.lua"));
 }
 

@@ -5,6 +5,8 @@
 #include "gameapp/LevelDownload.h"
 #include "gameapp/LuaSandbox.h"
 
+#include <chrono>
+#include <functional>
 #include <string>
 
 namespace
@@ -129,6 +131,7 @@ TEST_F(OutsideTextTest, HostileTextIsRefusedOnEveryWayInAndTheGameGoesOn)
 		EXPECT_NE(std::string::npos, status.errorMsg.find(c.reason)) << status.errorMsg;
 		EXPECT_EQ("<missing>", readDocument("fresh.lua"));
 		EXPECT_EQ(0, host()->getLoadState()->levelData.available());
+		EXPECT_EQ(nullptr, host()->getLoadState()->levelRun);
 
 		// A saved copy fails its trial run.
 		writeDocument("copy.lua", packagedLevel(c.text));
@@ -170,6 +173,49 @@ TEST_F(OutsideTextTest, FunctionsInOutsideDataAreDroppedOnEveryWayIn)
 	EXPECT_EQ(2, loaded.size());
 	EXPECT_TRUE(recorded.events().empty());
 	EXPECT_EQ(before, interpreterPrint());
+}
+
+TEST_F(OutsideTextTest, AHostileSavedCopyCostsOneDeadlineNotTwo)
+{
+	const double deadlineSeconds = 0.4;
+	setSetting(SANDBOX_DEADLINE_SETTING, std::to_string(deadlineSeconds).c_str());
+	writeDocument("slow.lua", packagedLevel(std::string("theme = 'hostile'\n") + CONCATENATION_LOOP));
+	// No download can start (no settings table): the copy is the last source, and "loadLevel" follows.
+	run("settings = 5 loadedObjects = { previous = true }");
+	const auto start = std::chrono::steady_clock::now();
+	run("loadLevelFile('levels/absent', 'slow') loadLevel()");
+	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+	EXPECT_EQ(-1, loadStatus().status);
+	EXPECT_EQ("true nil", text("loadedObjects.previous") + " " + text("loadedObjects.theme"));
+	// The copy ran until its deadline once; a second run would take a second deadline.
+	EXPECT_GE(seconds, deadlineSeconds);
+	EXPECT_LT(seconds, 1.5 * deadlineSeconds);
+}
+
+TEST_F(OutsideTextTest, ALevelFromOutsideIsNotRunAgainByLoadLevel)
+{
+	// Some million instructions: far within the sandbox's budget and deadline, far past a millisecond.
+	const std::string level = "theme = 'counted'\nfor i = 1, 1000000 do end\n";
+	writeDocument("copy.lua", packagedLevel(level));
+	const struct
+	{
+		const char* name;
+		std::function<int()> load;
+		int status;
+	} ways[] = {
+		{"download", [&] { return download(level, "fresh").status; }, 3},
+		{"saved copy", [&] { return loadSavedCopy("copy"); }, 2},
+	};
+	for (const auto& way : ways)
+	{
+		SCOPED_TRACE(way.name);
+		setSetting(SANDBOX_DEADLINE_SETTING, "1");
+		ASSERT_EQ(way.status, way.load());
+		// A deadline that a second run could not keep: "loadLevel" takes the data of the run that was.
+		setSetting(SANDBOX_DEADLINE_SETTING, "0.001");
+		run("loadedObjects = {} loadLevel()");
+		EXPECT_EQ("counted", text("loadedObjects.theme"));
+	}
 }
 
 TEST_F(OutsideTextTest, ALevelWithMoreObjectsThanTheBoundIsRefusedByItsCount)

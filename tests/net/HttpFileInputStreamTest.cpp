@@ -115,6 +115,44 @@ TEST(HttpFileInputStreamTest, AnnouncedLengthComesFromTheExactFieldOnly)
 	}
 }
 
+struct StatusCase
+{
+	std::string reply;
+	int status;
+	std::string line;
+};
+
+TEST(HttpFileInputStreamTest, TheStatusComesFromAnHttp1FirstLineAndItsTextIsPrintable)
+{
+	const StatusCase cases[] = {
+		{"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", 200, "HTTP/1.1 200 OK"},
+		{"HTTP/1.0 404 Not Found\r\n\r\n", 404, "HTTP/1.0 404 Not Found"},
+		{"HTTP/1.1 204\r\n\r\n", 204, "HTTP/1.1 204"},
+		// a header cut off in its first line still has the status it gave
+		{"HTTP/1.1 500 Internal Server Error", 500, "HTTP/1.1 500 Internal Server Error"},
+		{"HTTP/1.1 404 Not\x7f\x01 Found\n\n", 404, "HTTP/1.1 404 Not Found"},
+		{"HTTP/1.1 200 " + std::string(200, 'a') + "\r\n\r\n", 200,
+			"HTTP/1.1 200 " + std::string(HttpFileInputStream::MAX_STATUS_LINE_CHARS - 13, 'a')},
+		{std::string("\0\xff", 2) + "GARBAGE 999\r\nContent-Length: 2\r\n\r\nok", -1, "GARBAGE 999"},
+		{"HTTP/2 200 OK\r\n\r\n", -1, "HTTP/2 200 OK"},
+		{"http/1.1 200 OK\r\n\r\n", -1, "http/1.1 200 OK"},
+		{"HTTP/1.1 20 OK\r\n\r\n", -1, "HTTP/1.1 20 OK"},
+		{"HTTP/1.1 2000 OK\r\n\r\n", -1, "HTTP/1.1 2000 OK"},
+		{"HTTP/1.1  200 OK\r\n\r\n", -1, "HTTP/1.1  200 OK"},
+		{"\r\nHTTP/1.1 200 OK\r\n\r\n", -1, ""},
+		{"", -1, ""},
+	};
+	for (const StatusCase& c : cases)
+	{
+		SCOPED_TRACE(c.reply);
+		std::string request;
+		LoopbackServer server(nettest::replyWith(c.reply, &request));
+		HttpFileInputStream in(server.url("/x").c_str(), "");
+		EXPECT_EQ(in.statusCode(), c.status);
+		EXPECT_EQ(in.statusLine().c_str(), c.line);
+	}
+}
+
 TEST(HttpFileInputStreamTest, SkipsButNeverSeeksAndHasNoName)
 {
 	std::string request;
