@@ -12,7 +12,9 @@
 #include "io/DataCorruptedException.h"
 #include "lang/Exception.h"
 #include "lang/Format.h"
+#include "lang/rethrowWithContext.h"
 #include "lang/throwError.h"
+#include "lua/LuaDataLimits.h"
 #include "lua/LuaException.h"
 
 #include <algorithm>
@@ -26,6 +28,10 @@ namespace
 const char CORRUPTED_SUFFIX[] = ".corrupted";
 /** Bytes copied at a time when a damaged save is kept aside, so a huge one is never held whole. */
 const int COPY_CHUNK_BYTES = 64 * 1024;
+/** The most encryption adds to a text: one cipher block of padding. */
+const int CIPHER_PADDING_BYTES = 16;
+/** The largest save the game writes: the longest text that loads, encrypted. */
+const int MAX_SAVE_BYTES = lua::MAX_DATA_TEXT_BYTES + CIPHER_PADDING_BYTES;
 
 /** Replaces the documents folder's file name with bytes; the old file stays whole until the new one is complete. */
 void writeAppDataFile(const lang::String& name, const lang::Array<char>& bytes)
@@ -61,10 +67,18 @@ void GameLua::saveLuaFile(const lang::String& fileName, const lang::String& tabl
 {
 	if (!isTable(tableName))
 		return;
-	// The whole text is made before any file is touched: a table that cannot be written
-	// (one that contains itself, say) fails here and leaves the old file as it was.
+	// The whole text is made before any file is touched: a table that cannot be written,
+	// or that would not load back, fails here and leaves the old file as it was.
 	io::ByteArrayOutputStream text;
-	getTable(tableName).write(&text, 0, false);
+	try
+	{
+		getTable(tableName).write(&text, 0, false);
+	}
+	catch (const lua::LuaException&)
+	{
+		lang::rethrowWithContextAs<lua::LuaException>(
+			lang::Format("Cannot save {0} to {1}", tableName, fileName).format());
+	}
 
 	if (encrypted)
 	{
@@ -88,12 +102,11 @@ lua::LuaTable GameLua::loadSavedLuaFile(const lang::String& fileName)
 	try
 	{
 		io::AppDataInputStream in(fileName);
-		// A save larger than a sandboxed run may hold is not one of ours: it is kept aside unread.
-		if (in.available() > SANDBOX_MEMORY)
+		// A save larger than any the game writes is not one of ours: it is kept aside unread.
+		if (in.available() > MAX_SAVE_BYTES)
 		{
-			const std::string reason =
-				"Larger than " + std::to_string(SANDBOX_MEMORY) + " bytes, the most a save may hold";
-			keepDamagedSave(fileName, reason.c_str());
+			keepDamagedSave(fileName,
+				lang::Format("Larger than {0,d} bytes, the most a save may hold", MAX_SAVE_BYTES).format());
 			return result;
 		}
 		bytes = readAvailable(&in);

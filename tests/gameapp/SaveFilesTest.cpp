@@ -5,6 +5,7 @@
 
 #include "io/ByteArrayOutputStream.h"
 #include "io/IOException.h"
+#include "lua/LuaDataLimits.h"
 #include "lua/LuaException.h"
 #include "support/Messages.h"
 #include "support/NonRegularFiles.h"
@@ -68,7 +69,7 @@ TEST_F(SaveFilesTest, OnlyATableIsSavedAndAFailedSaveKeepsTheOldFile)
 	host()->saveLuaFile("settings.lua", "count", true);
 	const std::string message =
 		testsupport::thrownMessage<lua::LuaException>([&] { host()->saveLuaFile("settings.lua", "loop", true); });
-	EXPECT_EQ("Lua table to write contains itself", message);
+	EXPECT_EQ("Cannot save loop to settings.lua: Lua table to write contains itself", message);
 	EXPECT_THROW(run("saveLuaFile('settings.lua', 'count')"), lua::LuaException);
 	EXPECT_EQ("old bytes", readDocument("settings.lua"));
 }
@@ -117,9 +118,9 @@ TEST_F(SaveFilesTest, SavesThatDoNotDecryptAreReportedAndKeptAsTheyWereAndALater
 		{"plain text", text, "decrypted"},
 		{"the keys of an earlier data build", encrypted(earlierBuildKey, text), "decrypted"},
 		{"the content key", encrypted(CONTENT_KEY_HEX, text), "decrypted"},
-		{"larger than a sandboxed run may hold",
-			encrypted(SAVE_KEY_HEX, text + "-- " + std::string(size_t(SANDBOX_MEMORY), 'x')),
-			"Larger than 16777216 bytes"},
+		{"larger than a save of the longest text",
+			encrypted(SAVE_KEY_HEX, text + "-- " + std::string(size_t(lua::MAX_DATA_TEXT_BYTES), 'x')),
+			"Larger than 4194320 bytes, the most a save may hold"},
 	};
 	host();
 	for (const auto& c : cases)
@@ -212,8 +213,7 @@ TEST_F(SaveFilesTest, BrokenOrHostileTextIsReportedAndKeptAside)
 			"attempt to index field 'missing'"},
 		{"precompiled chunk", bytecodeOf("a = 1"), "", "Precompiled Lua chunk refused"},
 		{"endless loop", "a = 1\nwhile true do end\n", "a = 1\n", "instruction budget"},
-		{"huge allocation", "local s = 'xxxxxxxxxxxxxxxx'\nfor i = 1, 40 do s = s .. s end\n", "",
-			"bytes of memory"},
+		{"huge allocation", memoryBombText(), "", "bytes of memory"},
 		{"reaching the globals", "a = print ~= nil or os ~= nil or _G ~= nil\nb = ('x'):rep(3)\n", "a = false\n",
 			"attempt to index a string value"},
 	};
