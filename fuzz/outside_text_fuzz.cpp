@@ -14,7 +14,7 @@ namespace
 {
 
 /** The game's memory cap; a tenth of its instruction budget and a deadline of a second keep the fuzzer quick. */
-const lua::BareLimits LIMITS = {1000000, 16 * 1024 * 1024, 1000};
+const lua::BareLimits LIMITS = {1000000, lua::MAX_DATA_MEMORY_BYTES, 1000};
 
 } // namespace
 

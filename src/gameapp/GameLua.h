@@ -314,9 +314,9 @@ public:
 	/**
 	 * A new table filled from the save file, or an empty one when it cannot be
 	 * read. A save that cannot be decrypted, is too large or whose text fails
-	 * is reported as "Load failed" and copied, bytes unchanged, to its name +
-	 * ".corrupted"; when that copy fails, the file is not replaced by a save
-	 * until the copy is made.
+	 * is reported as "Load failed", told on stderr and renamed to its name +
+	 * ".corrupted" (no byte copied); when that rename fails, the file is not
+	 * replaced by a save until it is renamed.
 	 */
 	lua::LuaTable loadSavedLuaFile(const lang::String& fileName);
 
@@ -474,8 +474,14 @@ private:
 	lang::Array<char> m_saveKey;
 	lang::Array<char> m_analyticsKey;
 	bool m_gameLogicLoaded = false;
-	/** Damaged save files that could not be copied aside yet: the only copy of what they hold. */
-	std::vector<lang::String> m_unkeptDamagedSaves;
+	/** A damaged save file that could not be kept aside yet: the only copy of what it holds. */
+	struct UnkeptSave
+	{
+		lang::String fileName;
+		/** Its full path, as it was read. */
+		lang::String path;
+	};
+	std::vector<UnkeptSave> m_unkeptDamagedSaves;
 	/** Owned. */
 	Particles* m_particles = nullptr;
 	/** Publishes "WebView" and the scripts' web view class. */
@@ -551,9 +557,12 @@ private:
 	void loadPlayerFiles();
 
 	// Save files (GameLuaSaves.cpp).
-	/** Reports the save as "Load failed" with reason and copies it aside; remembers it when the copy fails. */
-	void keepDamagedSave(const lang::String& fileName, const lang::String& reason);
-	/** Copies a damaged save that could not be copied at load before a save replaces it; throws when it fails. */
+	/**
+	 * Reports the save at path as "Load failed" with reason and renames it
+	 * aside; remembers it when the rename fails.
+	 */
+	void keepDamagedSave(const lang::String& fileName, const lang::String& path, const lang::String& reason);
+	/** Renames aside a damaged save that could not be kept at load, before a save replaces it; throws when it fails. */
 	void keepDamagedSaveBeforeReplacing(const lang::String& fileName);
 
 	// Levels (GameLuaLevels.cpp).

@@ -10,22 +10,29 @@
 #include "io/AppDataOutputStream.h"
 #include "io/ByteArrayOutputStream.h"
 #include "io/DataCorruptedException.h"
+#include "io/ErrorText.h"
+#include "io/IOException.h"
 #include "lang/Exception.h"
 #include "lang/Format.h"
+#include "lang/rethrowWithContext.h"
 #include "lang/throwError.h"
+#include "lua/LuaDataLimits.h"
 #include "lua/LuaException.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <string>
-#include <vector>
 
 namespace
 {
 
-/** Appended to a save file's name for the copy of a save that failed to load. */
+/** Appended to a save file's name for a save that failed to load, kept aside. */
 const char CORRUPTED_SUFFIX[] = ".corrupted";
-/** Bytes copied at a time when a damaged save is kept aside, so a huge one is never held whole. */
-const int COPY_CHUNK_BYTES = 64 * 1024;
+/** The most encryption adds to a text: one cipher block of padding. */
+const int CIPHER_PADDING_BYTES = 16;
+/** The largest save the game writes: the longest text that loads, encrypted. */
+const int MAX_SAVE_BYTES = lua::MAX_DATA_TEXT_BYTES + CIPHER_PADDING_BYTES;
 
 /** Replaces the documents folder's file name with bytes; the old file stays whole until the new one is complete. */
 void writeAppDataFile(const lang::String& name, const lang::Array<char>& bytes)
@@ -36,18 +43,36 @@ void writeAppDataFile(const lang::String& name, const lang::Array<char>& bytes)
 }
 
 /**
- * Copies the documents folder's file name, bytes unchanged, to name +
- * ".corrupted". The copy replaces an earlier one only once it is complete:
- * a copy that fails midway leaves the earlier one whole.
+ * Renames the file at path to path + ".corrupted", in place of an earlier
+ * one. Nothing is copied, so a file of any size is kept at no cost. Returns
+ * 0, or the rename's errno.
  */
-void copyAside(const lang::String& name)
+int renameAside(const lang::String& path)
 {
-	io::AppDataInputStream in(name);
-	io::AppDataOutputStream out(name + CORRUPTED_SUFFIX);
-	std::vector<char> chunk(COPY_CHUNK_BYTES);
-	for (int got; (got = in.read(chunk.data(), COPY_CHUNK_BYTES)) > 0;)
-		out.write(chunk.data(), got);
-	out.close();
+	const lang::String kept = path + CORRUPTED_SUFFIX;
+	return std::rename(path.c_str(), kept.c_str()) == 0 ? 0 : errno;
+}
+
+/** text on one line: a reason from Lua may hold line breaks. */
+std::string oneLine(const lang::String& text)
+{
+	std::string line(text.c_str(), static_cast<size_t>(text.length()));
+	std::replace(line.begin(), line.end(), '\n', ' ');
+	return line;
+}
+
+/** The entry of a list of files (entries with a fileName) for fileName, or the list's end. */
+template <class List>
+auto findFile(List& list, const lang::String& fileName)
+{
+	return std::find_if(list.begin(), list.end(), [&](const auto& entry) { return entry.fileName == fileName; });
+}
+
+/** Tells the player, on stderr, that a save did not load and what became of it. */
+void printLoadFailure(const lang::String& fileName, const lang::String& reason, const lang::String& outcome)
+{
+	fprintf(stderr, "Save %s cannot be loaded (%s): %s\n", fileName.c_str(), oneLine(reason).c_str(),
+		oneLine(outcome).c_str());
 }
 
 } // namespace
@@ -61,10 +86,18 @@ void GameLua::saveLuaFile(const lang::String& fileName, const lang::String& tabl
 {
 	if (!isTable(tableName))
 		return;
-	// The whole text is made before any file is touched: a table that cannot be written
-	// (one that contains itself, say) fails here and leaves the old file as it was.
+	// The whole text is made before any file is touched: a table that cannot be written,
+	// or that would not load back, fails here and leaves the old file as it was.
 	io::ByteArrayOutputStream text;
-	getTable(tableName).write(&text, 0, false);
+	try
+	{
+		getTable(tableName).write(&text, 0, false);
+	}
+	catch (const lua::LuaException&)
+	{
+		lang::rethrowWithContextAs<lua::LuaException>(
+			lang::Format("Cannot save {0} to {1}", tableName, fileName).format());
+	}
 
 	if (encrypted)
 	{
@@ -84,24 +117,23 @@ void GameLua::saveLuaFile(const lang::String& fileName, const lang::String& tabl
 lua::LuaTable GameLua::loadSavedLuaFile(const lang::String& fileName)
 {
 	lua::LuaTable result(getState());
+	lang::String path;
+	bool tooLarge = false;
 	lang::Array<char> bytes;
 	try
 	{
 		io::AppDataInputStream in(fileName);
-		// A save larger than a sandboxed run may hold is not one of ours: it is kept aside unread.
-		if (in.available() > SANDBOX_MEMORY)
-		{
-			const std::string reason =
-				"Larger than " + std::to_string(SANDBOX_MEMORY) + " bytes, the most a save may hold";
-			keepDamagedSave(fileName, reason.c_str());
-			return result;
-		}
-		bytes = readAvailable(&in);
+		path = in.toString();
+		// A save larger than any the game writes is not one of ours: it is kept aside unread.
+		tooLarge = in.available() > MAX_SAVE_BYTES;
+		if (!tooLarge)
+			bytes = readAvailable(&in);
 	}
 	catch (const io::DataCorruptedException& e)
 	{
 		// No file in its place (a folder, a FIFO): reported, but there are no bytes to keep.
 		reportLoadFailure(fileName, e.getMessage().format());
+		printLoadFailure(fileName, e.getMessage().format(), "nothing of it is kept");
 		return result;
 	}
 	catch (const lang::Exception&)
@@ -110,6 +142,12 @@ lua::LuaTable GameLua::loadSavedLuaFile(const lang::String& fileName)
 		return result;
 	}
 
+	if (tooLarge)
+	{
+		keepDamagedSave(fileName, path,
+			lang::Format("Larger than {0,d} bytes, the most a save may hold", MAX_SAVE_BYTES).format());
+		return result;
+	}
 	// An empty file holds nothing of the player's to keep.
 	if (bytes.size() == 0)
 		return result;
@@ -117,7 +155,7 @@ lua::LuaTable GameLua::loadSavedLuaFile(const lang::String& fileName)
 	if (!decryptData(m_saveKey, bytes, plain))
 	{
 		// Flipped bits, a cut file, plain text, the keys of another data build: the bytes are the player's.
-		keepDamagedSave(fileName, "Cannot be decrypted with the save key");
+		keepDamagedSave(fileName, path, "Cannot be decrypted with the save key");
 		return result;
 	}
 	try
@@ -126,7 +164,7 @@ lua::LuaTable GameLua::loadSavedLuaFile(const lang::String& fileName)
 	}
 	catch (const lua::LuaException& e)
 	{
-		keepDamagedSave(fileName, e.getMessage().format());
+		keepDamagedSave(fileName, path, e.getMessage().format());
 	}
 	catch (const lang::Exception&)
 	{
@@ -134,29 +172,37 @@ lua::LuaTable GameLua::loadSavedLuaFile(const lang::String& fileName)
 	return result;
 }
 
-void GameLua::keepDamagedSave(const lang::String& fileName, const lang::String& reason)
+void GameLua::keepDamagedSave(const lang::String& fileName, const lang::String& path, const lang::String& reason)
 {
-	// Reported, and its bytes kept aside for a look, before the next save replaces the file.
+	// Reported, and kept aside for a look, before the next save replaces the file.
 	reportLoadFailure(fileName, reason);
-	try
+	const lang::String kept = path + CORRUPTED_SUFFIX;
+	const int error = renameAside(path);
+	if (error == 0)
 	{
-		copyAside(fileName);
+		printLoadFailure(fileName, reason, lang::String("kept as ") + kept);
 		return;
 	}
-	catch (...)
-	{
-	}
+	printLoadFailure(fileName, reason,
+		lang::Format("it cannot be kept as {0} ({1}), so it stays and is not saved over", kept, io::errorText(error))
+			.format());
 	// The damaged file is the only copy: saves of it wait until it can be kept aside.
-	if (std::find(m_unkeptDamagedSaves.begin(), m_unkeptDamagedSaves.end(), fileName) == m_unkeptDamagedSaves.end())
-		m_unkeptDamagedSaves.push_back(fileName);
+	if (findFile(m_unkeptDamagedSaves, fileName) == m_unkeptDamagedSaves.end())
+		m_unkeptDamagedSaves.push_back({fileName, path});
 }
 
 void GameLua::keepDamagedSaveBeforeReplacing(const lang::String& fileName)
 {
-	const auto unkept = std::find(m_unkeptDamagedSaves.begin(), m_unkeptDamagedSaves.end(), fileName);
+	const auto unkept = findFile(m_unkeptDamagedSaves, fileName);
 	if (unkept == m_unkeptDamagedSaves.end())
 		return;
-	// Throws when the copy still fails: the save fails and the damaged file stays.
-	copyAside(fileName);
+	// A damaged file that has gone meanwhile leaves nothing to keep.
+	const int error = renameAside(unkept->path);
+	if (error != 0 && error != ENOENT)
+	{
+		lang::throwError(io::IOException(
+			lang::Format("Cannot keep the damaged save {0} as {1}, with errno {2,d} ({3}): it is not saved over",
+				unkept->path, unkept->path + CORRUPTED_SUFFIX, error, io::errorText(error))));
+	}
 	m_unkeptDamagedSaves.erase(unkept);
 }

@@ -22,12 +22,13 @@ SandboxLimits sandboxLimits()
 	// A count that is no number from 0 to what the data may hold at all leaves the default.
 	float objects = pf::PlatformInfo::get().settingFloat(LEVEL_MAX_OBJECTS_SETTING,
 		static_cast<float>(DEFAULT_LEVEL_MAX_OBJECTS));
-	if (!(objects >= 0.f && objects <= static_cast<float>(lua::BareInterpreter::MAX_DATA_VALUES)))
+	if (!(objects >= 0.f && objects <= static_cast<float>(lua::MAX_DATA_VALUES)))
 		objects = static_cast<float>(DEFAULT_LEVEL_MAX_OBJECTS);
 
 	SandboxLimits limits;
 	limits.run.instructions = SANDBOX_INSTRUCTIONS;
-	limits.run.memoryBytes = SANDBOX_MEMORY;
+	// What every text within the data limits needs, so a save the game wrote always loads back.
+	limits.run.memoryBytes = lua::MAX_DATA_MEMORY_BYTES;
 	limits.run.deadlineMillis =
 		deadlineSettingMillis(SANDBOX_DEADLINE_SETTING, DEFAULT_SANDBOX_DEADLINE_SECONDS, MAX_SANDBOX_DEADLINE_SECONDS);
 	limits.maxLevelObjects = static_cast<int>(objects);

@@ -15,9 +15,6 @@ class LuaTable;
 /** Instructions a sandboxed run may execute; a save file needs a few per entry. */
 const long long SANDBOX_INSTRUCTIONS = 10000000;
 
-/** Bytes a sandboxed run's interpreter may hold. */
-const long long SANDBOX_MEMORY = 16 * 1024 * 1024;
-
 /** The setting that bounds a sandboxed run's wall-clock time, in seconds, and its default. */
 const char* const SANDBOX_DEADLINE_SETTING = "sandbox.deadline";
 const float DEFAULT_SANDBOX_DEADLINE_SECONDS = 2.f;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "lang/String.h"
+#include "lua/LuaDataLimits.h"
 
 #include "lua.h"
 
@@ -36,16 +37,13 @@ struct BareLimits
  * them, copied into a table of the engine's interpreter. Functions and
  * entries under other keys are dropped; a table that contains itself,
  * nesting deeper than MAX_DATA_DEPTH or more than MAX_DATA_VALUES entries
- * refuse the whole data. The interpreter closes with the object, so nothing
- * the text defined outlives it. Any thread may use an instance of its own.
+ * refuse the whole data (LuaDataLimits.h: the table writer keeps within the
+ * same limits). The interpreter closes with the object, so nothing the
+ * text defined outlives it. Any thread may use an instance of its own.
  */
 class BareInterpreter
 {
 public:
-	/** Tables nested in the data below the globals (a global table is depth 1). */
-	static const int MAX_DATA_DEPTH = 64;
-	/** Entries walked in the data, nested ones included. */
-	static const int MAX_DATA_VALUES = 100000;
 	/** Instructions between two looks at the budget and the clock. */
 	static const int HOOK_INTERVAL = 100;
 

@@ -126,7 +126,13 @@ public:
 
 	/**
 	 * Writes the entries as Lua source text: assignments at the top level
-	 * (indent 0, not nested), a table constructor's body when nested.
+	 * (indent 0, not nested), a table constructor's body when nested. Only
+	 * text that lua::BareInterpreter loads back is written: a table that
+	 * nests deeper than MAX_DATA_DEPTH, holds more than MAX_DATA_VALUES
+	 * entries that read back, or contains itself, is refused with
+	 * LuaException before a byte is written; a text that grows past
+	 * MAX_DATA_TEXT_BYTES (LuaDataLimits.h) stops with LuaException, out
+	 * then holding its beginning.
 	 */
 	void write(io::OutputStream* out, int indent, bool nested) const;
 

@@ -4,6 +4,7 @@
 #include "io/OutputStream.h"
 #include "lang/Format.h"
 #include "lang/throwError.h"
+#include "lua/LuaDataLimits.h"
 #include "lua/LuaException.h"
 #include "lua/LuaSourceText.h"
 #include "lua/LuaStackGuard.h"
@@ -21,6 +22,8 @@ namespace
 const int INDENT_STEP = 4;
 /** Stack slots one nesting level uses: the table, a key, a value and a nested table. */
 const int WRITE_STACK_SLOTS = 8;
+/** Stack slots one nesting level of the count uses: a key and a value, the value being the next table. */
+const int COUNT_STACK_SLOTS = 2;
 
 // The format is written one byte per stream call; the game host hands in a memory or file stream.
 void writeBytes(io::OutputStream* out, const char* bytes, size_t count)
@@ -118,6 +121,102 @@ void checkTopLevelKeys(lua_State* lua, int table)
 	}
 }
 
+/** Values that are written as themselves; any other is written as nil and reads back as no entry. */
+bool isDataValueType(int type)
+{
+	return type == LUA_TBOOLEAN || type == LUA_TNUMBER || type == LUA_TSTRING || type == LUA_TTABLE;
+}
+
+/** The bytes of the string at index, 0 for any other type (which is never converted in place). */
+size_t stringBytes(lua_State* lua, int index)
+{
+	size_t length = 0;
+	if (lua_type(lua, index) == LUA_TSTRING)
+		lua_tolstring(lua, index, &length);
+	return length;
+}
+
+[[noreturn]] void throwTextTooLong()
+{
+	lang::throwError(
+		LuaException(lang::Format("Lua table's text would be longer than {0,d} bytes", MAX_DATA_TEXT_BYTES)));
+}
+
+/** What a table's text rebuilds, as the bare interpreter counts it when it loads the text. */
+struct DataCount
+{
+	/** Entries, nested ones included. */
+	int values;
+	/** Bytes of their string keys and values: the least text they take. */
+	size_t stringBytes;
+	/** The tables being walked, outermost first: a table found among them contains itself. */
+	const void* path[MAX_DATA_DEPTH + 1];
+};
+
+/**
+ * Walks the table on top of the stack, depth levels down, through the
+ * entries the writer writes with a value, a shared table once for every
+ * time it is written; throws LuaException at the first limit the text
+ * would pass. Never goes deeper than MAX_DATA_DEPTH, however deep the table.
+ */
+void countData(lua_State* lua, int depth, DataCount& count)
+{
+	if (!lua_checkstack(lua, COUNT_STACK_SLOTS))
+		lang::throwError(LuaException(lang::Format("Lua table nested too deeply in {0}", "write")));
+	const int table = lua_gettop(lua);
+	count.path[depth] = lua_topointer(lua, table);
+	lua_pushnil(lua);
+	while (lua_next(lua, table) != 0)
+	{
+		const int keyType = lua_type(lua, -2);
+		const int valueType = lua_type(lua, -1);
+		const bool written = isWritableKeyType(keyType) && !(keyType == LUA_TSTRING && isGlobalsKey(lua, -2));
+		if (written && isDataValueType(valueType))
+		{
+			if (++count.values > MAX_DATA_VALUES)
+				lang::throwError(LuaException(lang::Format("Lua table holds more than {0,d} values", MAX_DATA_VALUES)));
+			count.stringBytes += stringBytes(lua, -2) + stringBytes(lua, -1);
+			if (count.stringBytes > static_cast<size_t>(MAX_DATA_TEXT_BYTES))
+				throwTextTooLong();
+			if (valueType == LUA_TTABLE)
+			{
+				if (depth + 1 > MAX_DATA_DEPTH)
+					lang::throwError(
+						LuaException(lang::Format("Lua table nests tables deeper than {0,d}", MAX_DATA_DEPTH)));
+				const void* nested = lua_topointer(lua, -1);
+				for (int level = 0; level <= depth; ++level)
+				{
+					if (count.path[level] == nested)
+						lang::throwError(LuaException(lang::Format("Lua table to write contains itself")));
+				}
+				countData(lua, depth + 1, count);
+			}
+		}
+		lua_pop(lua, 1);
+	}
+}
+
+/** Passes the text on to out, and stops the writer once the text grows longer than the loader reads. */
+class BoundedText : public io::OutputStream
+{
+public:
+	explicit BoundedText(io::OutputStream* out) : m_out(out), m_bytes(0) {}
+
+	void write(const void* src, int n) override
+	{
+		m_bytes += n;
+		if (m_bytes > MAX_DATA_TEXT_BYTES)
+			throwTextTooLong();
+		m_out->write(src, n);
+	}
+
+	lang::String toString() const override { return m_out->toString(); }
+
+private:
+	io::OutputStream* m_out;
+	long long m_bytes;
+};
+
 /** The key of a bracketed entry: a quoted string, a number or a boolean. */
 void writeBracketedKey(io::OutputStream* out, lua_State* lua, int index)
 {
@@ -145,7 +244,17 @@ void writeBracketedKey(io::OutputStream* out, lua_State* lua, int index)
 
 void LuaTable::write(io::OutputStream* out, int indent, bool nested) const
 {
-	writeEntries(out, indent, nested, nullptr);
+	// Counted whole first: a table the loader would refuse is refused before a byte is written,
+	// and the writer, which recurses as deep as the table, never goes deeper than the limit.
+	{
+		lua_State* lua = checkedLua("write");
+		LuaStackGuard guard(lua);
+		pushSelf(lua);
+		DataCount count = {};
+		countData(lua, 0, count);
+	}
+	BoundedText bounded(out);
+	writeEntries(&bounded, indent, nested, nullptr);
 }
 
 void LuaTable::writeValue(io::OutputStream* out, int stackIndex, int indent) const

@@ -12,6 +12,7 @@
 #include "io/AppDataInputStream.h"
 #include "io/AppDataOutputStream.h"
 #include "lang/Ptr.h"
+#include "lua/LuaDataLimits.h"
 #include "lua/LuaState.h"
 #include "pf/PlatformInfo.h"
 
@@ -94,6 +95,19 @@ inline std::string bytecodeOf(lua_State* lua, const std::string& text)
 		&code);
 	lua_pop(lua, 1);
 	return code;
+}
+
+/**
+ * Lua text that builds a 2 MB string in a few quick steps, then joins more copies of it than a
+ * sandboxed run's memory holds: one allocation over the cap, which stops the run at once.
+ */
+inline std::string memoryBombText()
+{
+	const long long piece = 2 * 1024 * 1024;
+	std::string text = "local s = 'xxxxxxxx' for i = 1, 18 do s = s .. s end\nlocal t = s";
+	for (long long joined = piece; joined <= lua::MAX_DATA_MEMORY_BYTES; joined += piece)
+		text += " .. s";
+	return text + "\n";
 }
 
 inline std::string keysFileText()

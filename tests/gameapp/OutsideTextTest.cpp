@@ -111,10 +111,7 @@ TEST_F(OutsideTextTest, HostileTextIsRefusedOnEveryWayInAndTheGameGoesOn)
 			"attempt to index a string value"},
 		{"concatenation loop", CONCATENATION_LOOP, "ran past its"},
 		{"endless loop", "world = {}\nwhile true do end\n", "ran past its"},
-		// One join of eight 2 MB strings asks for the whole cap at once.
-		{"memory bomb",
-			"local s = 'xxxxxxxx' for i = 1, 18 do s = s .. s end\nlocal t = s .. s .. s .. s .. s .. s .. s .. s\n",
-			"bytes of memory"},
+		{"memory bomb", hosttest::memoryBombText(), "bytes of memory"},
 		{"deep recursion", "local function f(n) return 1 + f(n + 1) end\nworld = f(1)\n", "stack overflow"},
 		{"bytecode", bytecodeOf(lua->getLua(), "world = {}"), "Precompiled Lua chunk refused"},
 		{"metatable", "world = setmetatable({}, { __index = function() end })\n", "setmetatable"},

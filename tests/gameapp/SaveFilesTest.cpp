@@ -5,6 +5,7 @@
 
 #include "io/ByteArrayOutputStream.h"
 #include "io/IOException.h"
+#include "lua/LuaDataLimits.h"
 #include "lua/LuaException.h"
 #include "support/Messages.h"
 #include "support/NonRegularFiles.h"
@@ -12,7 +13,12 @@
 #include "lauxlib.h"
 #include "lua.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,13 +68,13 @@ TEST_F(SaveFilesTest, ASavedTableLoadsBackEqualWithEveryDigitOfItsNumbers)
 
 TEST_F(SaveFilesTest, OnlyATableIsSavedAndAFailedSaveKeepsTheOldFile)
 {
-	writeDocument("settings.lua", "old bytes");
 	run("count = 3; loop = {}; loop.inner = {back = loop}");
+	writeDocument("settings.lua", "old bytes");
 	host()->saveLuaFile("settings.lua", "missing", true);
 	host()->saveLuaFile("settings.lua", "count", true);
 	const std::string message =
 		testsupport::thrownMessage<lua::LuaException>([&] { host()->saveLuaFile("settings.lua", "loop", true); });
-	EXPECT_EQ("Lua table to write contains itself", message);
+	EXPECT_EQ("Cannot save loop to settings.lua: Lua table to write contains itself", message);
 	EXPECT_THROW(run("saveLuaFile('settings.lua', 'count')"), lua::LuaException);
 	EXPECT_EQ("old bytes", readDocument("settings.lua"));
 }
@@ -117,9 +123,9 @@ TEST_F(SaveFilesTest, SavesThatDoNotDecryptAreReportedAndKeptAsTheyWereAndALater
 		{"plain text", text, "decrypted"},
 		{"the keys of an earlier data build", encrypted(earlierBuildKey, text), "decrypted"},
 		{"the content key", encrypted(CONTENT_KEY_HEX, text), "decrypted"},
-		{"larger than a sandboxed run may hold",
-			encrypted(SAVE_KEY_HEX, text + "-- " + std::string(size_t(SANDBOX_MEMORY), 'x')),
-			"Larger than 16777216 bytes"},
+		{"larger than a save of the longest text",
+			encrypted(SAVE_KEY_HEX, text + "-- " + std::string(size_t(lua::MAX_DATA_TEXT_BYTES), 'x')),
+			"Larger than 4194320 bytes, the most a save may hold"},
 	};
 	host();
 	for (const auto& c : cases)
@@ -176,22 +182,60 @@ TEST_F(SaveFilesTest, SomethingOtherThanAFileInPlaceOfASaveIsReportedAndNeverWai
 	}
 }
 
-TEST_F(SaveFilesTest, ADamagedSaveThatCannotBeCopiedAsideIsNotReplacedUntilItIs)
+TEST_F(SaveFilesTest, ASaveTooLargeToLoadIsRenamedAsideWithoutWritingAByte)
+{
+	host();
+	// A hundred gigabytes that take no room: a copy of them would fill the disk.
+	const std::string path = documents.file("settings.lua");
+	const off_t size = 100LL << 30;
+	const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+	ASSERT_LE(0, fd) << strerror(errno);
+	ASSERT_EQ(0, ftruncate(fd, size)) << strerror(errno);
+	close(fd);
+	struct stat save;
+	ASSERT_EQ(0, stat(path.c_str(), &save));
+
+	testing::internal::CaptureStderr();
+	EXPECT_EQ("", loadedText("settings.lua"));
+	const std::string console = testing::internal::GetCapturedStderr();
+
+	struct stat kept;
+	ASSERT_EQ(0, stat((path + ".corrupted").c_str(), &kept)) << strerror(errno);
+	EXPECT_EQ(save.st_ino, kept.st_ino) << "the save was copied, not renamed";
+	EXPECT_EQ(size, kept.st_size);
+	EXPECT_EQ(save.st_blocks, kept.st_blocks);
+	EXPECT_NE(0, stat(path.c_str(), &kept)) << "the save is still in place";
+	ASSERT_EQ(1u, recorded.events().size());
+	EXPECT_EQ("Larger than 4194320 bytes, the most a save may hold", recorded.events()[0].reason);
+	// One line the player sees: the file, why, and where it is kept.
+	EXPECT_EQ(1, std::count(console.begin(), console.end(), '\n')) << console;
+	EXPECT_NE(std::string::npos, console.find("settings.lua")) << console;
+	EXPECT_NE(std::string::npos, console.find(recorded.events()[0].reason)) << console;
+	EXPECT_NE(std::string::npos, console.find(path + ".corrupted")) << console;
+}
+
+TEST_F(SaveFilesTest, ADamagedSaveThatCannotBeKeptAsideIsNotReplacedUntilItIs)
 {
 	const std::string damaged = "not a save of this data set";
 	writeDocument("settings.lua", damaged);
-	// A folder where the copy should go makes keeping it fail, as a full disk would.
+	// A folder with a file in it where the kept save should go: no rename can take its place.
 	const std::string copy = documents.file("settings.lua.corrupted");
 	ASSERT_TRUE(testsupport::makeNonRegularFile(testsupport::NonRegularFile::FOLDER, copy));
+	writeDocument("settings.lua.corrupted/note", "the player's");
+	testing::internal::CaptureStderr();
 	host();  // loads the player's files
+	const std::string console = testing::internal::GetCapturedStderr();
 	ASSERT_EQ(1u, recorded.events().size());
 	EXPECT_EQ("settings.lua", recorded.events()[0].fileName);
+	EXPECT_EQ(damaged, readDocument("settings.lua"));
+	EXPECT_NE(std::string::npos, console.find(copy)) << console;
+	EXPECT_NE(std::string::npos, console.find("Is a directory")) << console;
 
 	run("settings = {level = 2}");
 	EXPECT_THROW(host()->saveLuaFile("settings.lua", "settings", true), io::IOException);
 	EXPECT_EQ(damaged, readDocument("settings.lua"));
 
-	// Once the copy can be made, it is, and the save goes ahead.
+	// Once it can be kept aside, it is, and the save goes ahead.
 	testsupport::removeTree(copy);
 	host()->saveLuaFile("settings.lua", "settings", true);
 	EXPECT_EQ(damaged, readDocument("settings.lua.corrupted"));
@@ -212,8 +256,7 @@ TEST_F(SaveFilesTest, BrokenOrHostileTextIsReportedAndKeptAside)
 			"attempt to index field 'missing'"},
 		{"precompiled chunk", bytecodeOf("a = 1"), "", "Precompiled Lua chunk refused"},
 		{"endless loop", "a = 1\nwhile true do end\n", "a = 1\n", "instruction budget"},
-		{"huge allocation", "local s = 'xxxxxxxxxxxxxxxx'\nfor i = 1, 40 do s = s .. s end\n", "",
-			"bytes of memory"},
+		{"huge allocation", memoryBombText(), "", "bytes of memory"},
 		{"reaching the globals", "a = print ~= nil or os ~= nil or _G ~= nil\nb = ('x'):rep(3)\n", "a = false\n",
 			"attempt to index a string value"},
 	};

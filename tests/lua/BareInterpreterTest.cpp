@@ -76,7 +76,7 @@ TEST(BareInterpreterTest, HostileTextIsStoppedWithAMessageNamingFileAndLimit)
 		{"syntax error", "x = = 1\n", ROOMY, "Error while compiling Lua: hostile.lua:1:"},
 		{"bytecode", PRECOMPILED, ROOMY, "Precompiled Lua chunk refused: @hostile.lua"},
 		{"cycle", "t = { a = {} }\nt.a.back = t\n", ROOMY, "holds a table that contains itself"},
-		{"too deep", nestedTables(lua::BareInterpreter::MAX_DATA_DEPTH + 1), ROOMY, "nests tables deeper than 64"},
+		{"too deep", nestedTables(lua::MAX_DATA_DEPTH + 1), ROOMY, "nests tables deeper than 64"},
 		{"too many values", "t = {} for i = 1, 100001 do t[i] = true end\n", ROOMY, "holds more than 100000 values"},
 		// Sharing one table over and over would multiply the copy: the count stops it.
 		{"shared table doubling",
@@ -101,7 +101,7 @@ TEST(BareInterpreterTest, OnlyDataComesBackAndIsCopiedWhole)
 							 "keys = { [2.5] = 'half', [true] = 'on', [{}] = 'table key', f = function() end }\n"
 							 "f = function() return 1 end\n"
 							 "shared = { 1 } twice = { a = shared, b = shared }\n" +
-		nestedTables(lua::BareInterpreter::MAX_DATA_DEPTH);
+		nestedTables(lua::MAX_DATA_DEPTH);
 	bare.run(text.data(), static_cast<int>(text.size()));
 	bare.copyData(&state, &target);
 
