@@ -7,6 +7,7 @@
 // definitions win as soon as they exist. Nothing in the shell changes.
 #include "framework/AppController.h"
 #include "framework/AppHooks.h"
+#include "framework/DisplayLoss.h"
 #include "framework/MyEAGLView.h"
 #include "framework/ScriptedInput.h"
 #include "framework/ShellLoop.h"
@@ -41,6 +42,8 @@ void installResourceManager(gr::Context* context)
  */
 bool placeOverGameWindow(int* x, int* y, float* pixelsPerPoint)
 {
+	// The first web view started the toolkit, which put its own X error handlers in over the shell's.
+	framework::reclaimDisplayHandlers();
 	const AppController* controller = AppController::getShared();
 	if (!controller || !controller->getWindow() || !controller->getView())
 		return false;

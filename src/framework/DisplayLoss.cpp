@@ -6,7 +6,6 @@
 
 #include <X11/Xlib.h>
 
-#include <atomic>
 #include <cstdio>
 #include <poll.h>
 #include <unistd.h>
@@ -24,7 +23,7 @@ Window s_window = 0;
 void (*s_closeNow)() = nullptr;
 /** The process that watches: a child forked for a message box inherits the handlers, not the game. */
 pid_t s_watcher = 0;
-std::atomic<bool> s_gone{false};
+bool s_gone = false;
 bool s_closing = false;
 bool s_installed = false;
 XErrorHandler s_previousError = nullptr;
@@ -37,8 +36,9 @@ bool watching()
 
 void noteGone(const char* how)
 {
-	if (!s_gone.exchange(true))
+	if (!s_gone)
 		fprintf(stderr, "The game window was destroyed by another program (%s): the game closes\n", how);
+	s_gone = true;
 }
 
 int onXError(Display* display, XErrorEvent* error)
@@ -123,9 +123,23 @@ void watchWindowDisplay(SDL_Window* window, void (*closeNow)())
 	s_closing = false;
 }
 
+void reclaimDisplayHandlers()
+{
+	if (!s_installed)
+		return;
+	// What was put in over the shell's handlers handles what they pass on.
+	const XErrorHandler error = XSetErrorHandler(onXError);
+	if (error != onXError)
+		s_previousError = error;
+	const XIOErrorHandler io = XSetIOErrorHandler(onXIOError);
+	if (io != onXIOError)
+		s_previousIOError = io;
+}
+
 bool maySwap()
 {
-	if (!watching())
+	// Only the game's process swaps: the process check of the handlers is not needed here.
+	if (s_window == 0)
 		return true;
 	pollfd connection = {ConnectionNumber(s_display), POLLRDHUP, 0};
 	return poll(&connection, 1, 0) <= 0 || (connection.revents & (POLLRDHUP | POLLHUP | POLLERR)) == 0;
