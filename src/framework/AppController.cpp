@@ -154,6 +154,7 @@ void AppController::applicationDidFinishLaunching()
 	serviceHooks.resumeUpdates = resumeForService;
 	serviceHooks.contextOrientation = contextOrientation;
 	serviceHooks.setStatusBarOrientation = turnStatusBar;
+	serviceHooks.windowCanSwap = framework::maySwap;
 	pf::ShellHooks::install(serviceHooks);
 
 	if (!platform.ensureDocumentsFolder())
@@ -360,9 +361,11 @@ void AppController::tearDown()
 	m_os = nullptr;
 	delete m_viewController;
 	m_viewController = nullptr;
-	delete m_contentView;
+	// On a lost display the GL view and the window are left to the process's end, and a window destroyed
+	// from outside is not destroyed again (DisplayLoss.h).
+	if (!framework::displayLost())
+		delete m_contentView;
 	m_contentView = nullptr;
-	// A window destroyed from outside, or on a lost display, is left to the process's end (DisplayLoss.h).
 	if (m_window && !framework::windowGone())
 		SDL_DestroyWindow(m_window);
 	if (m_window)

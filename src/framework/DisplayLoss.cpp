@@ -24,7 +24,8 @@ void (*s_closeNow)() = nullptr;
 /** The process that watches: a child forked for a message box inherits the handlers, not the game. */
 pid_t s_watcher = 0;
 bool s_gone = false;
-bool s_closing = false;
+/** The connection itself was lost (the IO error handler ran). */
+bool s_lost = false;
 bool s_installed = false;
 XErrorHandler s_previousError = nullptr;
 XIOErrorHandler s_previousIOError = nullptr;
@@ -74,9 +75,9 @@ int onXIOError(Display* display)
 		return s_previousIOError ? s_previousIOError(display) : 0;
 	// A second loss while closing (the toolkit's own display, say) cuts the close short: Xlib must not get
 	// control back.
-	if (s_closing)
+	if (s_lost)
 		endProcess(0);
-	s_closing = true;
+	s_lost = true;
 	s_gone = true;
 	fprintf(stderr, "The connection to the X display %s was lost: the game saves and closes\n",
 		DisplayString(display));
@@ -120,7 +121,7 @@ void watchWindowDisplay(SDL_Window* window, void (*closeNow)())
 	s_closeNow = closeNow;
 	s_watcher = getpid();
 	s_gone = false;
-	s_closing = false;
+	s_lost = false;
 }
 
 void reclaimDisplayHandlers()
@@ -151,11 +152,17 @@ void stopWatchingWindowDisplay()
 	s_window = 0;
 	s_closeNow = nullptr;
 	s_gone = false;
+	s_lost = false;
 }
 
 bool windowGone()
 {
 	return s_gone;
+}
+
+bool displayLost()
+{
+	return s_lost;
 }
 
 } // framework

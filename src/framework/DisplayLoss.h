@@ -24,7 +24,10 @@ namespace framework
  *   0.
  *
  * Once the window is gone, SDL must not be asked to destroy it: it would wait
- * on the display for the window to unmap, for ever.
+ * on the display for the window to unmap, for ever. Once the display is lost
+ * (displayLost()), nothing may reach it any more, the GL context's release
+ * included: Mesa's software swap and flush, handed a broken connection,
+ * spin for many seconds.
  *
  * Other X errors go to the handlers that were there before. Main thread
  * only; watching another window replaces the one watched.
@@ -43,7 +46,9 @@ void reclaimDisplayHandlers();
  * Whether a swap may go ahead: false once the X server has closed the
  * watched connection (true while nothing is watched). A swap that finds the
  * connection broken itself keeps Mesa's software swap spinning for many
- * seconds; skipped, the loop's next event poll finds the loss instead.
+ * seconds; skipped, the loop's next event poll finds the loss instead. Every
+ * swap into the window asks first (the movie's too, through
+ * pf::ShellHooks).
  */
 bool maySwap();
 
@@ -52,5 +57,8 @@ void stopWatchingWindowDisplay();
 
 /** Whether the watched window was destroyed from outside, or its display lost. */
 bool windowGone();
+
+/** Whether the connection to the watched window's X display was lost. */
+bool displayLost();
 
 } // framework
