@@ -5,7 +5,10 @@
 // own demo application; the game host defines them (strongly) in src/gameapp,
 // whose library src/CMakeLists.txt links whole into the executable, so its
 // definitions win as soon as they exist. Nothing in the shell changes.
+#include "framework/AppController.h"
 #include "framework/AppHooks.h"
+#include "framework/DisplayLoss.h"
+#include "framework/MyEAGLView.h"
 #include "framework/ScriptedInput.h"
 #include "framework/ShellLoop.h"
 #include "hgr/DefaultResourceManager.h"
@@ -33,16 +36,25 @@ void installResourceManager(gr::Context* context)
 	hgr::ResourceManager::setDefault(new hgr::DefaultResourceManager(context));
 }
 
-/** Where the game window is on the screen, for the web views laid over it; 480 points span its long side. */
+/**
+ * Where the game's frame is on the screen, for the web views laid over it: the window's place and the
+ * frame's place in it (the window may show it with bars beside it); 480 points span its long side.
+ */
 bool placeOverGameWindow(int* x, int* y, float* pixelsPerPoint)
 {
-	SDL_Window* window = SDL_GL_GetCurrentWindow();
-	if (!window)
+	// The first web view started the toolkit, which put its own X error handlers in over the shell's.
+	framework::reclaimDisplayHandlers();
+	const AppController* controller = AppController::getShared();
+	if (!controller || !controller->getWindow() || !controller->getView())
 		return false;
-	SDL_GetWindowPosition(window, x, y);
+	SDL_Window* window = controller->getWindow();
 	int width = 0, height = 0;
 	SDL_GetWindowSize(window, &width, &height);
-	*pixelsPerPoint = std::max(width, height) / 480.f;
+	const framework::FrameFit fit = controller->getView()->fitIn(width, height);
+	SDL_GetWindowPosition(window, x, y);
+	*x += fit.x();
+	*y += fit.y();
+	*pixelsPerPoint = std::max(fit.width(), fit.height()) / 480.f;
 	return true;
 }
 

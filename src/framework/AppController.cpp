@@ -3,10 +3,12 @@
 
 #include "audio/AudioSessionStandIn.h"
 #include "framework/App.h"
+#include "framework/DisplayLoss.h"
 #include "framework/FloatingPointMode.h"
 #include "framework/IphoneOSInterface.h"
 #include "framework/MyEAGLView.h"
 #include "framework/MyEAGLViewController.h"
+#include "framework/ShellLoop.h"
 #include "gr/EGL_Context.h"
 #include "io/AppDataInputStream.h"
 #include "io/AppDataOutputStream.h"
@@ -69,6 +71,20 @@ int contextOrientation()
 {
 	const AppController* controller = AppController::getShared();
 	return controller && controller->getContext() ? controller->getContext()->getOrientation() : LAUNCH_ORIENTATION;
+}
+
+/** The window's display went away inside Xlib (DisplayLoss.h): the game ends as on a quit, there and then. */
+void terminateWithoutDisplay()
+{
+	try
+	{
+		if (AppController* controller = AppController::getShared())
+			controller->applicationWillTerminate();
+	}
+	catch (...)
+	{
+		framework::printCurrentException();
+	}
 }
 
 void turnStatusBar(int statusBarOrientation)
@@ -138,6 +154,7 @@ void AppController::applicationDidFinishLaunching()
 	serviceHooks.resumeUpdates = resumeForService;
 	serviceHooks.contextOrientation = contextOrientation;
 	serviceHooks.setStatusBarOrientation = turnStatusBar;
+	serviceHooks.windowCanSwap = framework::maySwap;
 	pf::ShellHooks::install(serviceHooks);
 
 	if (!platform.ensureDocumentsFolder())
@@ -172,6 +189,7 @@ void AppController::applicationDidFinishLaunching()
 		windowHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
 	if (!m_window)
 		throw lang::Exception(lang::Format("Cannot make the window: {0}", SDL_GetError()));
+	framework::watchWindowDisplay(m_window, terminateWithoutDisplay);
 	m_contentView = new MyEAGLView(m_window, boundsWidth, boundsHeight, m_config.bits, m_config.depthbuffer);
 	m_viewController = new MyEAGLViewController(m_contentView);
 	// Turned first, so that the first layout builds the framebuffer for the window as it shows the frame.
@@ -343,10 +361,15 @@ void AppController::tearDown()
 	m_os = nullptr;
 	delete m_viewController;
 	m_viewController = nullptr;
-	delete m_contentView;
+	// On a lost display the GL view and the window are left to the process's end, and a window destroyed
+	// from outside is not destroyed again (DisplayLoss.h).
+	if (!framework::displayLost())
+		delete m_contentView;
 	m_contentView = nullptr;
-	if (m_window)
+	if (m_window && !framework::windowGone())
 		SDL_DestroyWindow(m_window);
+	if (m_window)
+		framework::stopWatchingWindowDisplay();
 	m_window = nullptr;
 	if (s_shared == this)
 		s_shared = nullptr;

@@ -28,6 +28,10 @@ class OSInterface;
  * main thread: the shell's event loop (framework::runApplication) plays the
  * platform and calls the handlers below.
  *
+ * The window's X display is watched from its making to the tear-down
+ * (framework::watchWindowDisplay): a window destroyed from outside is not
+ * destroyed again, and a lost display terminates there and then.
+ *
  * The frame pump is a flag (m_mainLoop): while it is set, each pass of the
  * event loop requests one frame (requestFrame) and runs it (runFrameRequest)
  * after events and queued callbacks; stopping the pump drops a request that is

@@ -1,4 +1,4 @@
-// How the shell's window shows the portrait framebuffer turned to the display orientation, and back.
+// How the shell's window shows the portrait framebuffer turned to the display orientation and fitted, and back.
 #pragma once
 
 #include <cstdint>
@@ -28,5 +28,45 @@ void portraitFromWindow(int orientation, float windowWidth, float windowHeight, 
  */
 std::vector<uint8_t> turnToWindow(const std::vector<uint8_t>& portrait, int portraitWidth, int portraitHeight,
 	int orientation, int& width, int& height);
+
+/**
+ * Where a window of any size shows the portrait frame turned to the display
+ * orientation: scaled alike across and down to the largest size the window
+ * holds, centred, the rest of the window bars. Drawing and the pointer both
+ * go through it, so a point lands where it shows; it holds for any unit the
+ * window is measured in (pixels to draw, points for the pointer). A window
+ * of the frame's proportions is filled exactly.
+ */
+class FrameFit
+{
+public:
+	/** The frame is portraitWidth by portraitHeight before it is turned; sizes of 0 show nothing. */
+	FrameFit(int windowWidth, int windowHeight, int portraitWidth, int portraitHeight, int orientation);
+
+	/** The frame's rectangle in the window, from the window's top left. */
+	int x() const { return m_x; }
+	int y() const { return m_y; }
+	int width() const { return m_width; }
+	int height() const { return m_height; }
+	/** Whether the frame covers the whole window (no bars). */
+	bool fillsWindow() const { return m_x == 0 && m_y == 0 && m_width == m_windowWidth && m_height == m_windowHeight; }
+
+	/**
+	 * A window point as a point of the portrait frame, in fractions of its
+	 * width and height (0 to 1). False when the point lies in the bars (or
+	 * nothing shows); the fractions are then those of the nearest point of
+	 * the frame.
+	 */
+	bool portraitFromWindow(float wx, float wy, float& u, float& v) const;
+
+private:
+	int m_windowWidth;
+	int m_windowHeight;
+	int m_orientation;
+	int m_x;
+	int m_y;
+	int m_width;
+	int m_height;
+};
 
 } // framework

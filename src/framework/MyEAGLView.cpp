@@ -1,6 +1,7 @@
 // The GL view: an OpenGL ES 1.1 context in the shell's window and the framebuffer the engine draws into.
 #include "framework/MyEAGLView.h"
 
+#include "framework/DisplayLoss.h"
 #include "framework/DisplayOrientation.h"
 #include "gr/EGL_Context.h"
 #include "gr/EGL_StateCache.h"
@@ -218,7 +219,7 @@ void MyEAGLView::destroyFramebuffer()
 
 void MyEAGLView::present()
 {
-	if (!m_laidOut)
+	if (!m_laidOut || !framework::maySwap())
 		return;
 	// Only a swap can lose the finished frame; the view's own framebuffer still holds it for lastFrame.
 	if (m_keepsFrames && m_viewFramebuffer == 0)
@@ -235,8 +236,9 @@ void MyEAGLView::presentCopy()
 {
 	int windowWidth, windowHeight;
 	SDL_GL_GetDrawableSize(m_window, &windowWidth, &windowHeight);
+	const framework::FrameFit fit = fitIn(windowWidth, windowHeight);
 
-	// Window corners, and where each falls in the portrait frame (fractions of the frame).
+	// Corners of the frame's place in the window, and where each falls in the portrait frame (fractions).
 	const float corners[4][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
 	float positions[4][2];
 	float coords[4][2];
@@ -256,9 +258,16 @@ void MyEAGLView::presentCopy()
 	const gr::Rect viewport = glStateCache.m_viewport;
 	const bool scissor = glStateCache.isEnabled(GL_SCISSOR_TEST);
 	gl.glBindFramebufferOES(GL_FRAMEBUFFER_OES, 0);
-	glStateCache.setViewport(0, 0, windowWidth, windowHeight);
 	for (GLenum cap : {GL_SCISSOR_TEST, GL_BLEND, GL_DEPTH_TEST, GL_CULL_FACE, GL_LIGHTING})
 		glStateCache.setEnabled(cap, false);
+	if (!fit.fillsWindow())
+	{
+		// The bars: after a swap the window's buffer may hold anything.
+		glStateCache.setClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+		gl.glClear(GL_COLOR_BUFFER_BIT);
+	}
+	// GL counts rows from the bottom.
+	glStateCache.setViewport(fit.x(), windowHeight - fit.y() - fit.height(), fit.width(), fit.height());
 	for (int unit = gr::EGL_StateCache::TEXTURE_UNITS - 1; unit >= 1; --unit)
 	{
 		glStateCache.setActiveTexture(GL_TEXTURE0 + unit);

@@ -1,6 +1,8 @@
 // The GL view: an OpenGL ES 1.1 context in the shell's window and the framebuffer the engine draws into.
 #pragma once
 
+#include "framework/DisplayOrientation.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -20,7 +22,9 @@ struct SDL_Window;
  * into a framebuffer object of the view's own, a colour texture of the
  * configured depth (8-bit RGBA for 32 bits, else RGB 5-6-5) with a 16-bit
  * depth buffer when asked, and presenting draws it into the window, turned
- * and scaled, before the swap.
+ * and fitted (framework::FrameFit: scaled alike across and down, centred,
+ * black bars beside it where the window's proportions differ), before the
+ * swap.
  */
 class MyEAGLView
 {
@@ -81,6 +85,16 @@ public:
 	/** The frame the last present kept; read now (readFrame) when it kept none. */
 	std::vector<uint8_t> lastFrame(int& width, int& height) const;
 
+	/**
+	 * Where a window of that size (in any unit) shows the frame: the one
+	 * transform that presenting draws with and the pointer is mapped back
+	 * through.
+	 */
+	framework::FrameFit fitIn(int windowWidth, int windowHeight) const
+	{
+		return framework::FrameFit(windowWidth, windowHeight, m_backingWidth, m_backingHeight, m_displayOrientation);
+	}
+
 	/** Whether swapping waits for the display (then the shell needs no frame-rate sleep). */
 	bool hasVsync() const { return m_vsync; }
 
@@ -116,7 +130,8 @@ private:
 	bool createViewFramebuffer();
 	/**
 	 * Draws the view's framebuffer into the window, turned to the display
-	 * orientation and scaled, swaps, and binds the view's framebuffer again.
+	 * orientation and fitted, clears the bars beside it, swaps, and binds the
+	 * view's framebuffer again.
 	 */
 	void presentCopy();
 

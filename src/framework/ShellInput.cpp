@@ -3,7 +3,6 @@
 
 #include "framework/App.h"
 #include "framework/AppController.h"
-#include "framework/DisplayOrientation.h"
 #include "framework/MyEAGLView.h"
 
 #include <SDL.h>
@@ -73,24 +72,29 @@ ShellInput::ShellInput(AppController& controller) : m_controller(controller)
 {
 }
 
-MyEAGLViewController::Touch ShellInput::touchAt(intptr_t identity, float windowX, float windowY) const
+bool ShellInput::touchAt(intptr_t identity, float windowX, float windowY, MyEAGLViewController::Touch& touch) const
 {
-	MyEAGLViewController::Touch touch = {identity, windowX, windowY};
+	touch = {identity, windowX, windowY};
 	MyEAGLView* view = m_controller.getView();
 	SDL_Window* window = m_controller.getWindow();
 	if (!view || !window)
-		return touch;
+		return true;
 	int width, height;
 	SDL_GetWindowSize(window, &width, &height);
-	const int orientation = view->getDisplayOrientation();
-	float px, py;
-	portraitFromWindow(orientation, float(width), float(height), windowX, windowY, px, py);
-	// The window may show the screen at any size: scale its portrait extent to the screen's points.
-	const float portraitWidth = float(isTurned(orientation) ? height : width);
-	const float portraitHeight = float(isTurned(orientation) ? width : height);
-	touch.x = portraitWidth > 0 ? px * float(view->getBoundsWidth()) / portraitWidth : 0.0f;
-	touch.y = portraitHeight > 0 ? py * float(view->getBoundsHeight()) / portraitHeight : 0.0f;
-	return touch;
+	// The pointer goes back through the transform the frame is drawn with, to the screen's points.
+	float u, v;
+	const bool onFrame = view->fitIn(width, height).portraitFromWindow(windowX, windowY, u, v);
+	touch.x = u * float(view->getBoundsWidth());
+	touch.y = v * float(view->getBoundsHeight());
+	return onFrame;
+}
+
+void ShellInput::pointer(Phase phase, intptr_t identity, float windowX, float windowY)
+{
+	MyEAGLViewController::Touch touch;
+	// A touch begins only on the frame; one that began there keeps to its edge across the bars.
+	if (touchAt(identity, windowX, windowY, touch) || phase != BEGAN)
+		submitTouch(phase, touch);
 }
 
 void ShellInput::submitTouch(Phase phase, const MyEAGLViewController::Touch& touch)
@@ -191,16 +195,16 @@ bool ShellInput::handle(const SDL_Event& event)
 	case SDL_MOUSEBUTTONDOWN:
 		if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID &&
 			!m_down.count(MOUSE_IDENTITY))
-			submitTouch(BEGAN, touchAt(MOUSE_IDENTITY, float(event.button.x), float(event.button.y)));
+			pointer(BEGAN, MOUSE_IDENTITY, float(event.button.x), float(event.button.y));
 		return true;
 	case SDL_MOUSEMOTION:
 		if (event.motion.which != SDL_TOUCH_MOUSEID && m_down.count(MOUSE_IDENTITY))
-			submitTouch(MOVED, touchAt(MOUSE_IDENTITY, float(event.motion.x), float(event.motion.y)));
+			pointer(MOVED, MOUSE_IDENTITY, float(event.motion.x), float(event.motion.y));
 		return true;
 	case SDL_MOUSEBUTTONUP:
 		if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID &&
 			m_down.count(MOUSE_IDENTITY))
-			submitTouch(ENDED, touchAt(MOUSE_IDENTITY, float(event.button.x), float(event.button.y)));
+			pointer(ENDED, MOUSE_IDENTITY, float(event.button.x), float(event.button.y));
 		return true;
 	case SDL_FINGERDOWN:
 	case SDL_FINGERMOTION:
@@ -211,16 +215,16 @@ bool ShellInput::handle(const SDL_Event& event)
 		if (SDL_Window* window = m_controller.getWindow())
 			SDL_GetWindowSize(window, &width, &height);
 		const intptr_t identity = static_cast<intptr_t>(event.tfinger.fingerId);
-		const MyEAGLViewController::Touch finger =
-			touchAt(identity, event.tfinger.x * float(width), event.tfinger.y * float(height));
+		const float x = event.tfinger.x * float(width);
+		const float y = event.tfinger.y * float(height);
 		const bool isDown = m_down.count(identity) != 0;
 		if (event.type == SDL_FINGERUP)
 		{
 			if (isDown)
-				submitTouch(ENDED, finger);
+				pointer(ENDED, identity, x, y);
 		}
 		else
-			submitTouch(isDown ? MOVED : BEGAN, finger);
+			pointer(isDown ? MOVED : BEGAN, identity, x, y);
 		return true;
 	}
 	case SDL_KEYDOWN:

@@ -23,7 +23,10 @@ int keyCodeForSdlKey(SDL_Keycode key);
  * application's keys. The left mouse button is one touch with a fixed
  * identity; each SDL finger is a touch identified by its finger id. Window
  * positions are mapped back to portrait points of the handset's screen
- * before the controller maps them to the engine's logical screen.
+ * through the view's frame fit (MyEAGLView::fitIn) before the controller maps
+ * them to the engine's logical screen: a touch that would begin in the bars
+ * beside the frame is none, and one that began on the frame keeps to its
+ * edge while it crosses them.
  *
  * The game sees touches only as frames find them, so a touch that began and
  * ended between two frames (a quick click, a tap) would never be seen. While
@@ -76,8 +79,14 @@ private:
 	/** The touches that began or ended since the last frame. */
 	std::vector<intptr_t> m_changed;
 
-	/** A touch at a window position (in window pixels), in portrait points. */
-	MyEAGLViewController::Touch touchAt(intptr_t identity, float windowX, float windowY) const;
+	/**
+	 * The touch at a window position (in window pixels), in portrait points;
+	 * false when the position lies in the bars beside the frame (the touch is
+	 * then at the nearest point of the frame's edge).
+	 */
+	bool touchAt(intptr_t identity, float windowX, float windowY, MyEAGLViewController::Touch& touch) const;
+	/** The mouse or a finger at a window position: a touch begins, moves or ends there. */
+	void pointer(Phase phase, intptr_t identity, float windowX, float windowY);
 	void submitTouch(Phase phase, const MyEAGLViewController::Touch& touch);
 	void key(SDL_Keycode key, bool down);
 	/** Hands input over now, or makes it wait for the next frame. */

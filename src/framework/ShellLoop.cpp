@@ -2,6 +2,7 @@
 #include "framework/ShellLoop.h"
 
 #include "framework/App.h"
+#include "framework/DisplayLoss.h"
 #include "framework/MyEAGLView.h"
 #include "framework/PngFile.h"
 #include "framework/RunSummary.h"
@@ -284,7 +285,8 @@ int runApplication(const AppController::Hooks& hooks, const ShellOptions& option
 					input.handle(event);
 				have = SDL_PollEvent(&event) != 0;
 			}
-			if (quit)
+			// A window destroyed by another program ends the game as a close does.
+			if (quit || windowGone())
 				break;
 			pf::MainThreadQueue::runPending();
 			pf::MainThreadQueue::tick();

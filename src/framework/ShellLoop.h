@@ -47,11 +47,13 @@ bool startShellVideo(lang::String& error);
  * (vsync, else a sleep to the setting "frame-rate", 60 by default; 0 runs
  * uncapped). Scripted input steps join SDL's events at their frames; input
  * that would begin or end a touch a second time between two frames waits for
- * the next frame (ShellInput), so every touch is seen by one. At the
- * end it prints the run's summary (frames, frames a second and the
- * application's App::describeRun). Returns 0 after a quit; non-zero when the
- * video, window or context cannot be made, launch fails or an exception
- * escapes a frame (each printed first).
+ * the next frame (ShellInput), so every touch is seen by one. The game
+ * window destroyed by another program ends the loop as a quit does (the
+ * controller terminates from inside Xlib when the X display itself is lost,
+ * DisplayLoss.h). At the end it prints the run's summary (frames, frames a
+ * second and the application's App::describeRun). Returns 0 after a quit;
+ * non-zero when the video, window or context cannot be made, launch fails or
+ * an exception escapes a frame (each printed first).
  */
 int runApplication(const AppController::Hooks& hooks, const ShellOptions& options);
 

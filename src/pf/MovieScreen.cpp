@@ -1,6 +1,7 @@
 // Shows movie pictures aspect-fit over the whole game window, through a GL context of its own.
 #include "pf/MovieScreen.h"
 
+#include "pf/ShellHooks.h"
 #include "pf/VideoPlayerImpl.h"
 
 #include <GLES/gl.h>
@@ -122,7 +123,8 @@ void MovieScreen::show(const uint8_t* rgba, int width, int height)
 	glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 	if (VideoPlayerImpl::PresentHook hook = VideoPlayerImpl::presentHook())
 		hook(windowWidth, windowHeight);
-	SDL_GL_SwapWindow(m_window);
+	if (ShellHooks::maySwap())
+		SDL_GL_SwapWindow(m_window);
 	restoreGame(game);
 }
 

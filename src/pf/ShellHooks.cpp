@@ -42,6 +42,11 @@ void ShellHooks::setStatusBar(int statusBarOrientation)
 		s_hooks.setStatusBarOrientation(statusBarOrientation);
 }
 
+bool ShellHooks::maySwap()
+{
+	return !s_hooks.windowCanSwap || s_hooks.windowCanSwap();
+}
+
 int ShellHooks::statusBarFor(int contextOrientation)
 {
 	switch (contextOrientation)

@@ -20,6 +20,8 @@ struct ShellHooks
 	int (*contextOrientation)() = nullptr;
 	/** Turns the status bar to one of the handset's values (1 portrait, 2 upside down, 3 right, 4 left). */
 	void (*setStatusBarOrientation)(int statusBarOrientation) = nullptr;
+	/** Whether a swap into the game window may go ahead (not once its display is lost); yes without a hook. */
+	bool (*windowCanSwap)() = nullptr;
 
 	/** Replaces the hooks in use. */
 	static void install(const ShellHooks& hooks);
@@ -30,6 +32,7 @@ struct ShellHooks
 	static void resume();
 	static int orientation();
 	static void setStatusBar(int statusBarOrientation);
+	static bool maySwap();
 	/** The status-bar value for a context orientation: 0->1, 1->3, 2->2, 3->4, anything else 1. */
 	static int statusBarFor(int contextOrientation);
 };

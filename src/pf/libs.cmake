@@ -17,3 +17,7 @@ target_link_libraries(engine_${ns} PUBLIC PkgConfig::PF_GLESV1_CM PkgConfig::PF_
 # the symbols ModuleHost.list names, which every program linking the platform services exports.
 target_link_libraries(engine_${ns} PUBLIC ${CMAKE_DL_LIBS})
 target_link_options(engine_${ns} INTERFACE "LINKER:--dynamic-list=${CMAKE_CURRENT_SOURCE_DIR}/pf/ModuleHost.list")
+
+# The alert box finds where the game window sits on an X display through Xlib.
+find_package(X11 REQUIRED)
+target_link_libraries(engine_${ns} PUBLIC X11::X11)

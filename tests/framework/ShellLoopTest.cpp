@@ -20,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <thread>
@@ -32,12 +34,18 @@ using namespace shelltest;
 
 const uint32_t BLACK = 0xFF000000;
 const uint32_t RED = 0xFFFF0000;
+const uint32_t GREEN = 0xFF00FF00;
+const uint32_t BLUE = 0xFF0000FF;
 
-/** An application that draws a red bar at the logical top left and runs the test's script each frame. */
+/**
+ * An application that draws a red bar at the logical top left (or what the test's drawing draws) and
+ * runs the test's script each frame.
+ */
 class ScriptedApp : public LaunchedApp
 {
 public:
 	static std::function<void(ScriptedApp&, int frame)> script;
+	static std::function<void(gr::Context*)> draw;
 	static std::string finalLog;
 	bool insideUpdate = false;
 
@@ -48,8 +56,13 @@ public:
 	{
 		insideUpdate = true;
 		LaunchedApp::update(dt, context);
-		context->clear(BLACK, true, false, false);
-		context->fillRect(RED, 0, 0, 40, 20);
+		if (draw)
+			draw(context);
+		else
+		{
+			context->clear(BLACK, true, false, false);
+			context->fillRect(RED, 0, 0, 40, 20);
+		}
 		context->present();
 		if (script)
 			script(*this, frames);
@@ -58,6 +71,7 @@ public:
 };
 
 std::function<void(ScriptedApp&, int)> ScriptedApp::script;
+std::function<void(gr::Context*)> ScriptedApp::draw;
 std::string ScriptedApp::finalLog;
 
 framework::App* createScripted(framework::OSInterface* os, gr::Context*)
@@ -162,12 +176,14 @@ protected:
 		hooks.createApp = createScripted;
 		hooks.configureApp = configure32;
 		ScriptedApp::script = nullptr;
+		ScriptedApp::draw = nullptr;
 		ScriptedApp::finalLog.clear();
 	}
 
 	void TearDown() override
 	{
 		ScriptedApp::script = nullptr;
+		ScriptedApp::draw = nullptr;
 		HeadlessLoopFixture::TearDown();
 	}
 };
@@ -313,6 +329,98 @@ TEST_F(ShellLoopTest, AFrameLargerThanTheWindowIsDrawnApartAndShownScaledDown)
 	EXPECT_EQ(RED, pixel(shown, 960, 39, 19));
 	EXPECT_EQ(BLACK, pixel(shown, 960, 41, 5));
 	EXPECT_EQ(BLACK, pixel(shown, 960, 5, 21));
+}
+
+/** The smallest rectangle that holds every pixel of the colour, as left, top, right and bottom (inclusive). */
+std::vector<int> extentOf(const std::vector<uint8_t>& rgba, int width, int height, uint32_t colour)
+{
+	std::vector<int> box = {width, height, -1, -1};
+	for (int y = 0; y < height; ++y)
+	{
+		for (int x = 0; x < width; ++x)
+		{
+			if (pixel(rgba, width, x, y) == colour)
+				box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
+		}
+	}
+	return box;
+}
+
+TEST_F(ShellLoopTest, AResizedWindowShowsTheFrameFittedBetweenBlackBarsAndTouchesLandWhereItShows)
+{
+	// A blue screen with a green square of 60 logical points, its centre at (230, 130).
+	const int square = 60, centreX = 230, centreY = 130;
+	const struct
+	{
+		int orientation;
+		int width, height;                 // the window, resized
+		int x, y, frameWidth, frameHeight; // where it shows the frame
+	} cases[] = {{3, 480, 200, 90, 0, 300, 200}, {3, 300, 320, 0, 60, 300, 200}, {0, 320, 300, 60, 0, 200, 300}};
+	hooks.configureApp = configureTurned;
+	options.headless = false;
+	ScriptedApp::draw = [&](gr::Context* context) {
+		context->clear(BLUE, true, false, false);
+		context->fillRect(GREEN, centreX - square / 2, centreY - square / 2, square, square);
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(testing::Message() << "orientation " << c.orientation << ", window " << c.width << "x" << c.height);
+		s_orientation = c.orientation;
+		// Under the offscreen driver the window's surface keeps the size it was made with; the window takes
+		// the new size, and shows the surface's bottom rows (GL counts rows from the bottom).
+		std::vector<uint8_t> bottomUp(size_t(c.width) * size_t(c.height) * 4);
+		const float scale = float(c.frameWidth) / float(framework::isTurned(c.orientation) ? 480 : 320);
+		ScriptedApp::script = [&](ScriptedApp& app, int frame) {
+			if (frame == 1)
+				SDL_SetWindowSize(AppController::getShared()->getWindow(), c.width, c.height);
+			else if (frame == 2)
+			{
+				app.log.clear();
+				// A click in a bar, then one on the square.
+				const int barX = c.x > 0 ? c.x / 2 : c.width / 2;
+				const int barY = c.x > 0 ? c.height / 2 : c.y / 2;
+				pushMouse(SDL_MOUSEBUTTONDOWN, barX, barY);
+				pushMouse(SDL_MOUSEBUTTONUP, barX, barY);
+				const int squareX = c.x + int(centreX * scale), squareY = c.y + int(centreY * scale);
+				pushMouse(SDL_MOUSEBUTTONDOWN, squareX, squareY);
+				pushMouse(SDL_MOUSEBUTTONUP, squareX, squareY);
+			}
+			else if (frame == 4)
+			{
+				gr::gl.glBindFramebufferOES(GL_FRAMEBUFFER_OES, 0);
+				gr::gl.glReadPixels(0, 0, c.width, c.height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+				gr::gl.glBindFramebufferOES(GL_FRAMEBUFFER_OES, gr::EGL_Context::screenFramebuffer);
+				pushQuit();
+			}
+		};
+		EXPECT_EQ(0, framework::runApplication(hooks, options));
+		std::vector<uint8_t> shown(bottomUp.size());
+		const size_t row = size_t(c.width) * 4;
+		for (int y = 0; y < c.height; ++y)
+			std::memcpy(&shown[size_t(y) * row], &bottomUp[size_t(c.height - 1 - y) * row], row);
+
+		// The frame fills its place, the bars beside it are black, and the square stays square.
+		const std::vector<int> frame = extentOf(shown, c.width, c.height, BLUE);
+		EXPECT_EQ((std::vector<int>{c.x, c.y, c.x + c.frameWidth - 1, c.y + c.frameHeight - 1}), frame);
+		EXPECT_EQ(BLACK, pixel(shown, c.width, 0, 0));
+		EXPECT_EQ(BLACK, pixel(shown, c.width, c.width - 1, c.height - 1));
+		const std::vector<int> drawn = extentOf(shown, c.width, c.height, GREEN);
+		const int side = int(std::lround(square * scale));
+		EXPECT_NEAR(side, drawn[2] - drawn[0] + 1, 1);
+		EXPECT_NEAR(side, drawn[3] - drawn[1] + 1, 1);
+		EXPECT_NEAR(c.x + centreX * scale, (drawn[0] + drawn[2] + 1) / 2.0f, 1.0f);
+		EXPECT_NEAR(c.y + centreY * scale, (drawn[1] + drawn[3] + 1) / 2.0f, 1.0f);
+
+		// The click in the bar touched nothing; the one on the square touched it where the game drew it.
+		const std::string& log = ScriptedApp::finalLog;
+		int x = 0, y = 0;
+		ASSERT_EQ(0u, log.find("began -1@")) << log;
+		ASSERT_EQ(2, sscanf(log.c_str(), "began -1@%d,%d;", &x, &y)) << log;
+		EXPECT_NEAR(centreX, x, 2) << log;
+		EXPECT_NEAR(centreY, y, 2) << log;
+		EXPECT_EQ(log.rfind("began"), 0u) << log;
+	}
+	s_orientation = 3;
 }
 
 TEST_F(ShellLoopTest, AContextThatOtherCodeMadeCurrentDoesNotTakeTheFrames)

@@ -1,0 +1,168 @@
+// The game window or its X display going away ends the game as a close does, never inside Xlib.
+#include "framework/DisplayLoss.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <X11/Xlib.h>
+
+#include <cstdio>
+#include <poll.h>
+#include <unistd.h>
+
+namespace framework
+{
+
+namespace
+{
+/** The status a process forked to show a message box ends with when it loses the display. */
+const int FORKED_CHILD_STATUS = 1;
+
+Display* s_display = nullptr;
+Window s_window = 0;
+void (*s_closeNow)() = nullptr;
+/** The process that watches: a child forked for a message box inherits the handlers, not the game. */
+pid_t s_watcher = 0;
+bool s_gone = false;
+/** The connection itself was lost (the IO error handler ran). */
+bool s_lost = false;
+bool s_installed = false;
+XErrorHandler s_previousError = nullptr;
+XIOErrorHandler s_previousIOError = nullptr;
+
+bool watching()
+{
+	return s_window != 0 && getpid() == s_watcher;
+}
+
+void noteGone(const char* how)
+{
+	if (!s_gone)
+		fprintf(stderr, "The game window was destroyed by another program (%s): the game closes\n", how);
+	s_gone = true;
+}
+
+int onXError(Display* display, XErrorEvent* error)
+{
+	if (watching())
+	{
+		// SDL reaches the window through a second connection of its own too (to wake a waiting loop).
+		const bool namesWindow = error->resourceid == s_window;
+		if (namesWindow && (error->error_code == BadWindow || error->error_code == BadDrawable))
+		{
+			noteGone(error->error_code == BadWindow ? "BadWindow" : "BadDrawable");
+			return 0;
+		}
+		// The tear-down still calls on the lost window.
+		if (s_gone && (namesWindow || display == s_display))
+			return 0;
+	}
+	return s_previousError ? s_previousError(display, error) : 0;
+}
+
+[[noreturn]] void endProcess(int status)
+{
+	fflush(nullptr);
+	// Not exit(): static destructors and exit handlers are no part of a shutdown that already ran.
+	_exit(status);
+}
+
+int onXIOError(Display* display)
+{
+	if (s_window != 0 && getpid() != s_watcher)
+		endProcess(FORKED_CHILD_STATUS);
+	if (!watching())
+		return s_previousIOError ? s_previousIOError(display) : 0;
+	// A second loss while closing (the toolkit's own display, say) cuts the close short: Xlib must not get
+	// control back.
+	if (s_lost)
+		endProcess(0);
+	s_lost = true;
+	s_gone = true;
+	fprintf(stderr, "The connection to the X display %s was lost: the game saves and closes\n",
+		DisplayString(display));
+	if (s_closeNow)
+		s_closeNow();
+	endProcess(0);
+}
+
+int watchEvents(void*, SDL_Event* event)
+{
+	if (event->type != SDL_SYSWMEVENT)
+		return 1;
+	const SDL_SysWMmsg* message = event->syswm.msg;
+	if (watching() && message && message->subsystem == SDL_SYSWM_X11 &&
+		message->msg.x11.event.type == DestroyNotify && message->msg.x11.event.xdestroywindow.window == s_window)
+		noteGone("DestroyNotify");
+	// Nothing else wants the display's own events: they are not queued.
+	return 0;
+}
+} // namespace
+
+void watchWindowDisplay(SDL_Window* window, void (*closeNow)())
+{
+	SDL_SysWMinfo info;
+	SDL_VERSION(&info.version);
+	if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+		return;
+	if (!s_installed)
+	{
+		// Once for the process: Xlib's handlers are the process's, and other code sets its own around
+		// single calls and puts back what it found.
+		s_installed = true;
+		s_previousError = XSetErrorHandler(onXError);
+		s_previousIOError = XSetIOErrorHandler(onXIOError);
+		// A window destroyed from outside says so only in the display's own events.
+		SDL_SetEventFilter(watchEvents, nullptr);
+		SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+	}
+	s_display = info.info.x11.display;
+	s_window = info.info.x11.window;
+	s_closeNow = closeNow;
+	s_watcher = getpid();
+	s_gone = false;
+	s_lost = false;
+}
+
+void reclaimDisplayHandlers()
+{
+	if (!s_installed)
+		return;
+	// What was put in over the shell's handlers handles what they pass on.
+	const XErrorHandler error = XSetErrorHandler(onXError);
+	if (error != onXError)
+		s_previousError = error;
+	const XIOErrorHandler io = XSetIOErrorHandler(onXIOError);
+	if (io != onXIOError)
+		s_previousIOError = io;
+}
+
+bool maySwap()
+{
+	// Only the game's process swaps: the process check of the handlers is not needed here.
+	if (s_window == 0)
+		return true;
+	pollfd connection = {ConnectionNumber(s_display), POLLRDHUP, 0};
+	return poll(&connection, 1, 0) <= 0 || (connection.revents & (POLLRDHUP | POLLHUP | POLLERR)) == 0;
+}
+
+void stopWatchingWindowDisplay()
+{
+	s_display = nullptr;
+	s_window = 0;
+	s_closeNow = nullptr;
+	s_gone = false;
+	s_lost = false;
+}
+
+bool windowGone()
+{
+	return s_gone;
+}
+
+bool displayLost()
+{
+	return s_lost;
+}
+
+} // framework

@@ -1,0 +1,64 @@
+// The game window or its X display going away ends the game as a close does, never inside Xlib.
+#pragma once
+
+struct SDL_Window;
+
+namespace framework
+{
+
+/**
+ * Watches the X display that window lives on; nothing where SDL's video is
+ * not X11 (the offscreen driver, Wayland). Xlib's own handlers end the
+ * process from inside the failing call with exit(), whose static destructors
+ * run while the audio thread still plays: the player's progress is not saved
+ * and OpenAL aborts. Instead:
+ *
+ * - the window destroyed by another client (its DestroyNotify, or an X error
+ *   BadWindow or BadDrawable naming it) makes windowGone() true: the shell
+ *   loop then ends as on a quit. X errors on the display after that come
+ *   from the tear-down's calls on the lost window and are let pass;
+ * - the connection to the X server lost (Xlib's IO error handler, which must
+ *   not return) makes windowGone() true and runs closeNow there and then,
+ *   the shell's terminate that saves and closes the audio (Xlib calls on the
+ *   lost display return at once by then), and ends the process with status
+ *   0.
+ *
+ * Once the window is gone, SDL must not be asked to destroy it: it would wait
+ * on the display for the window to unmap, for ever. Once the display is lost
+ * (displayLost()), nothing may reach it any more, the GL context's release
+ * included: Mesa's software swap and flush, handed a broken connection,
+ * spin for many seconds.
+ *
+ * Other X errors go to the handlers that were there before. Main thread
+ * only; watching another window replaces the one watched.
+ */
+void watchWindowDisplay(SDL_Window* window, void (*closeNow)());
+
+/**
+ * Puts the handlers back in after a toolkit replaced them with its own (GTK
+ * does when it opens its display: its own end the process at a lost
+ * connection without saving); what the toolkit put in then handles what the
+ * shell's pass on.
+ */
+void reclaimDisplayHandlers();
+
+/**
+ * Whether a swap may go ahead: false once the X server has closed the
+ * watched connection (true while nothing is watched). A swap that finds the
+ * connection broken itself keeps Mesa's software swap spinning for many
+ * seconds; skipped, the loop's next event poll finds the loss instead. Every
+ * swap into the window asks first (the movie's too, through
+ * pf::ShellHooks).
+ */
+bool maySwap();
+
+/** Stops watching (the window has been torn down). */
+void stopWatchingWindowDisplay();
+
+/** Whether the watched window was destroyed from outside, or its display lost. */
+bool windowGone();
+
+/** Whether the connection to the watched window's X display was lost. */
+bool displayLost();
+
+} // framework

@@ -1,0 +1,100 @@
+// The game on an X display that goes away: its window destroyed, its connection killed, its server ended.
+#include "support/PrivateXServer.h"
+#include "support/ScratchDir.h"
+#include "support/Tools.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#ifdef ENGINE_GAME_EXE
+
+namespace
+{
+
+/** The demo's window title. */
+const char* const GAME_TITLE = "blockglider";
+/** How long the game may take to show its first frame, and to end once its display went away. */
+const int START_MS = 60000;
+const int END_MS = 60000;
+/** The file the game host saves the player's settings to at the end. */
+const char* const SETTINGS_FILE = "settings.lua";
+
+/** Waits until the window shows more than black at its centre (the screen is black): the game draws its frames. */
+bool waitForFrames(Display* display, Window window, int ms)
+{
+	const testsupport::ScreenRect rect = testsupport::screenRectOf(display, window);
+	for (int waited = 0; waited < ms; waited += 50)
+	{
+		if (XImage* image = XGetImage(display, window, rect.width / 2, rect.height / 2, 1, 1, AllPlanes, ZPixmap))
+		{
+			const unsigned long pixel = XGetPixel(image, 0, 0);
+			XDestroyImage(image);
+			if ((pixel & 0xFFFFFF) != 0)
+				return true;
+		}
+		usleep(50 * 1000);
+	}
+	return false;
+}
+
+TEST(DisplayLossTest, TheDisplayGoingAwayEndsTheGameAsACloseDoesWithItsProgressSaved)
+{
+	REQUIRE_TOOL("Xvfb");
+	const struct
+	{
+		const char* how;
+		void (*act)(Display*, Window);  // on the test's own connection, null for none
+		bool endServer;
+	} cases[] = {
+		{"its window destroyed by another program", [](Display* display, Window window) {
+			XDestroyWindow(display, window);
+		}, false},
+		{"its connection killed by another program", [](Display* display, Window window) {
+			XKillClient(display, window);
+		}, false},
+		{"the X server ended", nullptr, true},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.how);
+		testsupport::PrivateXServer server;
+		ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+		Display* display = XOpenDisplay(server.display().c_str());
+		ASSERT_NE(nullptr, display);
+		testsupport::ScratchDir scratch("displayloss");
+		const std::string documents = scratch.file("documents");
+		const std::string output = scratch.file("output.txt");
+		// A run in a window ends with memory of SDL's desktop services (D-Bus) unfreed, a close included:
+		// the sanitizer's leak report would take the place of the exit status asked about here.
+		const pid_t game = server.startClient({ENGINE_GAME_EXE, ENGINE_DEMO_DIR},
+			{"ENGINE_DOCUMENTS=" + documents, "ENGINE_CONFIG=/dev/null", "ASAN_OPTIONS=detect_leaks=0"}, output);
+		ASSERT_GT(game, 0);
+
+		const Window window = testsupport::waitForWindow(display, GAME_TITLE, START_MS);
+		const bool drawing = window && waitForFrames(display, window, START_MS);
+		struct stat saved;
+		// The settings are saved when the game ends, not before.
+		EXPECT_NE(0, stat((documents + "/" + SETTINGS_FILE).c_str(), &saved));
+		if (drawing && c.act)
+			c.act(display, window);
+		// Closed before the server goes: Xlib would end this process on a lost connection.
+		XCloseDisplay(display);
+		if (drawing && c.endServer)
+			server.end();
+		const int status = testsupport::waitForExit(game, END_MS);
+		const std::string printed = testsupport::readFile(output);
+		EXPECT_TRUE(drawing) << printed;
+		EXPECT_EQ(0, status) << printed;
+		EXPECT_EQ(std::string::npos, printed.find("X Error")) << printed;
+		EXPECT_EQ(std::string::npos, printed.find("Assertion")) << printed;
+		EXPECT_EQ(0, stat((documents + "/" + SETTINGS_FILE).c_str(), &saved)) << printed;
+	}
+}
+
+} // namespace
+
+#endif

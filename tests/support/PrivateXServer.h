@@ -1,0 +1,215 @@
+// An X server of the test's own (Xvfb, no window manager) that it may also end, and the windows on it.
+#pragma once
+
+// Before Xlib, whose macros (None, Bool, ...) would break its templates.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace testsupport
+{
+
+/**
+ * Starts Xvfb on a display it picks itself (-displayfd) and ends it with the
+ * object. ok() tells whether it accepts clients; display() is its name
+ * (":N"). Its screen is 1280 by 1024, black where no window is, and nothing
+ * manages its windows.
+ */
+class PrivateXServer
+{
+public:
+	/** How long the server may take to accept clients. */
+	static constexpr int START_MS = 10000;
+
+	PrivateXServer()
+	{
+		int ready[2];
+		if (pipe(ready) != 0)
+			return;
+		// Only system calls between fork and exec: everything is made before.
+		const std::string fd = std::to_string(ready[1]);
+		m_pid = fork();
+		if (m_pid == 0)
+		{
+			close(ready[0]);
+			const int quiet = open("/dev/null", O_WRONLY);
+			dup2(quiet, STDOUT_FILENO);
+			dup2(quiet, STDERR_FILENO);
+			execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-br", "-nolisten",
+				"tcp", static_cast<char*>(nullptr));
+			_exit(127);
+		}
+		close(ready[1]);
+		// Xvfb writes its display number once it accepts clients.
+		std::string number;
+		pollfd in = {ready[0], POLLIN, 0};
+		char c = 0;
+		while (m_pid > 0 && poll(&in, 1, START_MS) > 0 && read(ready[0], &c, 1) == 1 && c != '\n')
+			number += c;
+		close(ready[0]);
+		if (!number.empty() && c == '\n')
+			m_display = ":" + number;
+	}
+
+	~PrivateXServer() { end(); }
+
+	bool ok() const { return !m_display.empty(); }
+	const std::string& display() const { return m_display; }
+
+	/**
+	 * Starts a program as a client of this server: DISPLAY names it, SDL's
+	 * video driver is SDL's own choice (not the offscreen one of headless
+	 * runs), and environment ("NAME=value") adds or replaces variables.
+	 * Standard output and error go to the file output. The process id, or -1.
+	 */
+	pid_t startClient(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+		const std::string& output) const
+	{
+		std::vector<std::string> variables = environment;
+		variables.push_back("DISPLAY=" + m_display);
+		for (char** e = environ; *e; ++e)
+		{
+			const std::string entry = *e;
+			const std::string name = entry.substr(0, entry.find('='));
+			bool replaced = name == "SDL_VIDEODRIVER";
+			for (const std::string& v : variables)
+				replaced = replaced || v.compare(0, v.find('='), name) == 0;
+			if (!replaced)
+				variables.push_back(entry);
+		}
+		std::vector<char*> args, envp;
+		for (const std::string& a : argv)
+			args.push_back(const_cast<char*>(a.c_str()));
+		args.push_back(nullptr);
+		for (const std::string& v : variables)
+			envp.push_back(const_cast<char*>(v.c_str()));
+		envp.push_back(nullptr);
+		// Only system calls between fork and exec: everything is made before.
+		const pid_t pid = fork();
+		if (pid == 0)
+		{
+			const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+			dup2(out, STDOUT_FILENO);
+			dup2(out, STDERR_FILENO);
+			execve(args[0], args.data(), envp.data());
+			_exit(127);
+		}
+		return pid;
+	}
+
+	/** Ends the server now (its clients lose their connections). */
+	void end()
+	{
+		if (m_pid <= 0)
+			return;
+		kill(m_pid, SIGTERM);
+		waitpid(m_pid, nullptr, 0);
+		m_pid = -1;
+	}
+
+	PrivateXServer(const PrivateXServer&) = delete;
+	PrivateXServer& operator=(const PrivateXServer&) = delete;
+
+private:
+	pid_t m_pid = -1;
+	std::string m_display;
+};
+
+/**
+ * Waits up to ms for the process to end: its exit status, or -1 when it did
+ * not end in time (it is killed then) or was ended by a signal.
+ */
+inline int waitForExit(pid_t pid, int ms)
+{
+	int status = 0;
+	const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+	while (std::chrono::steady_clock::now() < limit)
+	{
+		if (waitpid(pid, &status, WNOHANG) == pid)
+			return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	}
+	kill(pid, SIGKILL);
+	waitpid(pid, &status, 0);
+	return -1;
+}
+
+/** The top-level window titled title on the display, or 0. */
+inline Window topLevelWindowNamed(Display* display, const std::string& title)
+{
+	Window root = 0, parent = 0, found = 0;
+	Window* children = nullptr;
+	unsigned count = 0;
+	if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+		return 0;
+	for (unsigned i = 0; i < count && !found; ++i)
+	{
+		// Read as bytes: the title may be kept as STRING, UTF8_STRING or COMPOUND_TEXT, all alike for ASCII.
+		XTextProperty name;
+		if (XGetWMName(display, children[i], &name) && name.value)
+		{
+			if (title == std::string(reinterpret_cast<const char*>(name.value), name.nitems))
+				found = children[i];
+			XFree(name.value);
+		}
+	}
+	if (children)
+		XFree(children);
+	return found;
+}
+
+/** Waits up to ms for a mapped top-level window titled title; 0 when none comes. */
+inline Window waitForWindow(Display* display, const std::string& title, int ms)
+{
+	const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+	while (std::chrono::steady_clock::now() < limit)
+	{
+		if (const Window window = topLevelWindowNamed(display, title))
+		{
+			XWindowAttributes attributes;
+			if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable)
+				return window;
+		}
+		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	}
+	return 0;
+}
+
+/** Where a window's inside is on the screen, and its size. */
+struct ScreenRect
+{
+	int x = 0;
+	int y = 0;
+	int width = 0;
+	int height = 0;
+};
+
+inline ScreenRect screenRectOf(Display* display, Window window)
+{
+	ScreenRect rect;
+	XWindowAttributes attributes;
+	Window child = 0;
+	if (XGetWindowAttributes(display, window, &attributes))
+	{
+		rect.width = attributes.width;
+		rect.height = attributes.height;
+		XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &rect.x, &rect.y, &child);
+	}
+	return rect;
+}
+
+} // testsupport
