@@ -13,7 +13,7 @@
 #include "framework/ShellLoop.h"
 #include "hgr/DefaultResourceManager.h"
 #include "pf/PlatformInfo.h"
-#include "pf/WebViewWebKitGtk.h"
+#include "pf/WebViewModuleLoader.h"
 
 #include <SDL.h>
 

@@ -11,11 +11,11 @@
 #include "io/rethrowWithContext.h"
 #include "lang/Exception.h"
 #include "lang/Format.h"
+#include "lang/OutOfMemoryException.h"
 #include "lang/Ptr.h"
 #include "lang/throwError.h"
 
 const char* const WRONG_KEY_CAUSE = "wrong content key or damaged file";
-const char* const DAMAGED_ARCHIVE_CAUSE = "damaged archive";
 
 lang::Array<char> readAvailable(io::InputStream* in)
 {
@@ -35,8 +35,10 @@ lang::Array<char> readAvailable(io::InputStream* in)
 
 lang::Array<char> unpackPackagedFile(const lang::Array<char>& key, const lang::Array<char>& fileBytes)
 {
+	// A wrong key and damaged bytes cannot be told apart: both mostly fail the cipher's padding check, and
+	// when a wrong key's noise passes it (about one time in 256) it fails as an archive, as a damaged
+	// archive under the right key does. So every failure gives the one cause that is true of all of them.
 	lang::Array<char> archiveBytes;
-	// The cipher cannot tell a wrong key from damaged bytes: both fail its padding check.
 	if (!decryptData(key, fileBytes, archiveBytes))
 		lang::throwError(lang::Exception(lang::Format(WRONG_KEY_CAUSE)));
 	try
@@ -46,9 +48,13 @@ lang::Array<char> unpackPackagedFile(const lang::Array<char>& key, const lang::A
 		const lang::Ptr<io::ZipEntryInputStream> entry(archive.openEntry(0));
 		return readAvailable(entry.ptr());
 	}
+	catch (const lang::OutOfMemoryException&)
+	{
+		throw;
+	}
 	catch (const lang::Exception&)
 	{
-		io::rethrowWithContext(DAMAGED_ARCHIVE_CAUSE);
+		lang::throwError(lang::Exception(lang::Format(WRONG_KEY_CAUSE)));
 	}
 }
 

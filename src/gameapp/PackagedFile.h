@@ -12,16 +12,13 @@ class InputStream;
 /** Every byte the stream has available, read in one block. */
 lang::Array<char> readAvailable(io::InputStream* in);
 
-/** The cause a packaged file that does not decrypt is reported with. */
+/** The cause a packaged file that does not unpack is reported with. */
 extern const char* const WRONG_KEY_CAUSE;
-/** The cause before the archive reader's message when the decrypted bytes hold no intact archive with an entry. */
-extern const char* const DAMAGED_ARCHIVE_CAUSE;
 
 /**
  * The Lua text of entry 0 of the archive that fileBytes encrypt under key.
- * Throws lang::Exception WRONG_KEY_CAUSE when the bytes do not decrypt, and
- * DAMAGED_ARCHIVE_CAUSE, ": " and the archive reader's message when they
- * hold no intact archive with an entry.
+ * Throws lang::Exception WRONG_KEY_CAUSE when the bytes do not decrypt or
+ * hold no intact archive with an entry, and lang::OutOfMemoryException.
  */
 lang::Array<char> unpackPackagedFile(const lang::Array<char>& key, const lang::Array<char>& fileBytes);
 

@@ -1,8 +1,10 @@
 // Opens the engine's loadable modules (shared libraries of ours) the first time something asks for them.
 #include "pf/LoadableModule.h"
 
+#include "io/ErrorText.h"
 #include "pf/PlatformInfo.h"
 
+#include <cerrno>
 #include <climits>
 #include <dlfcn.h>
 #include <map>
@@ -15,6 +17,8 @@ namespace pf
 namespace
 {
 const char* const MODULES_SETTING = "modules";
+/** Where the system tells the running executable's path. */
+const char* const EXECUTABLE_LINK = "/proc/self/exe";
 
 /** The modules opened so far, by path. They are never closed. */
 std::map<std::string, void*>& openModules()
@@ -23,16 +27,43 @@ std::map<std::string, void*>& openModules()
 	return s_modules;
 }
 
-/** The folder of the running executable, found through /proc/self/exe; "." when the system does not say. */
-std::string executableFolder()
+/** The folder of the running executable; false, with the reason in error, when the system does not say. */
+bool executableFolder(std::string* folder, std::string* error)
 {
 	char path[PATH_MAX];
-	const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
-	if (length <= 0)
-		return ".";
+	const ssize_t length = readlink(EXECUTABLE_LINK, path, sizeof(path));
+	int failure = 0;
+	if (length < 0)
+		failure = io::failureErrno();
+	else if (length == static_cast<ssize_t>(sizeof(path))) // it may be cut short
+		failure = ENAMETOOLONG;
+	else if (length == 0 || path[0] != '/') // the system always gives an absolute path; anything else is no folder
+		failure = ENOENT;
+	if (failure != 0)
+	{
+		*error = std::string("the game's own folder is unknown (") + EXECUTABLE_LINK + ": " +
+			io::errorText(failure).c_str() + ")";
+		return false;
+	}
 	const std::string executable(path, static_cast<size_t>(length));
-	const size_t slash = executable.rfind('/');
-	return slash == std::string::npos ? "." : executable.substr(0, slash);
+	*folder = executable.substr(0, executable.rfind('/'));
+	return true;
+}
+
+/** The folder modules are read from; false, with the reason in error, when there is none to trust. */
+bool modulesFolder(std::string* folder, std::string* error)
+{
+	const std::string setting = PlatformInfo::get().setting(MODULES_SETTING).c_str();
+	if (setting.empty())
+		return executableFolder(folder, error);
+	// A relative folder would depend on where the game was started, which anyone who starts it chooses.
+	if (setting[0] != '/')
+	{
+		*error = std::string("the ") + MODULES_SETTING + " setting must be an absolute folder, not \"" + setting + "\"";
+		return false;
+	}
+	*folder = setting;
+	return true;
 }
 
 /** What the system loader said about the last failure. */
@@ -43,15 +74,15 @@ std::string loaderError()
 }
 } // namespace
 
-lang::String LoadableModule::folder()
-{
-	const lang::String folder = PlatformInfo::get().setting(MODULES_SETTING);
-	return folder.length() > 0 ? folder : lang::String(executableFolder().c_str());
-}
-
 void* LoadableModule::entry(const char* file, const char* entryName, lang::String* error)
 {
-	const std::string path = std::string(folder().c_str()) + "/" + file;
+	std::string folder, reason;
+	if (!modulesFolder(&folder, &reason))
+	{
+		*error = (std::string("The module ") + file + " cannot be loaded: " + reason).c_str();
+		return nullptr;
+	}
+	const std::string path = folder + "/" + file;
 	auto opened = openModules().find(path);
 	if (opened == openModules().end())
 	{

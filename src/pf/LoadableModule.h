@@ -9,10 +9,12 @@ namespace pf
 /**
  * Services of the engine that pull in large libraries (the web view's toolkit,
  * the movie decoder) are modules of their own, so a game that never shows a
- * page or a movie never loads those libraries. A module is found in the
- * folder of the setting "modules" (environment ENGINE_MODULES), else in the
- * game executable's own folder. An opened module stays open for the process:
- * the objects it made may live until the end.
+ * page or a movie never loads those libraries. A module runs with the game's
+ * rights, so it is read only from a folder that is the game's choice: the
+ * absolute folder of the setting "modules" (environment ENGINE_MODULES),
+ * else the game executable's own folder; never one relative to wherever the
+ * game was started. An opened module stays open for the process: the objects
+ * it made may live until the end.
  *
  * A module may call the engine only through what the game executable exports
  * for it (pf/ModuleHost.list). Main thread only.
@@ -20,14 +22,12 @@ namespace pf
 class LoadableModule
 {
 public:
-	/** The folder modules are read from. */
-	static lang::String folder();
-
 	/**
 	 * The address of the module's entry point, opening the module file (a
-	 * name in folder()) on first use; null when the module, a library it
-	 * needs or the entry point is missing, with a message in error that
-	 * names the module's path and what the system loader said.
+	 * name in the modules folder) on first use; null, with a message in error,
+	 * when the module, a library it needs or the entry point is missing (the
+	 * message names the module's path and what the system loader said), the
+	 * setting names a relative folder, or the executable's folder is unknown.
 	 */
 	static void* entry(const char* file, const char* entryName, lang::String* error);
 };

@@ -1,7 +1,7 @@
 // The web view module: a WebKitGTK browser view in an undecorated window over the game window.
 #include "pf/MainThreadQueue.h"
 #include "pf/WebViewBackend.h"
-#include "pf/WebViewWebKitGtk.h"
+#include "pf/WebViewModuleLoader.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>

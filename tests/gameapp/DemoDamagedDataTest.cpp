@@ -94,7 +94,8 @@ TEST_F(DemoDamagedDataTest, EachFailureToReadTheDataSetNamesTheFileAndTheCause)
 		{"a content key of another data set",
 			[&] { testsupport::writeFile(bundle + "/keys.conf", hosttest::keysFileText()); },
 			packed + "wrong content key or damaged file\n", false},
-		{"a damaged archive", [&] { damagePackedArchive(blob, record); }, packed + "damaged archive: Error ", false},
+		{"a damaged archive", [&] { damagePackedArchive(blob, record); },
+			packed + "wrong content key or damaged file\n", false},
 		// A number without digits reads as 0, so the file's bytes are another's: the line is named.
 		{"an index line without numbers",
 			[&] {

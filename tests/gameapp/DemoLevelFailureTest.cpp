@@ -122,7 +122,15 @@ INSTANTIATE_TEST_SUITE_P(Failures, DemoLevelFailureTest,
 		Failure{"RefusedText", packedFailingLevel, {"ENGINE_LEVEL_MAX_OBJECTS=1"}},
 		// The copy runs but builds no world.
 		Failure{"NoWorld",
-			[] { return leveltest::packagedLevel("theme = \"meadow\"\n", demorun::demoKeys().content); }, {}}),
+			[] { return leveltest::packagedLevel("theme = \"meadow\"\n", demorun::demoKeys().content); }, {}},
+		// The copy passes its trial, but a block whose x is not a number raises while the level is built.
+		Failure{"BuildRaises",
+			[] {
+				return leveltest::packagedLevel("theme = \"meadow\"\nworld = { cube = { name = \"cube\", "
+												"definition = \"wood_cube\", x = 0/0, y = -1, angle = 0 } }\n",
+					demorun::demoKeys().content);
+			},
+			{}}),
 	[](const ::testing::TestParamInfo<Failure>& info) { return std::string(info.param.name); });
 
 } // namespace

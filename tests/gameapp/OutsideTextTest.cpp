@@ -21,9 +21,25 @@ std::string cubePile(int count)
 		" do world['c' .. i] = { name = 'c' .. i, definition = 'wood_cube', x = 15, y = -1, angle = 0 } end\n";
 }
 
-/** Builds two 2 MB strings, then joins them without end: C work that no instruction count sees. */
+/**
+ * The sandbox's deadline in the tests, short so that the texts that run until it are quick; the others end
+ * well before it, even on a busy machine.
+ */
+const int DEADLINE_MILLIS = 1000;
+/**
+ * How long after the deadline a way in may end: room for its own work (a file read and decrypted, a worker
+ * thread and a local server) on a busy machine under the sanitizers, and less than the second by which
+ * the default deadline exceeds the tests' own.
+ */
+const int DEADLINE_MARGIN_MILLIS = 750;
+
+/**
+ * Joins 32 KB strings without end: each join is one instruction of C work, so the clock stops it long before
+ * the instruction budget. Blocks of megabytes would come from the system one by one, which on a busy machine
+ * can take longer than the margin.
+ */
 const char* const CONCATENATION_LOOP =
-	"local s = 'xxxxxxxx' for i = 1, 18 do s = s .. s end\nwhile true do local t = s .. s end\n";
+	"local s = 'xxxxxxxx' for i = 1, 12 do s = s .. s end\nwhile true do local t = s .. s end\n";
 
 class OutsideTextTest : public LevelFixture
 {
@@ -34,8 +50,7 @@ protected:
 	{
 		LevelFixture::SetUp();
 		REQUIRE_TOOL("7zz");
-		// A short deadline keeps the texts that run until it quick; the others end well before it.
-		setSetting(SANDBOX_DEADLINE_SETTING, "1");
+		setSetting(SANDBOX_DEADLINE_SETTING, std::to_string(DEADLINE_MILLIS / 1000.0).c_str());
 		testsupport::runIn(documents.path(), "mkdir editor");
 		run("function update() frames = (frames or 0) + 1 end function removeBlocks() end");
 	}
@@ -69,15 +84,20 @@ protected:
 		return host()->getNumber("frames") == before + 3.f;
 	}
 
-	/** Downloads text as the level of key; the load status at the end. */
-	LoadStatus download(const std::string& text, const std::string& key)
+	/** Downloads a packaged level as the level of key; the load status at the end. */
+	LoadStatus downloadPackaged(const std::string& packaged, const std::string& key)
 	{
 		run("levelURLbase = '" + server.url("/index?") + "'");
 		server.route("/index", okReply("url," + server.url("/level") + ",error,0"));
-		server.route("/level", okReply(packagedLevel(text)));
+		server.route("/level", okReply(packaged));
 		run("loadLevelFile('levels/absent', '" + key + "')");
 		waitForStatus();
 		return loadStatus();
+	}
+
+	LoadStatus download(const std::string& text, const std::string& key)
+	{
+		return downloadPackaged(packagedLevel(text), key);
 	}
 
 	/** Loads the saved copy of key, with no server to fall back on; the final status. */
@@ -117,12 +137,24 @@ TEST_F(OutsideTextTest, HostileTextIsRefusedOnEveryWayInAndTheGameGoesOn)
 		{"metatable", "world = setmetatable({}, { __index = function() end })\n", "setmetatable"},
 		{"cycle", "world = { a = {} }\nworld.a.back = world\n", "contains itself"},
 	};
+	// Each way in runs the text once, so it costs at most the deadline: the texts that run until it show that
+	// every way keeps to it, and that it is the setting's.
+	const auto withinDeadline = [](const char* way, const std::function<void()>& enter) {
+		const auto start = std::chrono::steady_clock::now();
+		enter();
+		const auto taken = std::chrono::steady_clock::now() - start;
+		EXPECT_LE(std::chrono::duration_cast<std::chrono::milliseconds>(taken).count(),
+			DEADLINE_MILLIS + DEADLINE_MARGIN_MILLIS)
+			<< way;
+	};
 	const std::string before = interpreterPrint();
 	for (const auto& c : cases)
 	{
 		SCOPED_TRACE(c.name);
+		const std::string packaged = packagedLevel(c.text);
 		// A download: a download error with the reason; nothing kept for "loadLevel", no copy saved.
-		const LoadStatus status = download(c.text, "fresh");
+		LoadStatus status{};
+		withinDeadline("download", [&] { status = downloadPackaged(packaged, "fresh"); });
 		EXPECT_EQ(-1, status.status);
 		EXPECT_EQ(LEVEL_TEXT_REFUSED, status.error);
 		EXPECT_NE(std::string::npos, status.errorMsg.find(c.reason)) << status.errorMsg;
@@ -131,17 +163,17 @@ TEST_F(OutsideTextTest, HostileTextIsRefusedOnEveryWayInAndTheGameGoesOn)
 		EXPECT_EQ(nullptr, host()->getLoadState()->levelRun);
 
 		// A saved copy fails its trial run.
-		writeDocument("copy.lua", packagedLevel(c.text));
-		EXPECT_EQ(-1, loadSavedCopy("copy"));
+		writeDocument("copy.lua", packaged);
+		withinDeadline("saved copy", [&] { EXPECT_EQ(-1, loadSavedCopy("copy")); });
 
 		// An editor file: "loadLevel" keeps the previous level.
 		writeDocument("editor/edited.lua", c.text);
-		EXPECT_TRUE(editorLevelRefused("edited"));
+		withinDeadline("editor file", [&] { EXPECT_TRUE(editorLevelRefused("edited")); });
 
 		// A save file: reported with the reason.
 		recorded.events().clear();
 		writeSave("settings.lua", c.text);
-		host()->loadSavedLuaFile("settings.lua");
+		withinDeadline("save file", [&] { host()->loadSavedLuaFile("settings.lua"); });
 		ASSERT_EQ(1u, recorded.events().size());
 		EXPECT_EQ("Load failed", recorded.events()[0].name);
 		EXPECT_NE(std::string::npos, recorded.events()[0].reason.find(c.reason)) << recorded.events()[0].reason;

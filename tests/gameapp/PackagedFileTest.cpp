@@ -68,19 +68,19 @@ TEST_F(PackagedFileTest, FailuresLeaveTheTargetAsItWasAndOnlyBrokenTextIsReporte
 {
 	REQUIRE_TOOL("7zz");
 	const std::string archive = ziptest::make7z({{"file.lua", "a = 1\n"}});
+	// A wrong key's noise mostly fails the padding check, and now and then (the archive differs each run)
+	// passes it and is no archive: the line is the same either way, as it is for a damaged archive.
+	const char* const unreadable = "EXCEPTION: Cannot read scripts/blocks.lua: wrong content key or damaged file\n";
 	const struct
 	{
 		const char* name;
 		std::string bytes;
 		const char* reason; // text in the "Load failed" reason; null when nothing is reported
-		const char* printed; // the start of the line printed for a file that cannot be read; "" for none
+		const char* printed; // the line printed for a file that cannot be read; "" for none
 	} cases[] = {
-		{"wrong key", encrypted(SAVE_KEY_HEX, archive), nullptr,
-			"EXCEPTION: Cannot read scripts/blocks.lua: wrong content key or damaged file\n"},
-		{"damaged archive", encrypted(CONTENT_KEY_HEX, archive.substr(0, archive.size() / 2)), nullptr,
-			"EXCEPTION: Cannot read scripts/blocks.lua: damaged archive: Error opening 7zip file. Error "},
-		{"no archive", encrypted(CONTENT_KEY_HEX, "a = 1\n"), nullptr,
-			"EXCEPTION: Cannot read scripts/blocks.lua: damaged archive: Error opening 7zip file. Error "},
+		{"wrong key", encrypted(SAVE_KEY_HEX, archive), nullptr, unreadable},
+		{"damaged archive", encrypted(CONTENT_KEY_HEX, archive.substr(0, archive.size() / 2)), nullptr, unreadable},
+		{"no archive", encrypted(CONTENT_KEY_HEX, "a = 1\n"), nullptr, unreadable},
 		{"syntax error", encrypted(CONTENT_KEY_HEX, ziptest::make7z({{"file.lua", "a = = 1\n"}})),
 			"Error while compiling Lua: ", ""},
 		{"run-time error", encrypted(CONTENT_KEY_HEX, ziptest::make7z({{"file.lua", "a = 1\nb = nothing.x\n"}})),
@@ -96,15 +96,7 @@ TEST_F(PackagedFileTest, FailuresLeaveTheTargetAsItWasAndOnlyBrokenTextIsReporte
 		host()->loadPackagedLuaFile("scripts/blocks.lua", "blockTable");
 		const std::string printed = testing::internal::GetCapturedStdout();
 
-		if (*c.printed)
-		{
-			EXPECT_EQ(0u, printed.find(c.printed)) << printed;
-			EXPECT_EQ(printed.size() - 1, printed.find('\n')) << "one line: " << printed;
-		}
-		else
-		{
-			EXPECT_EQ("", printed);
-		}
+		EXPECT_EQ(c.printed, printed);
 		EXPECT_TRUE(host()->getTable("blockTable").getBoolean("kept"));
 		if (!c.reason)
 		{
@@ -137,23 +129,31 @@ TEST_F(PackagedFileTest, AMissingFileRaisesNothing)
 	EXPECT_TRUE(recorded.events().empty());
 }
 
-TEST_F(PackagedFileTest, UnpackingNeedsTheKeyAndAnIntactArchive)
+TEST_F(PackagedFileTest, UnpackingNeedsTheKeyAndAnIntactArchiveAndAnyFailureSaysSo)
 {
 	REQUIRE_TOOL("7zz");
-	const std::string packaged = encrypted(CONTENT_KEY_HEX, ziptest::make7z({{"file.lua", "x = 1\n"}}));
+	const std::string archive = ziptest::make7z({{"file.lua", "x = 1\n"}});
+	const std::string packaged = encrypted(CONTENT_KEY_HEX, archive);
 	EXPECT_EQ("x = 1\n", stringOf(unpackPackagedFile(keyOf(CONTENT_KEY_HEX), bytesOf(packaged))));
 
-	// A wrong key gives noise: mostly its padding check fails, but now and then (the archive differs each
-	// run) the padding passes and the noise is no archive. Either way nothing comes out of it.
 	const auto unpackMessage = [](const char* keyHex, const std::string& bytes) {
 		return testsupport::thrownMessage<lang::Exception>([&] { unpackPackagedFile(keyOf(keyHex), bytesOf(bytes)); });
 	};
-	unpackMessage(SAVE_KEY_HEX, packaged);
-	// Both ways on purpose: bytes that do not decrypt say so, noise that does is a damaged archive in the
-	// reader's words.
-	EXPECT_EQ(WRONG_KEY_CAUSE, unpackMessage(CONTENT_KEY_HEX, packaged.substr(0, packaged.size() - 1)));
-	const std::string noise = unpackMessage(SAVE_KEY_HEX, encrypted(SAVE_KEY_HEX, "noise, not an archive"));
-	EXPECT_EQ(std::string(DAMAGED_ARCHIVE_CAUSE) + ": Error opening 7zip file. Error 17", noise);
+	// Noise that decrypts is what a wrong key gives when its padding happens to pass, and what a damaged
+	// archive gives under the right key: neither can be told from the other, so both say the same.
+	const struct
+	{
+		const char* name;
+		const char* keyHex;
+		std::string bytes;
+	} cases[] = {
+		{"wrong key", SAVE_KEY_HEX, packaged},
+		{"cut short", CONTENT_KEY_HEX, packaged.substr(0, packaged.size() - 1)},
+		{"noise that decrypts", SAVE_KEY_HEX, encrypted(SAVE_KEY_HEX, "noise, not an archive")},
+		{"half an archive", CONTENT_KEY_HEX, encrypted(CONTENT_KEY_HEX, archive.substr(0, archive.size() / 2))},
+	};
+	for (const auto& c : cases)
+		EXPECT_EQ(WRONG_KEY_CAUSE, unpackMessage(c.keyHex, c.bytes)) << c.name;
 }
 
 } // namespace

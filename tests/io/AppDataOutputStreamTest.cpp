@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fstream>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -267,13 +268,11 @@ TEST_F(AppDataOutputStreamTest, RenameFailureNamesItsReasonAndLeavesNoTemporaryF
 
 TEST_F(AppDataOutputStreamTest, TemporaryFilesOfKilledWritersOfTheFileGoAtItsNextSave)
 {
-	// A process that is gone: its id is free once it has been waited for.
-	const pid_t gone = fork();
-	ASSERT_GE(gone, 0);
-	if (gone == 0)
-		_exit(0);
-	ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
-	const std::string dead = std::to_string(gone);
+	// A process that cannot be alive: the system gives only ids below pid_max, so that one never runs.
+	long long pidMax = 0;
+	ASSERT_TRUE(std::ifstream("/proc/sys/kernel/pid_max") >> pidMax);
+	ASSERT_EQ(ESRCH, kill(static_cast<pid_t>(pidMax), 0) == 0 ? 0 : errno);
+	const std::string dead = std::to_string(pidMax);
 	const std::string live = std::to_string(getppid());
 	const std::string self = std::to_string(getpid());
 

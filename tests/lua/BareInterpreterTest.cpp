@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -44,7 +45,6 @@ std::string nestedTables(int depth)
 
 TEST(BareInterpreterTest, HostileTextIsStoppedWithAMessageNamingFileAndLimit)
 {
-	const lua::BareLimits shortDeadline = {1000000000000LL, 16 * 1024 * 1024, 200};
 	const lua::BareLimits smallBudget = {100000, 16 * 1024 * 1024, 60000};
 	const lua::BareLimits smallMemory = {10000000, 1024 * 1024, 60000};
 	const struct
@@ -63,10 +63,6 @@ TEST(BareInterpreterTest, HostileTextIsStoppedWithAMessageNamingFileAndLimit)
 		{"no library function", "print('hi')\n", ROOMY, "attempt to call global 'print'"},
 		{"no metatables", "t = setmetatable({}, {})\n", ROOMY, "attempt to call global 'setmetatable'"},
 		{"no globals table", "_G.owned = true\n", ROOMY, "attempt to index global '_G'"},
-		// Each join is one instruction of C work on megabytes: only the clock stops it.
-		{"concatenation loop",
-			"local s = 'xxxxxxxx' for i = 1, 18 do s = s .. s end\nwhile true do local t = s .. s end\n",
-			shortDeadline, "ran past its deadline of 200 ms"},
 		{"endless loop", "while true do end\n", smallBudget, "ran past its instruction budget (100000 instructions)"},
 		{"memory bomb", "local s = 'x' while true do s = s .. s end\n", smallMemory,
 			"needs more than its 1048576 bytes of memory"},
@@ -77,7 +73,6 @@ TEST(BareInterpreterTest, HostileTextIsStoppedWithAMessageNamingFileAndLimit)
 		{"bytecode", PRECOMPILED, ROOMY, "Precompiled Lua chunk refused: @hostile.lua"},
 		{"cycle", "t = { a = {} }\nt.a.back = t\n", ROOMY, "holds a table that contains itself"},
 		{"too deep", nestedTables(lua::MAX_DATA_DEPTH + 1), ROOMY, "nests tables deeper than 64"},
-		{"too many values", "t = {} for i = 1, 100001 do t[i] = true end\n", ROOMY, "holds more than 100000 values"},
 		// Sharing one table over and over would multiply the copy: the count stops it.
 		{"shared table doubling",
 			"local t = {1} for i = 1, 40 do t = {t, t} end\nroot = t\n", ROOMY, "holds more than 100000 values"},
@@ -89,6 +84,85 @@ TEST(BareInterpreterTest, HostileTextIsStoppedWithAMessageNamingFileAndLimit)
 		EXPECT_NE(std::string::npos, message.find("hostile.lua")) << message;
 		EXPECT_NE(std::string::npos, message.find(c.message)) << message;
 	}
+}
+
+/**
+ * How long after its deadline a run may end: room for a busy machine and the sanitizers, yet far below
+ * the seconds that text which no look at the clock stops would take.
+ */
+const int DEADLINE_MARGIN_MILLIS = 500;
+
+/**
+ * Joins 32 KB strings without end: each join is one instruction of C work. Blocks of megabytes would come
+ * from the system one by one, which on a busy machine can take longer than the margin.
+ */
+const char* const CONCATENATION_LOOP =
+	"local s = 'xxxxxxxx' for i = 1, 12 do s = s .. s end\nwhile true do local t = s .. s end\n";
+
+/**
+ * 11 doublings of a kilobyte to 2 MB, then one join of 30 copies: some 80 instructions, fewer than the
+ * hook's interval, but tens of megabytes of C work. Only the allocator can see the clock in it.
+ */
+std::string fewInstructionsMuchCopying()
+{
+	std::string text = "local s = '" + std::string(1024, 'x') + "' for i = 1, 11 do s = s .. s end\nlocal t = s";
+	for (int i = 1; i < 30; ++i)
+		text += " .. s";
+	return text + "\n";
+}
+
+TEST(BareInterpreterTest, TextPastItsDeadlineIsStoppedSoonAfterIt)
+{
+	const long long manyInstructions = 1000000000000LL;
+	const long long muchMemory = 256 * 1024 * 1024;
+	// The hook never looks at this text: on a budget of one instruction it runs up to the join, where it
+	// meets a memory cap below the join's size.
+	const long long belowTheJoin = 32 * 1024 * 1024;
+	const std::string belowMessage = runMessage(fewInstructionsMuchCopying(), {1, belowTheJoin, 60000});
+	EXPECT_NE(std::string::npos, belowMessage.find("needs more than its 33554432 bytes")) << belowMessage;
+
+	const struct
+	{
+		const char* name;
+		std::string text;
+		int deadlineMillis;
+	} cases[] = {
+		{"few instructions, much copying", fewInstructionsMuchCopying(), 1},
+		{"concatenation loop", CONCATENATION_LOOP, 200},
+		{"endless loop", "while true do end\n", 200},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		lua::BareInterpreter bare("hostile.lua", {manyInstructions, muchMemory, c.deadlineMillis});
+		const auto start = std::chrono::steady_clock::now();
+		const std::string message = testsupport::thrownMessage<lua::LuaException>(
+			[&] { bare.run(c.text.data(), static_cast<int>(c.text.size())); });
+		const long long takenMillis = std::chrono::duration_cast<std::chrono::milliseconds>(
+			std::chrono::steady_clock::now() - start).count();
+		EXPECT_NE(std::string::npos,
+			message.find("hostile.lua ran past its deadline of " + std::to_string(c.deadlineMillis) + " ms"))
+			<< message;
+		EXPECT_LE(takenMillis, c.deadlineMillis + DEADLINE_MARGIN_MILLIS);
+	}
+}
+
+TEST(BareInterpreterTest, DataOfExactlyTheBoundsValuesIsCopiedAndOneMoreIsRefused)
+{
+	// The global t is one value, each of its entries another.
+	const auto listOf = [](int entries) {
+		return "t = {} for i = 1, " + std::to_string(entries) + " do t[i] = true end\n";
+	};
+	const std::string atBound = listOf(lua::MAX_DATA_VALUES - 1);
+	lua::LuaState state;
+	lua::LuaTable target(&state);
+	lua::BareInterpreter bare("bound.lua", ROOMY);
+	bare.run(atBound.data(), static_cast<int>(atBound.size()));
+	bare.copyData(&state, &target);
+	EXPECT_EQ(lua::MAX_DATA_VALUES - 1, target.getTable("t").size());
+
+	const std::string message = runMessage(listOf(lua::MAX_DATA_VALUES));
+	EXPECT_NE(std::string::npos, message.find("hostile.lua holds more than 100000 values")) << message;
 }
 
 TEST(BareInterpreterTest, OnlyDataComesBackAndIsCopiedWhole)

@@ -6,7 +6,7 @@
 #include "pf/MainThreadQueue.h"
 #include "pf/PlatformInfo.h"
 #include "pf/WebViewBackend.h"
-#include "pf/WebViewWebKitGtk.h"
+#include "pf/WebViewModuleLoader.h"
 #include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>

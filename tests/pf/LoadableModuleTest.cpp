@@ -1,4 +1,4 @@
-// The module loader: where modules are looked for, entry points found once opened, and failures that say why.
+// The module loader: modules only from folders the game chose, opened once and kept, failures that say why.
 #include "pf/LoadableModule.h"
 #include "pf/MovieDecoder.h"
 #include "pf/PlatformInfo.h"
@@ -7,20 +7,57 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstddef>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <string>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
 {
+
+/** A path with its links resolved, as the system names the running program. */
+std::string realPath(const char* path)
+{
+	char resolved[PATH_MAX];
+	return realpath(path, resolved) ? resolved : path;
+}
+
+/** The tests' own module (tests/pf/modules), built beside the test program, and its entry point. */
+const std::string COUNTING_PATH = realPath(LOAD_COUNTING_MODULE);
+const std::string PROGRAM_FOLDER = COUNTING_PATH.substr(0, COUNTING_PATH.rfind('/'));
+const char* const COUNTING_MODULE = COUNTING_PATH.c_str() + PROGRAM_FOLDER.size() + 1;
+const char COUNTING_ENTRY[] = "loadCountingModuleEntry";
+/** Where the module counts its loads. */
+const char LOAD_COUNT_VARIABLE[] = "LOAD_COUNTING_MODULE_LOADS";
 
 class LoadableModuleTest : public ::testing::Test
 {
 protected:
 	const pf::PlatformInfo savedInfo = pf::PlatformInfo::get();
 	testsupport::ScratchDir scratch{"modules"};
+	std::string savedFolder;
 
-	void TearDown() override { pf::PlatformInfo::set(savedInfo); }
+	void SetUp() override
+	{
+		char folder[PATH_MAX];
+		ASSERT_NE(nullptr, getcwd(folder, sizeof(folder)));
+		savedFolder = folder;
+	}
+
+	void TearDown() override
+	{
+		pf::PlatformInfo::set(savedInfo);
+		EXPECT_EQ(0, chdir(savedFolder.c_str()));
+	}
 
 	void useFolder(const std::string& folder)
 	{
@@ -28,27 +65,120 @@ protected:
 		info.setSetting("modules", folder.c_str());
 		pf::PlatformInfo::set(info);
 	}
+
+	/** What entry says when it fails; "" when it finds the entry point. */
+	static std::string entryError(const char* file, const char* entryName)
+	{
+		lang::String error;
+		return pf::LoadableModule::entry(file, entryName, &error) ? "" : error.c_str();
+	}
 };
 
-TEST_F(LoadableModuleTest, ModulesAreLookedForBesideTheExecutableUnlessTheSettingSaysWhere)
+/**
+ * Makes this process's readlink calls fail with ENOENT, as where /proc is not mounted; false where the
+ * system cannot filter its calls. For a child process only: it cannot be undone.
+ */
+bool failReadlinkCalls()
 {
-	useFolder("");
-	char executable[PATH_MAX] = {};
-	ASSERT_GT(readlink("/proc/self/exe", executable, sizeof(executable) - 1), 0);
-	const std::string path = executable;
-	EXPECT_EQ(path.substr(0, path.rfind('/')), pf::LoadableModule::folder().c_str());
-
-	useFolder(scratch.path());
-	EXPECT_EQ(scratch.path(), pf::LoadableModule::folder().c_str());
+#if defined(__x86_64__) || defined(__aarch64__)
+#if defined(__x86_64__)
+	const unsigned arch = AUDIT_ARCH_X86_64;
+#else
+	const unsigned arch = AUDIT_ARCH_AARCH64;
+#endif
+	sock_filter filter[] = {
+		BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+		BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, arch, 1, 0),
+		BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+		BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+#ifdef SYS_readlink
+		BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_readlink, 2, 0),
+#endif
+		BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_readlinkat, 1, 0),
+		BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+		BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOENT),
+	};
+	sock_fprog program = {static_cast<unsigned short>(sizeof(filter) / sizeof(filter[0])), filter};
+	return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+#else
+	return false;
+#endif
 }
 
-TEST_F(LoadableModuleTest, AnEntryPointIsFoundInTheOpenedModule)
+/** Where a child's report starts when it could not take readlink away. */
+const char NO_FILTER[] = "no call filter: ";
+
+/**
+ * What entry says for the counting module in a child process that cannot read /proc/self/exe and whose
+ * current folder holds the module.
+ */
+std::string errorWithoutExecutableLink()
 {
+	int pipeEnds[2];
+	if (pipe(pipeEnds) != 0)
+		return "no pipe";
+	const pid_t child = fork();
+	if (child == 0)
+	{
+		close(pipeEnds[0]);
+		std::string said;
+		if (chdir(PROGRAM_FOLDER.c_str()) != 0 || !failReadlinkCalls())
+		{
+			said = NO_FILTER + std::to_string(errno);
+		}
+		else
+		{
+			lang::String error;
+			said = pf::LoadableModule::entry(COUNTING_MODULE, COUNTING_ENTRY, &error) ? "loaded" : error.c_str();
+		}
+		const ssize_t written = write(pipeEnds[1], said.data(), said.size());
+		_exit(written == static_cast<ssize_t>(said.size()) ? 0 : 1);
+	}
+	close(pipeEnds[1]);
+	std::string said;
+	char buffer[256];
+	ssize_t got;
+	while ((got = read(pipeEnds[0], buffer, sizeof(buffer))) > 0)
+		said.append(buffer, static_cast<size_t>(got));
+	close(pipeEnds[0]);
+	int status = 0;
+	if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+		return "the child failed: " + said;
+	return said;
+}
+
+TEST_F(LoadableModuleTest, ModulesComeFromBesideTheExecutableOrFromTheAbsoluteFolderTheSettingNames)
+{
+	// A module of the same name in the current folder is never the one loaded.
+	testsupport::writeFile(scratch.file(COUNTING_MODULE), std::string(256, 'x'));
+	ASSERT_EQ(0, chdir(scratch.path().c_str()));
+
+	useFolder("");
+	EXPECT_EQ("", entryError(COUNTING_MODULE, COUNTING_ENTRY));
+	const std::string movieError = entryError(pf::MOVIE_MODULE, pf::MOVIE_MODULE_ENTRY);
+	EXPECT_NE(std::string::npos, movieError.find(PROGRAM_FOLDER + "/" + pf::MOVIE_MODULE)) << movieError;
+
 	useFolder(ENGINE_MODULE_DIR);
-	lang::String error;
-	void* first = pf::LoadableModule::entry(pf::MOVIE_MODULE, pf::MOVIE_MODULE_ENTRY, &error);
-	ASSERT_NE(nullptr, first) << error.c_str();
-	EXPECT_EQ(first, pf::LoadableModule::entry(pf::MOVIE_MODULE, pf::MOVIE_MODULE_ENTRY, &error));
+	EXPECT_EQ("", entryError(pf::MOVIE_MODULE, pf::MOVIE_MODULE_ENTRY));
+	const std::string countingError = entryError(COUNTING_MODULE, COUNTING_ENTRY);
+	EXPECT_NE(std::string::npos, countingError.find(std::string(ENGINE_MODULE_DIR) + "/" + COUNTING_MODULE))
+		<< countingError;
+}
+
+TEST_F(LoadableModuleTest, AModuleIsOpenedOnceAndStaysOpen)
+{
+	useFolder(PROGRAM_FOLDER);
+	for (int i = 0; i < 3; ++i)
+		ASSERT_EQ("", entryError(COUNTING_MODULE, COUNTING_ENTRY));
+	useFolder("");
+	ASSERT_EQ("", entryError(COUNTING_MODULE, COUNTING_ENTRY));
+
+	const char* loads = getenv(LOAD_COUNT_VARIABLE);
+	EXPECT_EQ(std::string("1"), loads ? loads : "never");
+	void* resident = dlopen(COUNTING_PATH.c_str(), RTLD_NOW | RTLD_NOLOAD);
+	EXPECT_NE(nullptr, resident) << "the module was closed";
+	if (resident)
+		dlclose(resident);
 }
 
 TEST_F(LoadableModuleTest, EachFailureNamesTheModuleAndWhatTheLoaderSaid)
@@ -68,12 +198,31 @@ TEST_F(LoadableModuleTest, EachFailureNamesTheModuleAndWhatTheLoaderSaid)
 	for (const auto& c : cases)
 	{
 		useFolder(c.folder);
-		lang::String error;
-		EXPECT_EQ(nullptr, pf::LoadableModule::entry(c.file, c.entry, &error)) << c.file;
-		const std::string said = error.c_str();
+		const std::string said = entryError(c.file, c.entry);
 		EXPECT_NE(std::string::npos, said.find(c.folder + "/" + c.file)) << said;
 		EXPECT_NE(std::string::npos, said.find(c.reason)) << said;
 	}
+}
+
+TEST_F(LoadableModuleTest, AFolderTheGameDidNotChooseIsRefusedSayingWhy)
+{
+	// Relative folders would depend on where the game was started; the current one holds the module.
+	ASSERT_EQ(0, chdir(PROGRAM_FOLDER.c_str()));
+	for (const char* folder : {"rel/dir", ".", "./"})
+	{
+		useFolder(folder);
+		EXPECT_EQ(std::string("The module ") + COUNTING_MODULE +
+				" cannot be loaded: the modules setting must be an absolute folder, not \"" + folder + "\"",
+			entryError(COUNTING_MODULE, COUNTING_ENTRY));
+	}
+
+	useFolder("");
+	const std::string said = errorWithoutExecutableLink();
+	if (said.rfind(NO_FILTER, 0) == 0)
+		GTEST_SKIP() << "this system lets no process filter its calls (" << said << ")";
+	EXPECT_EQ(std::string("The module ") + COUNTING_MODULE +
+			" cannot be loaded: the game's own folder is unknown (/proc/self/exe: No such file or directory)",
+		said);
 }
 
 } // namespace

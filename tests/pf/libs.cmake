@@ -1,3 +1,11 @@
 # The video player and module loader tests open the engine's modules from the folder the game keeps them in.
-add_dependencies(${name} ${ENGINE_MODULES})
+add_dependencies(${name} ${ENGINE_MODULE_TARGETS})
 target_compile_definitions(${name} PRIVATE ENGINE_MODULE_DIR="$<TARGET_FILE_DIR:movie_ffmpeg>")
+
+# A module of the loader tests' own, beside the test program as the game's modules are beside the game: it
+# counts how often the system loads it.
+add_library(load_counting_module MODULE "${dir}/modules/LoadCountingModule.c")
+set_target_properties(load_counting_module PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY "$<TARGET_FILE_DIR:${name}>"
+  C_VISIBILITY_PRESET hidden)
+add_dependencies(${name} load_counting_module)
+target_compile_definitions(${name} PRIVATE LOAD_COUNTING_MODULE="$<TARGET_FILE:load_counting_module>")

@@ -1,7 +1,12 @@
 // Lua is built as C++ with 32-bit float numbers printed with "%.6g".
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "lang/Exception.h"
 #include "lang/Format.h"
@@ -87,4 +92,25 @@ TEST(LuaBuild, LibraryConversionsOfHugeNumbersAreDefined) {
     };
     for (const auto& c : cases) EXPECT_EQ(evalToString(L, c.first), c.second) << c.first;
     lua_close(L);
+}
+
+// Repeating nothing gives nothing at once, however large the count: a loop over a count near the largest
+// int is 2^31 empty appends. A child process runs ten such repeats with one second of processor time, many
+// times what they need and a fraction of what the loop would take, so the system ends the child if it loops.
+TEST(LuaBuild, RepeatingAnEmptyStringCostsNoLoopOverTheCount) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit noCoreFile = {0, 0};
+        const rlimit oneSecond = {1, 2};  // the stop signal after one second, the kill after two
+        if (setrlimit(RLIMIT_CORE, &noCoreFile) != 0 || setrlimit(RLIMIT_CPU, &oneSecond) != 0) _exit(2);
+        lua_State* L = luaL_newstate();
+        luaL_openlibs(L);
+        _exit(luaL_dostring(L, "for i = 1, 10 do assert(string.rep('', 2147483520) == '') end") == 0 ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const std::string end = WIFEXITED(status) ? "exit " + std::to_string(WEXITSTATUS(status))
+                                              : "signal " + std::to_string(WTERMSIG(status));
+    EXPECT_EQ(end, "exit 0") << "signal " << SIGXCPU << " ends a process whose processor time is up";
 }

@@ -1,5 +1,5 @@
-// The web view's Linux backend: WebKitGTK browser views over the game window, from a module opened on first use.
-#include "pf/WebViewWebKitGtk.h"
+// Loads the web view module on first use and makes the game's web views WebKitGTK views over the game window.
+#include "pf/WebViewModuleLoader.h"
 
 #include "pf/LoadableModule.h"
 #include "pf/WebViewBackend.h"

@@ -1,4 +1,4 @@
-// The web view's Linux backend: WebKitGTK browser views over the game window, from a module opened on first use.
+// Loads the web view module on first use and makes the game's web views WebKitGTK views over the game window.
 #pragma once
 
 #include <functional>
