@@ -63,7 +63,7 @@ TEST(DisplayLossTest, TheDisplayGoingAwayEndsTheGameAsACloseDoesWithItsProgressS
 		SCOPED_TRACE(c.how);
 		testsupport::PrivateXServer server;
 		ASSERT_TRUE(server.ok()) << "Xvfb did not start";
-		Display* display = XOpenDisplay(server.display().c_str());
+		Display* display = server.connect();
 		ASSERT_NE(nullptr, display);
 		testsupport::ScratchDir scratch("displayloss");
 		const std::string documents = scratch.file("documents");

@@ -77,7 +77,7 @@ TEST(AlertBoxPlacementTest, TheBoxIsCentredAcrossTheGameWindowAndAThirdDownWitho
 		SCOPED_TRACE(testing::Message() << "window " << c.width << "x" << c.height << " at " << c.x << "," << c.y);
 		testsupport::PrivateXServer server;
 		ASSERT_TRUE(server.ok()) << "Xvfb did not start";
-		Display* display = XOpenDisplay(server.display().c_str());
+		Display* display = server.connect();
 		ASSERT_NE(nullptr, display);
 
 		testsupport::ScratchDir scratch("alertbox");

@@ -23,6 +23,12 @@ extern char** environ;
 namespace testsupport
 {
 
+/** The test's own requests about another client's windows fail when those vanish meanwhile: no test failure. */
+inline int ignoreXError(Display*, XErrorEvent*)
+{
+	return 0;
+}
+
 /**
  * Starts Xvfb on a display it picks itself (-displayfd) and ends it with the
  * object. ok() tells whether it accepts clients; display() is its name
@@ -69,6 +75,17 @@ public:
 
 	bool ok() const { return !m_display.empty(); }
 	const std::string& display() const { return m_display; }
+
+	/**
+	 * A connection of the test's own, or null. Xlib's default handler would
+	 * end the test at an error about a window that was gone by the time it
+	 * was asked about; the test judges by the answers instead.
+	 */
+	Display* connect() const
+	{
+		XSetErrorHandler(ignoreXError);
+		return XOpenDisplay(m_display.c_str());
+	}
 
 	/**
 	 * Starts a program as a client of this server: DISPLAY names it, SDL's
