@@ -23,9 +23,6 @@ using demoscript::quoted;
 /** Build folders whose keys steps run at once. */
 const int BUILDS = 4;
 
-/** The build folder that held keys of its own before. */
-const int BUILD_WITH_OLD_KEYS = BUILDS - 1;
-
 class DemoKeysTest : public ::testing::Test
 {
 protected:
@@ -65,8 +62,6 @@ TEST_F(DemoKeysTest, BuildsOfOneUserCopyTheKeysMadeOnceForTheUser)
 	std::vector<std::string> builds;
 	for (int i = 0; i < BUILDS; ++i)
 		builds.push_back(folder("build" + std::to_string(i)));
-	const std::string oldKeys = hosttest::keysFileText();
-	testsupport::writeFile(builds[BUILD_WITH_OLD_KEYS] + "/keys.conf", oldKeys);
 	const std::string home = folder("home");
 
 	// No keys yet: the builds that start at once agree on the one set that is made.
@@ -74,7 +69,6 @@ TEST_F(DemoKeysTest, BuildsOfOneUserCopyTheKeysMadeOnceForTheUser)
 	const std::string userFolder = home + "/.config/blockglider";
 	const std::string userKeys = testsupport::readFile(userFolder + "/demo-keys.conf");
 	ASSERT_NO_THROW(GameKeys::loadFile((userFolder + "/demo-keys.conf").c_str())) << "not a keys file";
-	EXPECT_NE(oldKeys, userKeys);
 	EXPECT_EQ(std::vector<std::string>{"demo-keys.conf"}, testsupport::listFolder(userFolder));
 	for (const std::string& path : {userFolder + "/demo-keys.conf", builds[0] + "/keys.conf"})
 	{
@@ -84,15 +78,45 @@ TEST_F(DemoKeysTest, BuildsOfOneUserCopyTheKeysMadeOnceForTheUser)
 	}
 	for (const std::string& build : builds)
 		EXPECT_EQ(userKeys, testsupport::readFile(build + "/keys.conf")) << build;
-	// The build folder's old keys gave way, and the build said so.
-	EXPECT_NE(std::string::npos, testsupport::readFile(scratch.file("keys-output.txt"))
-		.find(builds[BUILD_WITH_OLD_KEYS] + "/keys.conf held other keys"))
+
+	// A build folder with other keys than the user's gives way to them, and the build says so.
+	const std::string other = folder("other");
+	testsupport::writeFile(other + "/keys.conf", hosttest::keysFileText());
+	ASSERT_TRUE(runKeysSteps({other}, "HOME=" + quoted(home)));
+	EXPECT_EQ(userKeys, testsupport::readFile(other + "/keys.conf"));
+	EXPECT_NE(std::string::npos,
+		testsupport::readFile(scratch.file("keys-output.txt")).find(other + "/keys.conf held other keys"))
 		<< testsupport::readFile(scratch.file("keys-output.txt"));
 
 	// A later build, of a fresh folder, takes the same keys.
 	const std::string later = folder("later");
 	ASSERT_TRUE(runKeysSteps({later}, "HOME=" + quoted(home)));
 	EXPECT_EQ(userKeys, testsupport::readFile(later + "/keys.conf"));
+}
+
+TEST_F(DemoKeysTest, TheFirstBuildOfAUserKeepsTheKeysItsFolderHadForThePlayersSaves)
+{
+	// A build folder from before keys were kept per user: the player saved with its keys.
+	const std::string build = folder("build");
+	const std::string oldKeys = hosttest::keysFileText();
+	testsupport::writeFile(build + "/keys.conf", oldKeys);
+	const std::string home = folder("home");
+	ASSERT_TRUE(runKeysSteps({build}, "HOME=" + quoted(home)));
+	const std::string userFile = home + "/.config/blockglider/demo-keys.conf";
+	EXPECT_EQ(oldKeys, testsupport::readFile(userFile));
+	EXPECT_EQ(oldKeys, testsupport::readFile(build + "/keys.conf"));
+	struct stat info;
+	ASSERT_EQ(0, stat(userFile.c_str(), &info));
+	EXPECT_EQ(0600u, info.st_mode & 0777u) << "the keys are the user's secret";
+
+	// A keys file without every key is nobody's: the user's keys are made anew.
+	const std::string partial = folder("partial");
+	testsupport::writeFile(partial + "/keys.conf", "content = " + std::string(64, 'a') + "\n");
+	const std::string otherHome = folder("other-home");
+	ASSERT_TRUE(runKeysSteps({partial}, "HOME=" + quoted(otherHome)));
+	const std::string made = testsupport::readFile(otherHome + "/.config/blockglider/demo-keys.conf");
+	EXPECT_NO_THROW(GameKeys::loadFile((otherHome + "/.config/blockglider/demo-keys.conf").c_str())) << made;
+	EXPECT_EQ(made, testsupport::readFile(partial + "/keys.conf"));
 }
 
 TEST_F(DemoKeysTest, ProgressSavedByOneBuildReadsBackInAnother)

@@ -159,31 +159,63 @@ std::string writeTemporary(const std::string& path, const std::string& text)
 	return temporary;
 }
 
-/**
- * The user's keys, made at random when the user has none yet. The new file is linked into place only
- * once complete, and a link never replaces a file: of two builds that make keys at once, one links its
- * own and the other takes those.
- */
-std::string userKeys(const std::string& path)
+/** The text of a keys file that holds every key; throws naming the file otherwise. */
+std::string completeKeysText(const std::string& path)
 {
-	if (access(path.c_str(), F_OK) != 0 && errno == ENOENT)
-	{
-		makeFolders(folderOf(path));
-		const std::string temporary = writeTemporary(path, randomKeysText());
-		const int linked = link(temporary.c_str(), path.c_str());
-		const int linkErrno = errno;
-		unlink(temporary.c_str());
-		errno = linkErrno;
-		if (linked == 0)
-			printf("data-maker: made the demo's keys of this user in %s\n", path.c_str());
-		else if (linkErrno != EEXIST)
-			throw systemError("cannot make " + path);
-	}
 	const std::string text = readText(path);
 	const std::map<std::string, Bytes> keys = parseKeys(text, path);
 	for (const char* name : KEY_NAMES)
 		keyNamed(keys, name, path);
 	return text;
+}
+
+/**
+ * The keys a user's first keys file holds: those of the build folder's keys file when it has all of
+ * them (a build made before keys were kept per user: the player's saves were made with them), else new
+ * random ones. Empty adopted means random.
+ */
+std::string firstKeysText(const std::string& buildKeysFile, std::string* adopted)
+{
+	if (access(buildKeysFile.c_str(), F_OK) == 0)
+	{
+		try
+		{
+			const std::string text = completeKeysText(buildKeysFile);
+			*adopted = buildKeysFile;
+			return text;
+		}
+		catch (const std::runtime_error&)
+		{
+			// Not a whole keys file: nothing anybody saved with.
+		}
+	}
+	return randomKeysText();
+}
+
+/**
+ * The user's keys, made when the user has none yet (see firstKeysText). The new file is linked into
+ * place only once complete, and a link never replaces a file: of two builds that make keys at once, one
+ * links its own and the other takes those.
+ */
+std::string userKeys(const std::string& path, const std::string& buildKeysFile)
+{
+	if (access(path.c_str(), F_OK) != 0 && errno == ENOENT)
+	{
+		makeFolders(folderOf(path));
+		std::string adopted;
+		const std::string temporary = writeTemporary(path, firstKeysText(buildKeysFile, &adopted));
+		const int linked = link(temporary.c_str(), path.c_str());
+		const int linkErrno = errno;
+		unlink(temporary.c_str());
+		errno = linkErrno;
+		if (linked == 0 && adopted.empty())
+			printf("data-maker: made the demo's keys of this user in %s\n", path.c_str());
+		else if (linked == 0)
+			printf("data-maker: the demo's keys of this user in %s are those of %s\n", path.c_str(), adopted.c_str());
+		else if (linkErrno != EEXIST)
+			throw systemError("cannot make " + path);
+	}
+	return completeKeysText(path);
 }
 
 } // namespace
@@ -211,7 +243,7 @@ std::string userKeysPath()
 void installKeys(const std::string& keysFile)
 {
 	const std::string userFile = userKeysPath();
-	const std::string keys = userKeys(userFile);
+	const std::string keys = userKeys(userFile, keysFile);
 	const bool present = access(keysFile.c_str(), F_OK) == 0;
 	if (present && readText(keysFile) == keys)
 		return;

@@ -21,9 +21,11 @@ std::string userKeysPath();
 /**
  * Installs the user's keys as the build folder's keys file: every build and checkout of the same user
  * packs and saves with the same keys, so a player's progress survives a rebuild. The first call makes
- * the user's file, at random, mode 0600, linked into place complete so that two builds at once agree
- * on one set. A keys file that holds other keys is replaced, and said so; one that holds the same is
- * left as it is, so that the data set that depends on it is not made again.
+ * the user's file, mode 0600, linked into place complete so that two builds at once agree on one set:
+ * with the keys keysFile already holds when it holds them all (a build folder's own keys from before,
+ * which the player's saves were made with), else at random. A keys file that holds other keys than the
+ * user's is replaced, and said so; one that holds the same is left as it is, so that the data set that
+ * depends on it is not made again.
  */
 void installKeys(const std::string& keysFile);
 
