@@ -4,7 +4,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config xz-utils patch
-  libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri
+  libsdl2-dev libx11-dev libgles-dev libegl-dev libgl1-mesa-dri
   libopenal-dev libmpg123-dev libminizip-dev libpng-dev zlib1g-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   7zip zip lame ffmpeg

@@ -69,8 +69,9 @@ int onXError(Display* display, XErrorEvent* error)
 
 int onXIOError(Display* display)
 {
+	// A child forked for a message box: its stdio buffers are copies of the game's, which writes them itself.
 	if (s_window != 0 && getpid() != s_watcher)
-		endProcess(FORKED_CHILD_STATUS);
+		_exit(FORKED_CHILD_STATUS);
 	if (!watching())
 		return s_previousIOError ? s_previousIOError(display) : 0;
 	// A second loss while closing (the toolkit's own display, say) cuts the close short: Xlib must not get

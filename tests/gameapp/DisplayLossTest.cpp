@@ -1,4 +1,4 @@
-// The game on an X display that goes away: its window destroyed, its connection killed, its server ended.
+// The game on an X display that goes away, its window destroyed, its connection killed or its server ended.
 #include "support/PrivateXServer.h"
 #include "support/ScratchDir.h"
 #include "support/Tools.h"

@@ -7,8 +7,8 @@ target_sources(${name} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/support/GLTestWindow
 target_link_libraries(${name} PRIVATE PNG::PNG SDL2::SDL2 vx3d_writer)
 target_compile_definitions(${name} PRIVATE ENGINE_GR_EXPECTED_DIR="${dir}/expected"
   ENGINE_README="${CMAKE_SOURCE_DIR}/README.md")
-# The demo run tests start the game on the built data set, also through scripts/run-game.sh; the packer
-# and keys tests run the data set's maker.
+# The demo run tests start the game on the built data set, also through scripts/run-game.sh and under X
+# servers of their own (the display loss tests); the packer and keys tests run the data set's maker.
 # A run of the game under the sanitizers takes up to half a minute on a busy machine, so tests get longer.
 set(test_timeout 120)
 if(TARGET game AND TARGET demo_data AND TARGET data-maker)
