@@ -16,7 +16,8 @@ namespace
 
 const int KEY_SIZE = 32;
 const int KEY_BITS = 8 * KEY_SIZE;
-const int BLOCK_SIZE = AES_BLOCK_SIZE;
+const int BLOCK_SIZE = DATA_CIPHER_BLOCK_BYTES;
+static_assert(BLOCK_SIZE == AES_BLOCK_SIZE, "the cipher's block");
 
 /** Set while callers' failure paths are tried: no cipher is to be had. */
 std::atomic<bool> s_cipherUnavailable(false);

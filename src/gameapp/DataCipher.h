@@ -11,6 +11,9 @@
  * their result and throw only lang::OutOfMemoryException. On failure output
  * holds input size + 16 bytes of no meaning.
  */
+/** Bytes of one cipher block: encrypting a text adds at most this many bytes of padding. */
+const int DATA_CIPHER_BLOCK_BYTES = 16;
+
 bool encryptData(const lang::Array<char>& key, const lang::Array<char>& input, lang::Array<char>& output);
 
 bool decryptData(const lang::Array<char>& key, const lang::Array<char>& input, lang::Array<char>& output);

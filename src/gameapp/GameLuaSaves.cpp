@@ -29,10 +29,8 @@ namespace
 
 /** Appended to a save file's name for a save that failed to load, kept aside. */
 const char CORRUPTED_SUFFIX[] = ".corrupted";
-/** The most encryption adds to a text: one cipher block of padding. */
-const int CIPHER_PADDING_BYTES = 16;
-/** The largest save the game writes: the longest text that loads, encrypted. */
-const int MAX_SAVE_BYTES = lua::MAX_DATA_TEXT_BYTES + CIPHER_PADDING_BYTES;
+/** The largest save the game writes: the longest text that loads, encrypted (one block of padding). */
+const int MAX_SAVE_BYTES = lua::MAX_DATA_TEXT_BYTES + DATA_CIPHER_BLOCK_BYTES;
 
 /** Replaces the documents folder's file name with bytes; the old file stays whole until the new one is complete. */
 void writeAppDataFile(const lang::String& name, const lang::Array<char>& bytes)
