@@ -541,7 +541,7 @@ local function drawLevelMarks()
 		elseif b.level then
 			local best = settings.progress[b.level.key]
 			for s = 1, 3 do
-				if best and best.stars >= s then
+				if best and (best.stars or 0) >= s then
 					setRenderState(0, 0, 1, 1, 0)
 					res.drawSprite("STAR_SMALL", x + (s - 1) * STAR_STEP, b.y)
 				end

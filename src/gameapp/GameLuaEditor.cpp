@@ -95,8 +95,10 @@ void GameLua::loadLevelEditor(const lang::String& name)
 {
 	try
 	{
-		// The path comes cleaned and checked to stay in the editor folder.
-		io::FileInputStream in(openEditorFile(name + ".lua"), name + ".lua");
+		// The path comes cleaned and checked to stay in the editor folder. The name is made first, so
+		// nothing can throw between the open and the stream that closes the file.
+		const lang::String fileName = name + ".lua";
+		io::FileInputStream in(openEditorFile(fileName), fileName);
 		const lang::Array<char> text = readAvailable(&in);
 		audio::ScopedLock lock(m_load->mutex);
 		// The editor folder is writable by anyone who edits levels: its text runs sandboxed, once, in "loadLevel".
