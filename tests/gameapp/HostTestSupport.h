@@ -103,9 +103,9 @@ inline std::string bytecodeOf(lua_State* lua, const std::string& text)
  */
 inline std::string memoryBombText()
 {
-	const long long piece = 2 * 1024 * 1024;
+	const long long step = 2 * 1024 * 1024;
 	std::string text = "local s = 'xxxxxxxx' for i = 1, 18 do s = s .. s end\nlocal t = s";
-	for (long long joined = piece; joined <= lua::MAX_DATA_MEMORY_BYTES; joined += piece)
+	for (long long joined = step; joined <= lua::MAX_DATA_MEMORY_BYTES; joined += step)
 		text += " .. s";
 	return text + "\n";
 }

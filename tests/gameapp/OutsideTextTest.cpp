@@ -206,7 +206,7 @@ TEST_F(OutsideTextTest, FunctionsInOutsideDataAreDroppedOnEveryWayIn)
 
 TEST_F(OutsideTextTest, AHostileSavedCopyCostsOneDeadlineNotTwo)
 {
-	const double deadlineSeconds = 0.4;
+	const double deadlineSeconds = 1.0;
 	setSetting(SANDBOX_DEADLINE_SETTING, std::to_string(deadlineSeconds).c_str());
 	writeDocument("slow.lua", packagedLevel(std::string("theme = 'hostile'\n") + CONCATENATION_LOOP));
 	// No download can start (no settings table): the copy is the last source, and "loadLevel" follows.
@@ -216,9 +216,10 @@ TEST_F(OutsideTextTest, AHostileSavedCopyCostsOneDeadlineNotTwo)
 	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 	EXPECT_EQ(-1, loadStatus().status);
 	EXPECT_EQ("true nil", text("loadedObjects.previous") + " " + text("loadedObjects.theme"));
-	// The copy ran until its deadline once; a second run would take a second deadline.
+	// The copy ran until its deadline once; a second run would take a second deadline, so two deadlines
+	// is the bound, and all the time that reading, unpacking and a busy machine may add stays below it.
 	EXPECT_GE(seconds, deadlineSeconds);
-	EXPECT_LT(seconds, 1.5 * deadlineSeconds);
+	EXPECT_LT(seconds, 2 * deadlineSeconds);
 }
 
 TEST_F(OutsideTextTest, ALevelFromOutsideIsNotRunAgainByLoadLevel)

@@ -320,9 +320,14 @@ void samplePresented(int width, int height)
 	g_sampled.centre = pixelAt(width / 2, height / 2);
 }
 
-bool isBlack(const std::vector<uint8_t>& p)
+/** Whether a sampled pixel is black, naming its colour either way so a failure shows what was drawn. */
+::testing::AssertionResult isBlack(const std::vector<uint8_t>& p)
 {
-	return p.size() == 4 && p[0] < 8 && p[1] < 8 && p[2] < 8;
+	if (p.size() != 4)
+		return ::testing::AssertionFailure() << "no pixel was sampled";
+	::testing::AssertionResult result =
+		p[0] < 8 && p[1] < 8 && p[2] < 8 ? ::testing::AssertionSuccess() : ::testing::AssertionFailure();
+	return result << "the pixel is " << int(p[0]) << "," << int(p[1]) << "," << int(p[2]);
 }
 
 TEST_F(VideoPlayerTest, InAWindowThePictureIsDrawnAspectFitOnBlack)
