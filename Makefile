@@ -15,7 +15,8 @@ test: deps
 	@cmake -S . -B $(BUILD_TEST) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON \
 	       -DENGINE_DEPS_DIR="$$(./scripts/fetch-sources.sh)" >/dev/null
 	@cmake --build $(BUILD_TEST) -j $(JOBS)
-	@./scripts/test-env.sh ctest --test-dir $(BUILD_TEST) -j $(JOBS) --output-on-failure
+	@./scripts/test-env.sh ctest --test-dir $(BUILD_TEST) -j $(JOBS) --output-on-failure || \
+	 { ./scripts/failure-digest.sh $(BUILD_TEST); exit 1; }
 
 # ThreadSanitizer over the suites whose threads it can judge: the base library's threads and hash
 # table, the audio output's streaming thread, the HTTP client's test servers. Only their programs are built.
@@ -24,7 +25,8 @@ tsan: deps
 	       -DENGINE_DEPS_DIR="$$(./scripts/fetch-sources.sh)" >/dev/null
 	@cmake --build $(BUILD_TSAN) -j $(JOBS) --target tests_lang tests_audio tests_net
 	@TSAN_OPTIONS="halt_on_error=1 $${TSAN_OPTIONS:-}" ./scripts/test-env.sh \
-	       ctest --test-dir $(BUILD_TSAN) -j $(JOBS) --output-on-failure -L '^tests_(lang|audio|net)$$'
+	       ctest --test-dir $(BUILD_TSAN) -j $(JOBS) --output-on-failure -L '^tests_(lang|audio|net)$$' || \
+	 { ./scripts/failure-digest.sh $(BUILD_TSAN); exit 1; }
 
 run: deps
 	@cmake -S . -B $(BUILD_REL) -G Ninja -DCMAKE_BUILD_TYPE=Release -DENGINE_TESTS=OFF \
