@@ -17,9 +17,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -295,78 +300,135 @@ TEST_F(VideoPlayerTest, StatusBarValueForEachOrientation)
 		EXPECT_EQ(e[1], pf::ShellHooks::statusBarFor(e[0])) << e[0];
 }
 
+/** The last picture the movie presented: its window's width and four of its pixels (RGBA). */
 struct Sampled
 {
 	int presents = 0;
 	int width = 0;
-	std::vector<uint8_t> centre, leftBar, rightBar, movieLeftEdge;
+	uint8_t centre[4] = {}, leftBar[4] = {}, rightBar[4] = {}, movieLeftEdge[4] = {};
 };
 Sampled g_sampled;
 
-std::vector<uint8_t> pixelAt(int x, int y)
+void pixelAt(int x, int y, uint8_t (&rgba)[4])
 {
-	std::vector<uint8_t> rgba(4);
-	glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-	return rgba;
+	glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
 }
 
 void samplePresented(int width, int height)
 {
 	++g_sampled.presents;
 	g_sampled.width = width;
-	g_sampled.leftBar = pixelAt(10, height / 2);
-	g_sampled.rightBar = pixelAt(width - 10, height / 2);
-	g_sampled.movieLeftEdge = pixelAt(width / 2 - height * 4 / 6 + 4, height * 3 / 4);
-	g_sampled.centre = pixelAt(width / 2, height / 2);
+	pixelAt(10, height / 2, g_sampled.leftBar);
+	pixelAt(width - 10, height / 2, g_sampled.rightBar);
+	pixelAt(width / 2 - height * 4 / 6 + 4, height * 3 / 4, g_sampled.movieLeftEdge);
+	pixelAt(width / 2, height / 2, g_sampled.centre);
 }
 
 /** Whether a sampled pixel is black, naming its colour either way so a failure shows what was drawn. */
-::testing::AssertionResult isBlack(const std::vector<uint8_t>& p)
+::testing::AssertionResult isBlack(const uint8_t (&p)[4])
 {
-	if (p.size() != 4)
-		return ::testing::AssertionFailure() << "no pixel was sampled";
 	::testing::AssertionResult result =
 		p[0] < 8 && p[1] < 8 && p[2] < 8 ? ::testing::AssertionSuccess() : ::testing::AssertionFailure();
 	return result << "the pixel is " << int(p[0]) << "," << int(p[1]) << "," << int(p[2]);
 }
 
-TEST_F(VideoPlayerTest, InAWindowThePictureIsDrawnAspectFitOnBlack)
+/** What a movie played over a game's GL context in a window showed and left behind. */
+struct WindowRun
 {
-	// Video starts once and stays up: the GL library it loads keeps what it holds until exit.
-	static const int video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 ? SDL_GL_LoadLibrary(nullptr) : -1;
-	ASSERT_EQ(0, video) << SDL_GetError();
+	char failure[256] = {};  // why the window or a context could not be made; empty when they were
+	bool ended = false;
+	int observerEnded = 0;
+	bool gameContextBack = false;
+	GLfloat clearBlue = 0.f;
+	Sampled sampled;
+};
+
+/** Plays the bars movie in a hidden 320x120 window whose game context clears to blue. */
+WindowRun playInAWindow(const std::function<bool()>& runUntilEnded)
+{
+	WindowRun run;
+	const auto fail = [&run](const char* what) {
+		snprintf(run.failure, sizeof(run.failure), "%s: %s", what, SDL_GetError());
+		return run;
+	};
+	if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0 || SDL_GL_LoadLibrary(nullptr) != 0)
+		return fail("video");
 	SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
 	SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 1);
 	SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
 	SDL_Window* window = SDL_CreateWindow("movie", 0, 0, 320, 120, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-	ASSERT_NE(nullptr, window) << SDL_GetError();
+	if (!window)
+		return fail("window");
 	SDL_GLContext game = SDL_GL_CreateContext(window);
-	ASSERT_NE(nullptr, game) << SDL_GetError();
+	if (!game)
+		return fail("game context");
 	glClearColor(0.f, 0.f, 1.f, 1.f);  // the game's own state, which the movie must leave alone
 
-	g_sampled = Sampled();
 	pf::VideoPlayerImpl::setPresentHook(&samplePresented);
 	CountingObserver observer;
 	pf::VideoPlayer().play(Movies::get().bars().c_str(), &observer);
-	const bool ended = runUntilEnded();
+	run.ended = runUntilEnded();
+	run.observerEnded = observer.ended;
+	run.sampled = g_sampled;
 
 	GLfloat clear[4] = {0, 0, 0, 0};
 	glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
-	const bool gameContextBack = SDL_GL_GetCurrentContext() == game;
+	run.clearBlue = clear[2];
+	run.gameContextBack = SDL_GL_GetCurrentContext() == game;
 	SDL_GL_DeleteContext(game);
 	SDL_DestroyWindow(window);
+	return run;
+}
 
-	ASSERT_TRUE(ended);
-	EXPECT_EQ(1, observer.ended);
-	EXPECT_TRUE(gameContextBack);
-	EXPECT_EQ(1.f, clear[2]) << "the game's context kept its state";
-	ASSERT_GE(g_sampled.presents, 2) << "a 0.4 s movie at 15 frames a second shows several pictures";
-	EXPECT_EQ(320, g_sampled.width);
+/**
+ * Runs playInAWindow in a child process, which sends what it saw and leaves
+ * with _exit: what the GL driver and the libraries SDL loads keep until exit
+ * is theirs, and it cannot fail this test, whose every check is made here.
+ */
+::testing::AssertionResult playInAWindowOfAChild(const std::function<bool()>& runUntilEnded, WindowRun* run)
+{
+	int pipeEnds[2];
+	if (pipe(pipeEnds) != 0)
+		return ::testing::AssertionFailure() << "no pipe";
+	const pid_t child = fork();
+	if (child == 0)
+	{
+		close(pipeEnds[0]);
+		const WindowRun seen = playInAWindow(runUntilEnded);
+		const bool sent = write(pipeEnds[1], &seen, sizeof(seen)) == static_cast<ssize_t>(sizeof(seen));
+		_exit(sent ? 0 : 1);
+	}
+	close(pipeEnds[1]);
+	// The child's own limit on playing is runUntilEnded's; a child stuck before it is stopped at the ctest limit.
+	const bool got = child > 0 && read(pipeEnds[0], run, sizeof(*run)) == static_cast<ssize_t>(sizeof(*run));
+	close(pipeEnds[0]);
+	int status = 0;
+	if (child < 0 || waitpid(child, &status, 0) != child)
+		return ::testing::AssertionFailure() << "no child process";
+	if (!got)
+		return ::testing::AssertionFailure() << "the child sent nothing; it ended with "
+			<< (WIFSIGNALED(status) ? "signal " : "status ")
+			<< (WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
+	return ::testing::AssertionSuccess();
+}
+
+TEST_F(VideoPlayerTest, InAWindowThePictureIsDrawnAspectFitOnBlack)
+{
+	WindowRun run;
+	ASSERT_TRUE(playInAWindowOfAChild([this] { return runUntilEnded(); }, &run));
+	ASSERT_STREQ("", run.failure);
+	ASSERT_TRUE(run.ended);
+	EXPECT_EQ(1, run.observerEnded);
+	EXPECT_TRUE(run.gameContextBack);
+	EXPECT_EQ(1.f, run.clearBlue) << "the game's context kept its state";
+	const Sampled& sampled = run.sampled;
+	ASSERT_GE(sampled.presents, 2) << "a 0.4 s movie at 15 frames a second shows several pictures";
+	EXPECT_EQ(320, sampled.width);
 	// 160x120 into 320x120: 160 wide in the middle, black bars of 80 on each side.
-	EXPECT_TRUE(isBlack(g_sampled.leftBar));
-	EXPECT_TRUE(isBlack(g_sampled.rightBar));
-	EXPECT_FALSE(isBlack(g_sampled.movieLeftEdge)) << "the bars' light grey first column";
-	EXPECT_FALSE(isBlack(g_sampled.centre));
+	EXPECT_TRUE(isBlack(sampled.leftBar));
+	EXPECT_TRUE(isBlack(sampled.rightBar));
+	EXPECT_FALSE(isBlack(sampled.movieLeftEdge)) << "the bars' light grey first column";
+	EXPECT_FALSE(isBlack(sampled.centre));
 }
 
 TEST_F(VideoPlayerTest, DecoderGivesEveryPictureInTimeAndTheWholeSound)
