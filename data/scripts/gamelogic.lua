@@ -52,8 +52,10 @@ local soundCooldown = 0
 local helpView = nil
 local help = nil              -- nil, or how far the help page is: "asked", "loading" or "shown"
 
--- Statistics the host prints at the end of a headless run.
+-- Statistics the host prints at the end of a run: the last level played and what happened in it, so
+-- every count starts again when a level is built.
 demoStats = { level = "", score = 0, blocksBroken = 0, gliders = 0 }
+local firstBreakEarned = false
 
 -- Start-up -----------------------------------------------------------------------------------------
 
@@ -314,7 +316,7 @@ local function buildLevel()
 	launcher = loadedObjects.gliderCameraData or { x = 2, y = -3 }
 	screen = "play"
 	buttons = { pauseButton() }
-	demoStats.level = level.title
+	demoStats.level, demoStats.score, demoStats.blocksBroken, demoStats.gliders = level.title, 0, 0, 0
 	setPhysicsEnabled(true)
 	return true
 end
@@ -474,7 +476,10 @@ function removeBlocks()
 			particles.addParticles(kind, 14, object.x * SCALE, object.y * SCALE, w, h, object.angle or 0, false, true)
 			res.playAudio(def.material == "rock" and "break_rock" or "break_wood", 1, false, 0)
 			removeObject(name)
-			if demoStats.blocksBroken == 1 then unlockAchievement("first_break", "") end
+			if not firstBreakEarned then
+				firstBreakEarned = true
+				unlockAchievement("first_break", "")
+			end
 		end
 	end
 end

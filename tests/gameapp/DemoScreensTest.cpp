@@ -147,10 +147,10 @@ Box boxOf(const Picture& picture, const Colour& colour, int top = 0, int bottom 
 	return result << blue << " of " << all << " pixels of the top band are the loading sign's blue";
 }
 
-/** Whether a run's summary says it played the level of that title, or "" for none. */
+/** Whether a run's summary says it played the level of that title last, or "" for none. */
 ::testing::AssertionResult played(const GameRun& run, const std::string& title)
 {
-	const std::string summary = title.empty() ? "; no level played," : "; level " + title + ",";
+	const std::string summary = title.empty() ? "; no level played\n" : "; last level played " + title + ":";
 	if (run.output.find(summary) != std::string::npos)
 		return ::testing::AssertionSuccess();
 	return ::testing::AssertionFailure() << "no \"" << summary << "\" in\n" << run.output;
@@ -211,7 +211,8 @@ TEST_F(DemoScreensTest, TheResultPanelHoldsItsButtons)
 	// Three gliders dropped into the ground end the first level without a star: the result panel shows.
 	Picture result;
 	const GameRun run = play("result", startLevel(0) + drop(60) + drop(100) + drop(140), 300, result);
-	EXPECT_TRUE(std::regex_search(run.output, std::regex("level FIRST TOWER, score 0, blocks broken 0, gliders 3")))
+	EXPECT_TRUE(
+		std::regex_search(run.output, std::regex("level played FIRST TOWER: score 0, blocks broken 0, gliders 3")))
 		<< run.output;
 
 	const Box panel = boxOf(result, PANEL_FRAME);
@@ -229,7 +230,8 @@ TEST_F(DemoScreensTest, LeavingALevelTakesItsWreckageTrailsAndParticlesOffTheLev
 	const std::string input = testsupport::readFile(ENGINE_DEMO_INPUT) + "\n" + tap(110, PAUSE_X, PAUSE_Y) +
 		tap(120, PAUSE_MENU_X, PAUSE_MENU_Y);
 	const GameRun run = play("left", input, 130, left);
-	EXPECT_TRUE(std::regex_search(run.output, std::regex("level FIRST TOWER, score [1-9][0-9]*, blocks broken [1-9]")))
+	EXPECT_TRUE(
+		std::regex_search(run.output, std::regex("level played FIRST TOWER: score [1-9][0-9]*, blocks broken [1-9]")))
 		<< "no block broke, so the test has nothing to see cleared:\n" << run.output;
 	// The list as a player who never entered a level sees it when about to tap one.
 	Picture untouched;
@@ -327,6 +329,27 @@ INSTANTIATE_TEST_SUITE_P(Progress, DemoLevelOpeningTest,
 		Opening{"SecondAfterTheFirstCleared", "{ level1 = { score = 700, stars = 1 } }", 1, "ROCK AND SNOW"},
 		Opening{"ThirdAfterTheFirstCleared", "{ level1 = { score = 700, stars = 1 } }", 2, ""}),
 	[](const ::testing::TestParamInfo<Opening>& info) { return std::string(info.param.name); });
+
+/** The settings of a player who has seen the intro and cleared every level, so any level opens. */
+std::string everyLevelOpen()
+{
+	return std::string(SEEN_INTRO) +
+		"progress = { level1 = { score = 700, stars = 1 }, level2 = { score = 900, stars = 1 }, "
+		"level3 = { score = 1000, stars = 1 } }\n";
+}
+
+TEST_F(DemoScreensTest, TheSummaryCountsTheLastLevelPlayedAlone)
+{
+	// The demo's glider breaks blocks of the first level; the player leaves it for the second and drops
+	// every glider there. The summary's counts are the second level's: nothing broke and nothing scored.
+	const std::string input = testsupport::readFile(ENGINE_DEMO_INPUT) + "\n" + tap(110, PAUSE_X, PAUSE_Y) +
+		tap(120, PAUSE_MENU_X, PAUSE_MENU_Y) + tap(140, LEVEL_X, LEVEL_ROW_Y[1]) + drop(180) + drop(220) + drop(260);
+	Picture last;
+	const GameRun run = play("summary", input, 270, last, everyLevelOpen());
+	EXPECT_NE(std::string::npos, run.output.find("; last level played ROCK AND SNOW: score 0, blocks broken 0, "
+												 "gliders 3\n"))
+		<< run.output;
+}
 
 } // namespace
 
