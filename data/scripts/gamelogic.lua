@@ -15,6 +15,11 @@ local CAMERA_X, CAMERA_Y = -40, -260
 local LAUNCH_PER_PIXEL, LAUNCH_MAX = 0.32, 30
 local GLIDER_RADIUS, GLIDER_DENSITY = 0.7, 5
 local BREAK_BONUS = 100
+-- Once the last glider has come to rest the level ends when nothing has moved for SETTLE_SECONDS, or
+-- when the score has not changed for SCORE_QUIET_SECONDS (longer than the demo's destroy link waits, so
+-- a lid due to break still counts), or at the latest SETTLE_LIMIT_SECONDS after that rest: a level's
+-- machines (a motor's swinging gate, a sliding shelf) may never stop, and the player is not kept waiting.
+local SETTLE_SECONDS, SCORE_QUIET_SECONDS, SETTLE_LIMIT_SECONDS = 1.0, 3.0, 8.0
 
 -- The PANEL sprite's size: a panel is drawn centred on the screen and its buttons are laid out inside.
 local PANEL_WIDTH, PANEL_HEIGHT = 280, 180
@@ -42,7 +47,10 @@ local gliderNumber = 0
 local flying = nil            -- name of the glider in the air
 local flightTime = 0
 local trailTime = 0
-local settleTime = 0
+local restTime = 0            -- seconds since the last glider came to rest
+local settleTime = 0          -- seconds since anything moved, counted from that rest
+local scoreQuietTime = 0      -- seconds the score has stayed restScore, counted from that rest
+local restScore = nil
 local aim = nil               -- { x, y } of the finger while aiming
 local bonusScore = 0          -- glider damage and broken-block bonuses; block-on-block damage is the host's
 local resultStars = 0
@@ -52,8 +60,10 @@ local soundCooldown = 0
 local helpView = nil
 local help = nil              -- nil, or how far the help page is: "asked", "loading" or "shown"
 
--- Statistics the host prints at the end of a headless run.
+-- Statistics the host prints at the end of a run: the last level played and what happened in it, so
+-- every count starts again when a level is built.
 demoStats = { level = "", score = 0, blocksBroken = 0, gliders = 0 }
+local firstBreakEarned = false
 
 -- Start-up -----------------------------------------------------------------------------------------
 
@@ -260,6 +270,28 @@ function startLevel(index)
 	loadLevelFile(levelPath .. "/" .. level.file, level.key)
 end
 
+local function totalScore()
+	return scoreTable.blocks.score + bonusScore
+end
+
+-- The clocks of a level's end (see SETTLE_SECONDS) start again when it is built and at each launch.
+local function startSettling()
+	restTime, settleTime, scoreQuietTime, restScore = 0, 0, 0, nil
+end
+
+-- Called every frame once every glider is spent and the last has come to rest: whether the level is over.
+local function settled(dt)
+	restTime = restTime + dt
+	settleTime = hasMovingObjects and 0 or settleTime + dt
+	local score = totalScore()
+	if score == restScore then
+		scoreQuietTime = scoreQuietTime + dt
+	else
+		restScore, scoreQuietTime = score, 0
+	end
+	return settleTime > SETTLE_SECONDS or scoreQuietTime >= SCORE_QUIET_SECONDS or restTime >= SETTLE_LIMIT_SECONDS
+end
+
 -- Makes one object of the level from its definition in blockTable.
 local function createObject(name, entry)
 	local def = blockTable.definitions[entry.definition]
@@ -302,7 +334,8 @@ local function buildLevel()
 	objects.joints = {}
 	scoreTable = { blocks = { score = 0 } }
 	blocks, blocksLeft, bonusScore = {}, 0, 0
-	flying, aim, settleTime, gliderNumber = nil, nil, 0, 0
+	flying, aim, gliderNumber = nil, nil, 0
+	startSettling()
 	setTheme(loadedObjects.theme or "meadow")
 	setLevelLimits(-20, 0, 60, 0)
 	-- The ground: a wide static box whose top is y = 0; the theme draws it.
@@ -314,13 +347,9 @@ local function buildLevel()
 	launcher = loadedObjects.gliderCameraData or { x = 2, y = -3 }
 	screen = "play"
 	buttons = { pauseButton() }
-	demoStats.level = level.title
+	demoStats.level, demoStats.score, demoStats.blocksBroken, demoStats.gliders = level.title, 0, 0, 0
 	setPhysicsEnabled(true)
 	return true
-end
-
-local function totalScore()
-	return scoreTable.blocks.score + bonusScore
 end
 
 -- Saved progress ------------------------------------------------------------------------------------
@@ -424,7 +453,8 @@ local function launch(dx, dy)
 	objects.world[name].material = "glider"
 	objects.world[name].damageFactors = "glider"
 	setVelocity(name, vx, vy)
-	flying, flightTime, trailTime, settleTime = name, 0, 0, 0
+	flying, flightTime, trailTime = name, 0, 0
+	startSettling()
 	startNewTrajectory()
 	res.playAudio("launch", 1, false, 0)
 	demoStats.gliders = gliderNumber
@@ -474,7 +504,10 @@ function removeBlocks()
 			particles.addParticles(kind, 14, object.x * SCALE, object.y * SCALE, w, h, object.angle or 0, false, true)
 			res.playAudio(def.material == "rock" and "break_rock" or "break_wood", 1, false, 0)
 			removeObject(name)
-			if demoStats.blocksBroken == 1 then unlockAchievement("first_break", "") end
+			if not firstBreakEarned then
+				firstBreakEarned = true
+				unlockAchievement("first_break", "")
+			end
 		end
 	end
 end
@@ -658,8 +691,7 @@ function update(dt)
 		if blocksLeft == 0 then
 			finishLevel()
 		elseif glidersLeft == 0 and not flying then
-			settleTime = hasMovingObjects and 0 or settleTime + dt
-			if settleTime > 1.0 then finishLevel() end
+			if settled(dt) then finishLevel() end
 		end
 	end
 

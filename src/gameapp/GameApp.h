@@ -51,7 +51,7 @@ public:
 	void mouseWheel(int delta) override;
 	void activate(bool active) override;
 	bool activateAudio(bool active) override;
-	/** What the player did this run (level, score, blocks broken), from the scripts' "demoStats". */
+	/** The last level played and its score, blocks broken and gliders, from the scripts' "demoStats". */
 	lang::String describeRun() override;
 
 	/** Loads the basic text group in English and makes it the locale (the scripts' "initLocales"). */

@@ -7,15 +7,18 @@
 
 lang::String GameApp::describeRun()
 {
-	// The scripts keep { level, score, blocksBroken, gliders } in the host's table; other games keep none.
+	// The scripts keep { level, score, blocksBroken, gliders } of the last level played, counted from its
+	// start; other games keep none. The line names that level before its counts, so none reads as the run's.
 	if (!m_host || !m_host->isTable("demoStats"))
 		return lang::String();
 	const lua::LuaTable stats = m_host->getTable("demoStats");
 	const lang::String level = stats.isString("level") ? stats.getString("level") : lang::String();
+	if (level.length() == 0)
+		return "no level played";
 	char counts[128];
-	snprintf(counts, sizeof(counts), "score %d, blocks broken %d, gliders %d",
+	snprintf(counts, sizeof(counts), ": score %d, blocks broken %d, gliders %d",
 		stats.isNumber("score") ? game::scriptInt(stats.getNumber("score")) : 0,
 		stats.isNumber("blocksBroken") ? game::scriptInt(stats.getNumber("blocksBroken")) : 0,
 		stats.isNumber("gliders") ? game::scriptInt(stats.getNumber("gliders")) : 0);
-	return (level.length() > 0 ? "level " + level : lang::String("no level played")) + ", " + counts;
+	return "last level played " + level + counts;
 }

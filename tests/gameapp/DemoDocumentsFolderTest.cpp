@@ -189,7 +189,7 @@ TEST_P(DemoRefusedSaveTest, ThePlayerIsToldTheGameEndsNormallyAndTheOldSaveStays
 	ASSERT_NE(demorun::CHILD_FOLDER_IS_WRITABLE, run.status) << "the read-only documents folder can be written";
 	EXPECT_EQ(0, run.status) << run.output;
 	// The level was played to its end: its save failed, and so did the one at exit, which names why in words.
-	const std::regex played("level FIRST TOWER, score [1-9][0-9]*, blocks broken [0-9]+, gliders 3");
+	const std::regex played("level played FIRST TOWER: score [1-9][0-9]*, blocks broken [0-9]+, gliders 3");
 	EXPECT_TRUE(std::regex_search(run.output, played)) << run.output;
 	EXPECT_NE(std::string::npos, run.output.find("settings.lua")) << run.output;
 	EXPECT_NE(std::string::npos, run.output.find(reason)) << run.output;

@@ -108,7 +108,7 @@ TEST_P(DemoLevelFailureTest, ThePlayerIsToldAndPlaysAnotherLevel)
 	EXPECT_EQ(std::string::npos, run.output.find("EXCEPTION")) << run.output;
 	// Every frame ran, and the second level was picked from the list and built.
 	EXPECT_TRUE(demorun::reportsFramesRun(run, FRAMES));
-	EXPECT_NE(std::string::npos, run.output.find("level ROCK AND SNOW")) << run.output;
+	EXPECT_NE(std::string::npos, run.output.find("last level played ROCK AND SNOW:")) << run.output;
 
 	// The banner across the top still tells of the failure.
 	EXPECT_TRUE(demorun::showsNoticeBanner(options.screenshot));

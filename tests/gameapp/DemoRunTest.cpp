@@ -70,8 +70,8 @@ TEST_F(DemoRunTest, TheScriptedDragBreaksBlocksAndTheProgressIsSavedEncryptedFor
 	// The summary: the first level was built from its packed file, one glider flew, blocks broke and scored.
 	std::smatch m;
 	ASSERT_TRUE(std::regex_search(first.output, m,
-		std::regex("Run: ([0-9]+) frames at ([0-9.]+) frames a second; level FIRST TOWER, score ([0-9]+), "
-				   "blocks broken ([0-9]+), gliders ([0-9]+)")))
+		std::regex("Run: ([0-9]+) frames at ([0-9.]+) frames a second; last level played FIRST TOWER: "
+				   "score ([0-9]+), blocks broken ([0-9]+), gliders ([0-9]+)")))
 		<< first.output;
 	EXPECT_EQ(DEMO_FRAMES, std::stoi(m[1]));
 	EXPECT_GT(std::stod(m[2]), 0.0);

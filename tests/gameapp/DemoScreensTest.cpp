@@ -34,6 +34,12 @@ const int LEVEL_ROW_Y[] = {90, 150, 210};
 const int LEVEL_TAP_FRAME = 30;
 /** A level whose text is in the data set is built within a few frames of its tap. */
 const int LEVEL_BUILT_FRAMES = 60;
+/** Where the glider waits: x in the first two levels and in the third, y in every level. */
+const int LAUNCHER_X = 80, THIRD_LAUNCHER_X = 40, LAUNCHER_Y = 200;
+/** Frames between one glider dropped and the next: the first has come to rest well before. */
+const int DROP_STEP_FRAMES = 40;
+/** Frames after the last glider is let go by which its level has ended: it rests within a second. */
+const int LEVEL_END_FRAMES = 6 * 60;
 
 /** During play: the pause button at the top right; on the pause panel: MENU. */
 const int PAUSE_X = 450, PAUSE_Y = 30;
@@ -147,10 +153,10 @@ Box boxOf(const Picture& picture, const Colour& colour, int top = 0, int bottom 
 	return result << blue << " of " << all << " pixels of the top band are the loading sign's blue";
 }
 
-/** Whether a run's summary says it played the level of that title, or "" for none. */
+/** Whether a run's summary says it played the level of that title last, or "" for none. */
 ::testing::AssertionResult played(const GameRun& run, const std::string& title)
 {
-	const std::string summary = title.empty() ? "; no level played," : "; level " + title + ",";
+	const std::string summary = title.empty() ? "; no level played\n" : "; last level played " + title + ":";
 	if (run.output.find(summary) != std::string::npos)
 		return ::testing::AssertionSuccess();
 	return ::testing::AssertionFailure() << "no \"" << summary << "\" in\n" << run.output;
@@ -163,11 +169,17 @@ std::string tap(int frame, int x, int y)
 	return std::to_string(frame) + " down" + at + std::to_string(frame + 2) + " up" + at;
 }
 
-/** A glider dropped from the launcher straight into the ground at a frame: it comes to rest at once. */
-std::string drop(int frame)
+/** The frame of a glider's release after its drop starts. */
+const int DROP_RELEASE_FRAMES = 6;
+
+/** A glider dropped from the launcher at x straight into the ground at a frame: it comes to rest at once. */
+std::string drop(int frame, int launcherX = LAUNCHER_X)
 {
-	return std::to_string(frame) + " down 80 200\n" + std::to_string(frame + 2) + " move 80 180\n" +
-		std::to_string(frame + 4) + " move 80 170\n" + std::to_string(frame + 6) + " up 80 170\n";
+	const std::string x = " " + std::to_string(launcherX) + " ";
+	return std::to_string(frame) + " down" + x + std::to_string(LAUNCHER_Y) + "\n" + std::to_string(frame + 2) +
+		" move" + x + std::to_string(LAUNCHER_Y - 20) + "\n" + std::to_string(frame + 4) + " move" + x +
+		std::to_string(LAUNCHER_Y - 30) + "\n" + std::to_string(frame + DROP_RELEASE_FRAMES) + " up" + x +
+		std::to_string(LAUNCHER_Y - 30) + "\n";
 }
 
 /** Title: PLAY; the level list: the level of that row, counted from 0. */
@@ -211,7 +223,8 @@ TEST_F(DemoScreensTest, TheResultPanelHoldsItsButtons)
 	// Three gliders dropped into the ground end the first level without a star: the result panel shows.
 	Picture result;
 	const GameRun run = play("result", startLevel(0) + drop(60) + drop(100) + drop(140), 300, result);
-	EXPECT_TRUE(std::regex_search(run.output, std::regex("level FIRST TOWER, score 0, blocks broken 0, gliders 3")))
+	EXPECT_TRUE(
+		std::regex_search(run.output, std::regex("level played FIRST TOWER: score 0, blocks broken 0, gliders 3")))
 		<< run.output;
 
 	const Box panel = boxOf(result, PANEL_FRAME);
@@ -229,7 +242,8 @@ TEST_F(DemoScreensTest, LeavingALevelTakesItsWreckageTrailsAndParticlesOffTheLev
 	const std::string input = testsupport::readFile(ENGINE_DEMO_INPUT) + "\n" + tap(110, PAUSE_X, PAUSE_Y) +
 		tap(120, PAUSE_MENU_X, PAUSE_MENU_Y);
 	const GameRun run = play("left", input, 130, left);
-	EXPECT_TRUE(std::regex_search(run.output, std::regex("level FIRST TOWER, score [1-9][0-9]*, blocks broken [1-9]")))
+	EXPECT_TRUE(
+		std::regex_search(run.output, std::regex("level played FIRST TOWER: score [1-9][0-9]*, blocks broken [1-9]")))
 		<< "no block broke, so the test has nothing to see cleared:\n" << run.output;
 	// The list as a player who never entered a level sees it when about to tap one.
 	Picture untouched;
@@ -327,6 +341,72 @@ INSTANTIATE_TEST_SUITE_P(Progress, DemoLevelOpeningTest,
 		Opening{"SecondAfterTheFirstCleared", "{ level1 = { score = 700, stars = 1 } }", 1, "ROCK AND SNOW"},
 		Opening{"ThirdAfterTheFirstCleared", "{ level1 = { score = 700, stars = 1 } }", 2, ""}),
 	[](const ::testing::TestParamInfo<Opening>& info) { return std::string(info.param.name); });
+
+/** A level of the demo: its row on the list, where its glider waits and how many it has. */
+struct DemoLevel
+{
+	const char* name;
+	std::string title;
+	int row;
+	int launcherX;
+	int gliders;
+};
+
+void PrintTo(const DemoLevel& level, std::ostream* out)
+{
+	*out << level.name;
+}
+
+class DemoLevelEndTest : public DemoScreensTest, public ::testing::WithParamInterface<DemoLevel>
+{
+};
+
+/** The settings of a player who has seen the intro and cleared every level, so any level opens. */
+std::string everyLevelOpen()
+{
+	return std::string(SEEN_INTRO) +
+		"progress = { level1 = { score = 700, stars = 1 }, level2 = { score = 900, stars = 1 }, "
+		"level3 = { score = 1000, stars = 1 } }\n";
+}
+
+TEST_P(DemoLevelEndTest, TheResultShowsWithinSecondsOfTheLastGliderComingToRest)
+{
+	// Every glider is dropped into the ground beside the launcher, so the field is as the level built
+	// it; whatever the level's own machines keep doing, the result follows the last glider's rest.
+	const DemoLevel& level = GetParam();
+	std::string input = startLevel(level.row);
+	for (int glider = 0; glider < level.gliders; ++glider)
+		input += drop(LEVEL_BUILT_FRAMES + glider * DROP_STEP_FRAMES, level.launcherX);
+	const int lastRelease = LEVEL_BUILT_FRAMES + (level.gliders - 1) * DROP_STEP_FRAMES + DROP_RELEASE_FRAMES;
+	Picture last;
+	const GameRun run = play("end", input, lastRelease + LEVEL_END_FRAMES, last, everyLevelOpen());
+	const std::string counts = ": score 0, blocks broken 0, gliders " + std::to_string(level.gliders) + "\n";
+	EXPECT_NE(std::string::npos, run.output.find(level.title + counts)) << "not every glider flew:\n" << run.output;
+
+	const Box panel = boxOf(last, PANEL_FRAME);
+	const Box buttons = boxOf(last, BUTTON_FRAME);
+	EXPECT_GT(panel.count, 0) << "no result panel " << LEVEL_END_FRAMES << " frames after the last glider";
+	EXPECT_TRUE(panel.holds(buttons)) << "the panel: " << panel << "; buttons: " << buttons;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLevel, DemoLevelEndTest,
+	::testing::Values(DemoLevel{"FirstTower", "FIRST TOWER", 0, LAUNCHER_X, 3},
+		DemoLevel{"RockAndSnow", "ROCK AND SNOW", 1, LAUNCHER_X, 3},
+		DemoLevel{"TheSwingingGate", "THE SWINGING GATE", 2, THIRD_LAUNCHER_X, 4}),
+	[](const ::testing::TestParamInfo<DemoLevel>& info) { return std::string(info.param.name); });
+
+TEST_F(DemoScreensTest, TheSummaryCountsTheLastLevelPlayedAlone)
+{
+	// The demo's glider breaks blocks of the first level; the player leaves it for the second and drops
+	// every glider there. The summary's counts are the second level's: nothing broke and nothing scored.
+	const std::string input = testsupport::readFile(ENGINE_DEMO_INPUT) + "\n" + tap(110, PAUSE_X, PAUSE_Y) +
+		tap(120, PAUSE_MENU_X, PAUSE_MENU_Y) + tap(140, LEVEL_X, LEVEL_ROW_Y[1]) + drop(180) + drop(220) + drop(260);
+	Picture last;
+	const GameRun run = play("summary", input, 270, last, everyLevelOpen());
+	EXPECT_NE(std::string::npos, run.output.find("; last level played ROCK AND SNOW: score 0, blocks broken 0, "
+												 "gliders 3\n"))
+		<< run.output;
+}
 
 } // namespace
 
