@@ -405,7 +405,8 @@ local function finishLevel()
 	end
 	local best = settings.progress[level.key] or { score = 0, stars = 0 }
 	if score > best.score then best.score = score end
-	if resultStars > best.stars then best.stars = resultStars end
+	-- A record saved before stars were kept has none: it counts as 0 stars, as on the level list.
+	if resultStars > (best.stars or 0) then best.stars = resultStars end
 	settings.progress[level.key] = best
 	saveSettings()
 	postHighscore(level.key, score, false)
@@ -415,7 +416,7 @@ local function finishLevel()
 		local progress = settings.progress[entry.key]
 		if progress then
 			total = total + progress.score
-			if progress.stars > 0 then cleared = cleared + 1 end
+			if (progress.stars or 0) > 0 then cleared = cleared + 1 end
 		end
 	end
 	postHighscore("total", total, false)

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <istream>
 #include <string>
 
 namespace
@@ -73,7 +74,11 @@ GameKeys GameKeys::loadFile(const lang::String& path)
 	std::ifstream in(path.c_str());
 	if (!in)
 		fail("Keys file {0} cannot be read (the setting keys.file names it)", path);
+	return read(in, path);
+}
 
+GameKeys GameKeys::read(std::istream& in, const lang::String& path)
+{
 	GameKeys keys;
 	std::string text;
 	int lineNumber = 0;

@@ -4,6 +4,8 @@
 #include "lang/Array.h"
 #include "lang/String.h"
 
+#include <iosfwd>
+
 /**
  * The keys belong to the data set, not to the program: the data set's build
  * makes them and installs them beside its files. The keys file holds one
@@ -31,6 +33,12 @@ public:
 
 	/** Reads the keys file at path. */
 	static GameKeys loadFile(const lang::String& path);
+
+	/**
+	 * Reads the text of a keys file from in, path naming it in the messages:
+	 * the one reading of keys files, also for the data set's build.
+	 */
+	static GameKeys read(std::istream& in, const lang::String& path);
 
 	/** The file the settings name. */
 	static lang::String keysFilePath();

@@ -310,13 +310,22 @@ public:
 	lang::String resourcePath(const lang::String& name) const;
 
 	// --- player save files (GameLuaSaves.cpp) ---------------------------------------------------
+	/**
+	 * The highest number of a kept copy of a save that did not load: the
+	 * first is NAME.corrupted, those after it NAME.corrupted.1 and so on.
+	 */
+	static const int MAX_KEPT_COPY_NUMBER = 99;
 	void saveLuaFile(const lang::String& fileName, const lang::String& tableName, bool encrypted);
 	/**
-	 * A new table filled from the save file, or an empty one when it cannot be
-	 * read. A save that cannot be decrypted, is too large or whose text fails
-	 * is reported as "Load failed", told on stderr and renamed to its name +
-	 * ".corrupted" (no byte copied); when that rename fails, the file is not
-	 * replaced by a save until it is renamed.
+	 * A new table filled from the save file, or an empty one when there is
+	 * no such file. A save that cannot be decrypted, is too large or whose
+	 * text fails is reported as "Load failed", told on stderr and renamed to
+	 * the first free name of its name + ".corrupted", ".corrupted.1" and so
+	 * on (no byte copied, no kept copy replaced); when that rename fails,
+	 * the file is not replaced by a save until it is renamed. A save that
+	 * cannot be opened or read for any reason but its absence, or whose run
+	 * passes the deadline, is reported the same way, stays where it is and
+	 * is not replaced by a save in this run.
 	 */
 	lua::LuaTable loadSavedLuaFile(const lang::String& fileName);
 
@@ -482,6 +491,17 @@ private:
 		lang::String path;
 	};
 	std::vector<UnkeptSave> m_unkeptDamagedSaves;
+	/**
+	 * A save that could not be read for a reason that passes (a failed open
+	 * or read, a run cut off by its deadline): the file may hold all of the
+	 * player's progress, so no save replaces it while the game runs.
+	 */
+	struct UnreadSave
+	{
+		lang::String fileName;
+		lang::String reason;
+	};
+	std::vector<UnreadSave> m_unreadSaves;
 	/** Owned. */
 	Particles* m_particles = nullptr;
 	/** Publishes "WebView" and the scripts' web view class. */
@@ -562,8 +582,14 @@ private:
 	 * aside; remembers it when the rename fails.
 	 */
 	void keepDamagedSave(const lang::String& fileName, const lang::String& path, const lang::String& reason);
-	/** Renames aside a damaged save that could not be kept at load, before a save replaces it; throws when it fails. */
-	void keepDamagedSaveBeforeReplacing(const lang::String& fileName);
+	/** Reports a save that could not be read, leaves it in place and remembers it, so that no save replaces it. */
+	void keepUnreadSave(const lang::String& fileName, const lang::String& reason);
+	/**
+	 * Before a save replaces fileName: refuses one that was not read at
+	 * start, and renames aside a damaged one that could not be kept at load.
+	 * Throws io::IOException when the save must not go ahead.
+	 */
+	void prepareToReplaceSave(const lang::String& fileName);
 
 	// Levels (GameLuaLevels.cpp).
 	/**

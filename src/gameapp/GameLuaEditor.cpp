@@ -4,11 +4,14 @@
 #include "audio/ScopedLock.h"
 #include "gameapp/EditorFolder.h"
 #include "gameapp/FeatureSwitch.h"
+#include "gameapp/LuaSandbox.h"
 #include "gameapp/PackagedFile.h"
 #include "io/ByteArrayOutputStream.h"
 #include "io/FileInputStream.h"
 #include "lang/Debug.h"
 #include "lang/Exception.h"
+#include "lang/rethrowWithContext.h"
+#include "lua/LuaException.h"
 #include "lua/LuaStackGuard.h"
 #include "lua/LuaState.h"
 #include "pf/PlatformInfo.h"
@@ -65,6 +68,7 @@ void GameLua::saveLevel(const lang::String& name)
 	copyNumber(m_objectsTable, "worldGravity", &level);
 
 	lua::LuaTable world(state);
+	int objectCount = 0;
 	if (m_objectsTable.isTable("world"))
 	{
 		const lua::LuaTable objects = m_objectsTable.getTable("world");
@@ -79,16 +83,29 @@ void GameLua::saveLevel(const lang::String& name)
 			{
 				const lang::String key(state->toString(-2));
 				world.setTable(key, savedObject(state, lua::LuaTable(state, state->getTop())));
+				++objectCount;
 			}
 			state->pop(1);
 		}
 	}
 	level.setTable("world", world);
 
+	// A level that loading would refuse is not saved: it would come back empty, and the old file is the
+	// player's last one that loads.
+	const lang::String fileName = name + ".lua";
+	try
+	{
+		checkLevelObjects(objectCount, fileName, sandboxLimits());
+	}
+	catch (const lua::LuaException&)
+	{
+		lang::rethrowWithContextAs<lua::LuaException>(lang::String("Cannot save ") + fileName);
+	}
+
 	// The whole text is made before the file is opened, so a failure leaves the old file whole.
 	io::ByteArrayOutputStream text;
 	level.write(&text, 0, false);
-	writeEditorFile(name + ".lua", text.data(), text.size());
+	writeEditorFile(fileName, text.data(), text.size());
 }
 
 void GameLua::loadLevelEditor(const lang::String& name)

@@ -22,7 +22,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -40,15 +42,52 @@ void writeAppDataFile(const lang::String& name, const lang::Array<char>& bytes)
 	out.close();
 }
 
-/**
- * Renames the file at path to path + ".corrupted", in place of an earlier
- * one. Nothing is copied, so a file of any size is kept at no cost. Returns
- * 0, or the rename's errno.
- */
-int renameAside(const lang::String& path)
+/** Renames from to to when nothing is at to, never replacing it. Returns 0, or the errno (EEXIST: taken). */
+int renameWithoutReplacing(const char* from, const char* to)
 {
-	const lang::String kept = path + CORRUPTED_SUFFIX;
-	return std::rename(path.c_str(), kept.c_str()) == 0 ? 0 : errno;
+	if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+		return 0;
+	if (errno != EINVAL && errno != ENOSYS)
+		return errno;
+	// A file system without the flag: a link is never made over an existing name either.
+	if (link(from, to) != 0)
+		return errno;
+	if (unlink(from) != 0)
+	{
+		const int error = errno;
+		unlink(to);
+		return error;
+	}
+	return 0;
+}
+
+/**
+ * Renames the file at path to the first free name of path + ".corrupted",
+ * path + ".corrupted.1" and so on, so that no copy kept before is ever
+ * replaced. Nothing is copied, so a file of any size is kept at no cost.
+ * Returns 0, or the rename's errno (EEXIST: every name is taken); kept is
+ * the name it has, or the one that failed.
+ */
+int renameAside(const lang::String& path, lang::String* kept)
+{
+	int error = EEXIST;
+	for (int number = 0; number <= GameLua::MAX_KEPT_COPY_NUMBER && error == EEXIST; ++number)
+	{
+		*kept = path + CORRUPTED_SUFFIX;
+		if (number > 0)
+			*kept = lang::Format("{0}.{1,d}", *kept, number).format();
+		error = renameWithoutReplacing(path.c_str(), kept->c_str());
+	}
+	return error;
+}
+
+/** The message of e, with the errno's words when it names one. */
+lang::String failureText(const io::IOException& e)
+{
+	if (e.getErrno() == 0)
+		return e.getMessage().format();
+	const int error = e.getErrno();
+	return lang::Format("{0}, with errno {1,d} ({2})", e.getMessage().format(), error, io::errorText(error)).format();
 }
 
 /** text on one line: a reason from Lua may hold line breaks. */
@@ -102,7 +141,7 @@ void GameLua::saveLuaFile(const lang::String& fileName, const lang::String& tabl
 		lang::Array<char> cipher;
 		if (!encryptData(m_saveKey, *text.m_buf, cipher))
 			lang::throwError(lang::Exception(lang::Format("Encrypting {0} failed", fileName)));
-		keepDamagedSaveBeforeReplacing(fileName);
+		prepareToReplaceSave(fileName);
 		writeAppDataFile(fileName, cipher);
 	}
 	else
@@ -134,9 +173,17 @@ lua::LuaTable GameLua::loadSavedLuaFile(const lang::String& fileName)
 		printLoadFailure(fileName, e.getMessage().format(), "nothing of it is kept");
 		return result;
 	}
-	catch (const lang::Exception&)
+	catch (const io::IOException& e)
 	{
-		// No such file yet (a first start) or an unreadable one: the game starts with an empty table.
+		// Only a missing file is a first start. Any other failure (no descriptor free, a disk error, no
+		// permission) tells nothing of what the file holds: an empty table saved over it would lose it.
+		if (e.getErrno() != ENOENT)
+			keepUnreadSave(fileName, failureText(e));
+		return result;
+	}
+	catch (const lang::Exception& e)
+	{
+		keepUnreadSave(fileName, e.getMessage().format());
 		return result;
 	}
 
@@ -160,12 +207,18 @@ lua::LuaTable GameLua::loadSavedLuaFile(const lang::String& fileName)
 	{
 		runSandboxedText(getState(), plain.m_a, plain.size(), fileName, &result);
 	}
+	catch (const lua::LuaDeadlineException& e)
+	{
+		// A slow machine, not a damaged save: the text may well be the player's whole progress.
+		keepUnreadSave(fileName, e.getMessage().format());
+	}
 	catch (const lua::LuaException& e)
 	{
 		keepDamagedSave(fileName, path, e.getMessage().format());
 	}
-	catch (const lang::Exception&)
+	catch (const lang::Exception& e)
 	{
+		keepUnreadSave(fileName, e.getMessage().format());
 	}
 	return result;
 }
@@ -174,8 +227,8 @@ void GameLua::keepDamagedSave(const lang::String& fileName, const lang::String& 
 {
 	// Reported, and kept aside for a look, before the next save replaces the file.
 	reportLoadFailure(fileName, reason);
-	const lang::String kept = path + CORRUPTED_SUFFIX;
-	const int error = renameAside(path);
+	lang::String kept;
+	const int error = renameAside(path, &kept);
 	if (error == 0)
 	{
 		printLoadFailure(fileName, reason, lang::String("kept as ") + kept);
@@ -189,18 +242,36 @@ void GameLua::keepDamagedSave(const lang::String& fileName, const lang::String& 
 		m_unkeptDamagedSaves.push_back({fileName, path});
 }
 
-void GameLua::keepDamagedSaveBeforeReplacing(const lang::String& fileName)
+void GameLua::keepUnreadSave(const lang::String& fileName, const lang::String& reason)
 {
+	reportLoadFailure(fileName, reason);
+	printLoadFailure(fileName, reason, "it stays as it is and is not saved over until the game starts again");
+	if (findFile(m_unreadSaves, fileName) == m_unreadSaves.end())
+		m_unreadSaves.push_back({fileName, reason});
+}
+
+void GameLua::prepareToReplaceSave(const lang::String& fileName)
+{
+	const auto unread = findFile(m_unreadSaves, fileName);
+	if (unread != m_unreadSaves.end())
+	{
+		lang::throwError(io::IOException(
+			lang::Format("The save {0} did not load at start ({1}): it is not saved over", fileName, unread->reason)));
+	}
 	const auto unkept = findFile(m_unkeptDamagedSaves, fileName);
 	if (unkept == m_unkeptDamagedSaves.end())
 		return;
 	// A damaged file that has gone meanwhile leaves nothing to keep.
-	const int error = renameAside(unkept->path);
+	lang::String kept;
+	const int error = renameAside(unkept->path, &kept);
 	if (error != 0 && error != ENOENT)
 	{
 		lang::throwError(io::IOException(
 			lang::Format("Cannot keep the damaged save {0} as {1}, with errno {2,d} ({3}): it is not saved over",
-				unkept->path, unkept->path + CORRUPTED_SUFFIX, error, io::errorText(error))));
+				unkept->path, kept, error, io::errorText(error))));
 	}
+	if (error == 0)
+		fprintf(stderr, "Save %s, which did not load, is kept as %s before it is saved over\n", fileName.c_str(),
+			kept.c_str());
 	m_unkeptDamagedSaves.erase(unkept);
 }

@@ -62,15 +62,19 @@ void runSandboxedText(lua::LuaState* state, const void* text, int size, const la
 		std::rethrow_exception(failure);
 }
 
+void checkLevelObjects(int objects, const lang::String& fileName, const SandboxLimits& limits)
+{
+	if (objects > limits.maxLevelObjects)
+		lang::throwError(lua::LuaException(lang::Format("Level {0} has {1,d} objects, more than the {2,d} of {3}",
+			fileName, objects, limits.maxLevelObjects, LEVEL_MAX_OBJECTS_SETTING)));
+}
+
 std::unique_ptr<lua::BareInterpreter> runSandboxedLevel(const void* text, int size, const lang::String& fileName,
 	const SandboxLimits& limits)
 {
 	std::unique_ptr<lua::BareInterpreter> bare(new lua::BareInterpreter(fileName, limits.run));
 	bare->run(text, size);
-	const int objects = bare->countTables("world");
-	if (objects > limits.maxLevelObjects)
-		lang::throwError(lua::LuaException(lang::Format("Level {0} has {1,d} objects, more than the {2,d} of {3}",
-			fileName, objects, limits.maxLevelObjects, LEVEL_MAX_OBJECTS_SETTING)));
+	checkLevelObjects(bare->countTables("world"), fileName, limits);
 	// Checked now, so that data that cannot be copied refuses the level where it is run.
 	bare->checkData();
 	return bare;

@@ -49,6 +49,13 @@ void runSandboxedText(lua::LuaState* state, const void* text, int size, const la
 	lua::LuaTable* env);
 
 /**
+ * Throws lua::LuaException "Level {0} has {1,d} objects, more than the {2,d}
+ * of level.max-objects" when a level of fileName with that many objects
+ * passes limits: the one rule for the levels that are loaded and saved.
+ */
+void checkLevelObjects(int objects, const lang::String& fileName, const SandboxLimits& limits);
+
+/**
  * A level's text from outside, run the same way: a failure, data that
  * cannot be copied, or a "world" with more objects than limits allow raises
  * lua::LuaException. Returns the interpreter that holds the level's data,

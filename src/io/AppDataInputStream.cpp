@@ -2,11 +2,13 @@
 #include "io/AppDataInputStream.h"
 
 #include "io/AppDataPath.h"
+#include "io/ErrorText.h"
 #include "io/IOException.h"
 #include "io/RegularFile.h"
 #include "io/ShortName.h"
 #include "lang/Format.h"
 
+#include <cerrno>
 #include <climits>
 
 namespace io
@@ -26,10 +28,15 @@ void AppDataInputStream::setAppDataPath(const lang::String& folder)
 AppDataInputStream::AppDataInputStream(const lang::String& name) : m_file(nullptr)
 {
 	const bool inside = resolveAppDataPath(m_appDataPath, name, &m_path);
-	if (inside)
-		m_file = openRegularFile(m_path.c_str(), m_path);
-	if (!m_file)
+	if (!inside)
 		throw IOException(lang::Format("Failed to open {0}", shortName(m_path)));
+	m_file = openRegularFile(m_path.c_str(), m_path);
+	if (!m_file)
+	{
+		// The errno goes with the exception: a missing file is a first start, any other failure is not.
+		const int error = failureErrno();
+		throw IOException(lang::Format("Failed to open {0}", shortName(m_path)), error);
+	}
 }
 
 AppDataInputStream::~AppDataInputStream()
@@ -44,7 +51,10 @@ int AppDataInputStream::read(void* dst, int n)
 		return 0;
 	const int got = static_cast<int>(fread(dst, 1, n, m_file));
 	if (got < n && ferror(m_file))
-		throw IOException(lang::Format("Failed to read {1} bytes from {0}", m_path, n));
+	{
+		const int error = failureErrno();
+		throw IOException(lang::Format("Failed to read {1} bytes from {0}", m_path, n), error);
+	}
 	return got;
 }
 
@@ -58,12 +68,16 @@ bool AppDataInputStream::seek(int offset, int whence)
 
 int AppDataInputStream::available()
 {
+	errno = 0;
 	const off_t pos = ftello(m_file);
 	fseeko(m_file, 0, SEEK_END);
 	const off_t end = ftello(m_file);
 	fseeko(m_file, pos, SEEK_SET);
 	if (ferror(m_file) || pos < 0 || end < 0)
-		throw IOException(lang::Format("Failed to seek {0}", m_path));
+	{
+		const int error = failureErrno();
+		throw IOException(lang::Format("Failed to seek {0}", m_path), error);
+	}
 	const long long left = static_cast<long long>(end) - pos;
 	return left > INT_MAX ? INT_MAX : static_cast<int>(left);
 }

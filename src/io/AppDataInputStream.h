@@ -24,8 +24,10 @@ public:
 	/**
 	 * Opens folder/name with mode "rb". Throws io::IOException "Failed to
 	 * open {0}" with the full path (its last 124 bytes behind "... " when it
-	 * is longer than 128) when the file cannot be opened or the path leaves
-	 * the folder, and the path's own io::IOException when it is too long.
+	 * is longer than 128) when the file cannot be opened, with the open's
+	 * errno (getErrno; ENOENT: there is no such file), or when the path
+	 * leaves the folder (errno 0), and the path's own io::IOException when
+	 * it is too long.
 	 * A file that is no regular file is refused with
 	 * io::DataCorruptedException (io::openRegularFile): the open never waits
 	 * on another process.
@@ -36,9 +38,11 @@ public:
 	AppDataInputStream(const AppDataInputStream&) = delete;
 	AppDataInputStream& operator=(const AppDataInputStream&) = delete;
 
+	/** Throws io::IOException "Failed to read {1} bytes from {0}" with the read's errno when the read fails. */
 	int read(void* dst, int n) override;
 	/** Hands whence (0, 1 or 2, the C library's own values) to the C library; any other whence fails. */
 	bool seek(int offset, int whence) override;
+	/** Throws io::IOException "Failed to seek {0}" with the errno when the length cannot be measured. */
 	int available() override;
 	lang::String toString() const override;
 

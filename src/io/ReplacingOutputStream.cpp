@@ -14,6 +14,7 @@
 #include <dirent.h>
 #include <exception>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace io
@@ -25,6 +26,11 @@ namespace
 const int MAX_TEMP_ATTEMPTS = 100;
 /** Room for the temporary name's suffix: pid, counter and ".tmp". */
 const int TEMP_SUFFIX_BYTES = 48;
+
+/** The mode of a new file before the umask, as the C library's fopen makes it. */
+const mode_t NEW_FILE_MODE = 0666;
+/** The bits of a mode that a replaced file keeps: who may read, write and run it. */
+const mode_t PERMISSION_BITS = S_IRWXU | S_IRWXG | S_IRWXO;
 
 /** Digits of the largest process id in a temporary file's name. */
 const int MAX_PID_DIGITS = 10;
@@ -127,6 +133,11 @@ void ReplacingOutputStream::removeStaleTemporaries()
 
 void ReplacingOutputStream::openTemporary()
 {
+	// A file that is replaced keeps its permission bits (a player's 0600 stays 0600); a new one is made as
+	// any file is, 0666 less the umask. The temporary is never more open than the file it replaces.
+	struct stat old;
+	const bool replacing = fstatat(m_folder, m_name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
+	const mode_t mode = replacing ? old.st_mode & PERMISSION_BITS : NEW_FILE_MODE;
 	// Beside the target, so the final rename stays inside one file system and is atomic. A new file only:
 	// whatever sits at a temporary's name (a link, a FIFO) is passed over, never opened.
 	const int pid = static_cast<int>(getpid());
@@ -138,11 +149,12 @@ void ReplacingOutputStream::openTemporary()
 		m_tempName = m_name;
 		m_tempName.append(suffix, static_cast<int>(strlen(suffix)));
 		fd = openat(m_folder, m_tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-			0666);
+			mode);
 		if (fd < 0 && errno != EEXIST)
 			break;
 	}
-	if (fd >= 0)
+	// The umask took bits off at the open; the old file's bits are set whole.
+	if (fd >= 0 && (!replacing || fchmod(fd, mode) == 0))
 	{
 		m_file = fdopen(fd, "wb");
 		if (m_file)

@@ -16,6 +16,9 @@ namespace io
  * rename, fsync of the folder). Until then, and after any failure, the old
  * file stays exactly as it was. The bytes written are the file's bytes.
  *
+ * A file that is replaced keeps its permission bits; a new file is made
+ * with 0666 less the umask, as fopen makes it.
+ *
  * The temporary file is created new (never opened through a link, and never
  * a FIFO or device that could make the open wait), and the rename is made in
  * the folder the stream holds open, so whatever the target's name holds is

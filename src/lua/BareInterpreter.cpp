@@ -151,7 +151,7 @@ void BareInterpreter::throwRunError(int status)
 		lang::throwError(LuaException(lang::Format("Lua text {0} needs more than its {1,d} bytes of memory", file,
 			m_budget.limits.memoryBytes)));
 	case STOP_DEADLINE:
-		lang::throwError(LuaException(
+		lang::throwError(LuaDeadlineException(
 			lang::Format("Lua text {0} ran past its deadline of {1,d} ms", file, m_budget.limits.deadlineMillis)));
 	case STOP_NONE:
 		break;

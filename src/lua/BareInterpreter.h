@@ -57,7 +57,8 @@ public:
 	/**
 	 * Compiles and runs size bytes of source text (a precompiled chunk is
 	 * refused). Throws LuaException naming the file, and the limit when one
-	 * ended the run; the globals assigned before a run-time error stay.
+	 * ended the run (LuaDeadlineException for the deadline); the globals
+	 * assigned before a run-time error stay.
 	 */
 	void run(const void* text, int size);
 

@@ -3,6 +3,8 @@
 #include "support/ScratchDir.h"
 
 #include "gameapp/GameKeys.h"
+#include "lang/Exception.h"
+#include "support/Messages.h"
 
 #include <gtest/gtest.h>
 
@@ -117,6 +119,37 @@ TEST_F(DemoKeysTest, TheFirstBuildOfAUserKeepsTheKeysItsFolderHadForThePlayersSa
 	const std::string made = testsupport::readFile(otherHome + "/.config/blockglider/demo-keys.conf");
 	EXPECT_NO_THROW(GameKeys::loadFile((otherHome + "/.config/blockglider/demo-keys.conf").c_str())) << made;
 	EXPECT_EQ(made, testsupport::readFile(partial + "/keys.conf"));
+}
+
+TEST_F(DemoKeysTest, AKeysFileTheGameRefusesStopsTheBuildWithTheGamesMessage)
+{
+	const std::string key = " = " + std::string(64, 'a') + "\n";
+	const std::string all = "content" + key + "save" + key + "analytics" + key;
+	const struct
+	{
+		const char* name;
+		std::string text;
+	} cases[] = {
+		{"a key given twice", all + "save" + key},
+		{"an unknown name", all + "colour" + key},
+		{"a key missing", "content" + key + "save" + key},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		const std::string userKeys = scratch.file(std::string(c.name) + ".conf");
+		testsupport::writeFile(userKeys, c.text);
+		const std::string refusal = testsupport::thrownMessage<lang::Exception>(
+			[&] { GameKeys::loadFile(userKeys.c_str()); });
+		ASSERT_FALSE(refusal.empty());
+
+		const std::string build = folder(c.name);
+		const std::string output = scratch.file("keys-output.txt");
+		EXPECT_NE(0, demoscript::runShell("ENGINE_DEMO_KEYS=" + quoted(userKeys) + " " + quoted(ENGINE_DATA_MAKER) +
+				" keys " + quoted(build + "/keys.conf"), output));
+		EXPECT_NE(std::string::npos, testsupport::readFile(output).find(refusal)) << testsupport::readFile(output);
+		EXPECT_EQ("<missing>", testsupport::readFile(build + "/keys.conf"));
+	}
 }
 
 TEST_F(DemoKeysTest, ProgressSavedByOneBuildReadsBackInAnother)

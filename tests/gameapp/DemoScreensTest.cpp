@@ -234,6 +234,17 @@ TEST_F(DemoScreensTest, TheResultPanelHoldsItsButtons)
 	EXPECT_TRUE(panel.holds(buttons)) << "the panel: " << panel << "; its buttons: " << buttons;
 }
 
+TEST_F(DemoScreensTest, ALevelEndsOverAProgressRecordSavedBeforeStarsWereKept)
+{
+	// The first level's record holds a score and no stars; the level ends without a star.
+	Picture result;
+	const GameRun run = play("old-record", startLevel(0) + drop(60) + drop(100) + drop(140), 300, result,
+		std::string(SEEN_INTRO) + "progress = { level1 = { score = 700 } }\n");
+	EXPECT_TRUE(std::regex_search(run.output, std::regex("level FIRST TOWER, score 0,"))) << run.output;
+	const std::string saved = demorun::decryptedSave(scratch.file("old-record-documents") + "/settings.lua");
+	EXPECT_TRUE(std::regex_search(saved, std::regex("level1\\W*= \\{\\s*\\W*score\\W*= 700"))) << saved;
+}
+
 TEST_F(DemoScreensTest, LeavingALevelTakesItsWreckageTrailsAndParticlesOffTheLevelList)
 {
 	// The demo's glider breaks blocks and trails across the sky; then the game pauses and the pause

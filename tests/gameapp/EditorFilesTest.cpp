@@ -2,6 +2,7 @@
 #include "LevelTestSupport.h"
 
 #include "gameapp/EditorFolder.h"
+#include "gameapp/LuaSandbox.h"
 #include "gameapp/PackagedFile.h"
 #include "io/FileBundle.h"
 #include "io/FileInputStream.h"
@@ -92,6 +93,27 @@ TEST_F(EditorFilesTest, AnObjectUnderANumberFailsTheSaveAndKeepsTheOldFile)
 	const std::string before = editorFile("castle.lua");
 	run("objects.world = { [1] = { x = 1 } }");
 	EXPECT_NE(std::string::npos, scriptError("saveLevel('castle')").find("STRING"));
+	EXPECT_EQ(before, editorFile("castle.lua"));
+}
+
+TEST_F(EditorFilesTest, ALevelWithMoreObjectsThanLoadingTakesIsNotSavedAndKeepsTheOldFile)
+{
+	pf::PlatformInfo info = pf::PlatformInfo::get();
+	info.setSetting(LEVEL_MAX_OBJECTS_SETTING, "3");
+	pf::PlatformInfo::set(info);
+	const std::string countLoaded = "(function() local n = 0 for _ in _G.pairs(loadedObjects.world) do n = n + 1 end "
+									"return n end)()";
+	// As many objects as a level from outside may have: saved, and loaded back whole.
+	run("objects.world = {} for i = 1, 3 do objects.world['o' .. i] = { x = i } end saveLevel('castle')");
+	run("loadLevelEditor('castle') loadLevel()");
+	EXPECT_EQ("3", text(countLoaded));
+	const std::string before = editorFile("castle.lua");
+
+	// One more would load as nothing: the save is refused, naming the file and the limit.
+	run("objects.world.o4 = { x = 4 }");
+	const std::string message = scriptError("saveLevel('castle')");
+	EXPECT_NE(std::string::npos, message.find("castle.lua")) << message;
+	EXPECT_NE(std::string::npos, message.find(std::string("3 of ") + LEVEL_MAX_OBJECTS_SETTING)) << message;
 	EXPECT_EQ(before, editorFile("castle.lua"));
 }
 

@@ -47,7 +47,8 @@ TEST_F(PackerAgreementTest, AWrongKeyOrADamagedArchiveLoadsNothingAndBrokenTextI
 {
 	// A keys file of another data set: its content key is this one's save key.
 	const std::string otherKeys = documents.file("other.conf");
-	testsupport::writeFile(otherKeys, std::string("content = ") + SAVE_KEY_HEX + "\n");
+	testsupport::writeFile(otherKeys, std::string("content = ") + SAVE_KEY_HEX + "\nsave = " + CONTENT_KEY_HEX +
+			"\nanalytics = " + ANALYTICS_KEY_HEX + "\n");
 	const struct
 	{
 		const char* name;

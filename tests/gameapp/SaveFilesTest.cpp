@@ -1,4 +1,4 @@
-// Player save files: encrypted round trips, broken and hostile files, and saves cut short by a killed process.
+// Player save files: round trips, broken, hostile and unreadable files, kept copies, and saves cut short by a kill.
 #include "HostTestSupport.h"
 
 #include "gameapp/LuaSandbox.h"
@@ -18,14 +18,58 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
+#include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
 
 using namespace hosttest;
+
+/** A fault that stands while a save loads: set and undone, each true when it worked. */
+struct Fault
+{
+	const char* name;
+	int error;
+	std::function<bool()> set;
+	std::function<bool()> undo;
+};
+
+/** What a process saw that loaded a save under a fault and then saved over it. */
+struct LoadUnderFault
+{
+	std::string loaded;
+	size_t events = 0;
+	std::string reason;
+	std::string console;
+	/** The message of the refused save, or "" when it replaced the file. */
+	std::string save;
+};
+
+void writeAll(int fd, const std::string& bytes)
+{
+	for (size_t done = 0; done < bytes.size();)
+	{
+		const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+		if (n <= 0)
+			return;
+		done += static_cast<size_t>(n);
+	}
+}
+
+std::string readAll(int fd)
+{
+	std::string bytes;
+	char buffer[4096];
+	for (ssize_t n; (n = read(fd, buffer, sizeof(buffer))) > 0;)
+		bytes.append(buffer, static_cast<size_t>(n));
+	return bytes;
+}
 
 class SaveFilesTest : public HostFixture
 {
@@ -38,6 +82,67 @@ protected:
 		io::ByteArrayOutputStream out;
 		host()->getTable("loaded").write(&out, 0, false);
 		return std::string(out.data() ? out.data() : "", static_cast<size_t>(out.size()));
+	}
+
+	/**
+	 * In a child process: loads settings.lua while fault stands, then, the
+	 * fault undone, saves a table in its place, as the game does at quit.
+	 */
+	LoadUnderFault loadInChild(const Fault& fault)
+	{
+		int report[2];
+		if (pipe(report) != 0)
+			return {};
+		const pid_t child = fork();
+		if (child == 0)
+		{
+			close(report[0]);
+			testing::internal::CaptureStderr();
+			if (!fault.set())
+				_exit(2);
+			host()->setTable("loaded", host()->loadSavedLuaFile("settings.lua"));
+			if (!fault.undo())
+				_exit(3);
+			const std::string console = testing::internal::GetCapturedStderr();
+			run("settings = {level = 1}");
+			std::string save;
+			try
+			{
+				host()->saveLuaFile("settings.lua", "settings", true);
+			}
+			catch (const io::IOException& e)
+			{
+				save = testsupport::messageOf(e);
+			}
+			io::ByteArrayOutputStream loaded;
+			host()->getTable("loaded").write(&loaded, 0, false);
+			const auto& events = recorded.events();
+			const std::string fields[] = {std::string(loaded.data() ? loaded.data() : "", size_t(loaded.size())),
+				std::to_string(events.size()), events.empty() ? "" : events[0].reason, console, save};
+			for (const std::string& field : fields)
+				writeAll(report[1], field + '\0');
+			_exit(0);
+		}
+		close(report[1]);
+		const std::string out = child < 0 ? "" : readAll(report[0]);
+		close(report[0]);
+		int status = -1;
+		if (child > 0)
+			waitpid(child, &status, 0);
+		EXPECT_EQ(0, status) << "the child failed at its step " << WEXITSTATUS(status);
+		std::vector<std::string> fields;
+		for (size_t at = 0, end; (end = out.find('\0', at)) != std::string::npos; at = end + 1)
+			fields.push_back(out.substr(at, end - at));
+		if (fields.size() != 5)
+			return {};
+		return {fields[0], std::stoul(fields[1]), fields[2], fields[3], fields[4]};
+	}
+
+	void setSetting(const char* key, const char* value)
+	{
+		pf::PlatformInfo info = pf::PlatformInfo::get();
+		info.setSetting(key, value);
+		pf::PlatformInfo::set(info);
 	}
 
 	/** The bytes of a precompiled chunk of text. */
@@ -132,6 +237,7 @@ TEST_F(SaveFilesTest, SavesThatDoNotDecryptAreReportedAndKeptAsTheyWereAndALater
 	{
 		SCOPED_TRACE(c.name);
 		recorded.events().clear();
+		testsupport::removeTree(documents.file("settings.lua.corrupted"));
 		writeDocument("settings.lua", c.bytes);
 		EXPECT_EQ("", loadedText("settings.lua"));
 		ASSERT_EQ(1u, recorded.events().size());
@@ -214,32 +320,138 @@ TEST_F(SaveFilesTest, ASaveTooLargeToLoadIsRenamedAsideWithoutWritingAByte)
 	EXPECT_NE(std::string::npos, console.find(path + ".corrupted")) << console;
 }
 
+TEST_F(SaveFilesTest, EachSaveSetAsideKeepsANameOfItsOwnThatTheConsoleGives)
+{
+	host();
+	const std::string path = documents.file("settings.lua");
+	const int copies = 3;
+	for (int n = 0; n < copies; ++n)
+	{
+		SCOPED_TRACE(n);
+		// A save that stops loading again, after the keys changed once more: each copy may hold progress.
+		writeDocument("settings.lua", "damaged save " + std::to_string(n));
+		testing::internal::CaptureStderr();
+		EXPECT_EQ("", loadedText("settings.lua"));
+		const std::string console = testing::internal::GetCapturedStderr();
+		const std::string kept = path + ".corrupted" + (n == 0 ? "" : "." + std::to_string(n));
+		EXPECT_NE(std::string::npos, console.find("kept as " + kept + "\n")) << console;
+	}
+	for (int n = 0; n < copies; ++n)
+	{
+		const std::string kept = path + ".corrupted" + (n == 0 ? "" : "." + std::to_string(n));
+		EXPECT_EQ("damaged save " + std::to_string(n), testsupport::readFile(kept)) << kept;
+	}
+}
+
 TEST_F(SaveFilesTest, ADamagedSaveThatCannotBeKeptAsideIsNotReplacedUntilItIs)
 {
 	const std::string damaged = "not a save of this data set";
 	writeDocument("settings.lua", damaged);
-	// A folder with a file in it where the kept save should go: no rename can take its place.
+	// Every name a kept copy may take is taken, the first by a folder with a file in it.
 	const std::string copy = documents.file("settings.lua.corrupted");
 	ASSERT_TRUE(testsupport::makeNonRegularFile(testsupport::NonRegularFile::FOLDER, copy));
 	writeDocument("settings.lua.corrupted/note", "the player's");
+	for (int n = 1; n <= GameLua::MAX_KEPT_COPY_NUMBER; ++n)
+		writeDocument("settings.lua.corrupted." + std::to_string(n), "copy " + std::to_string(n));
 	testing::internal::CaptureStderr();
 	host();  // loads the player's files
 	const std::string console = testing::internal::GetCapturedStderr();
 	ASSERT_EQ(1u, recorded.events().size());
 	EXPECT_EQ("settings.lua", recorded.events()[0].fileName);
 	EXPECT_EQ(damaged, readDocument("settings.lua"));
-	EXPECT_NE(std::string::npos, console.find(copy)) << console;
-	EXPECT_NE(std::string::npos, console.find("Is a directory")) << console;
+	EXPECT_NE(std::string::npos, console.find(copy + "." + std::to_string(GameLua::MAX_KEPT_COPY_NUMBER)))
+		<< console;
+	EXPECT_NE(std::string::npos, console.find(strerror(EEXIST))) << console;
 
 	run("settings = {level = 2}");
 	EXPECT_THROW(host()->saveLuaFile("settings.lua", "settings", true), io::IOException);
 	EXPECT_EQ(damaged, readDocument("settings.lua"));
 
-	// Once it can be kept aside, it is, and the save goes ahead.
-	testsupport::removeTree(copy);
+	// Once a name is free, the save is kept aside there, and the save goes ahead; no other copy changes.
+	const std::string freed = copy + ".7";
+	ASSERT_EQ(0, unlink(freed.c_str()));
+	testing::internal::CaptureStderr();
 	host()->saveLuaFile("settings.lua", "settings", true);
-	EXPECT_EQ(damaged, readDocument("settings.lua.corrupted"));
+	const std::string saving = testing::internal::GetCapturedStderr();
+	EXPECT_EQ(damaged, testsupport::readFile(freed));
+	EXPECT_NE(std::string::npos, saving.find(freed)) << saving;
+	EXPECT_EQ("the player's", readDocument("settings.lua.corrupted/note"));
+	EXPECT_EQ("copy 8", readDocument("settings.lua.corrupted.8"));
 	EXPECT_EQ("level = 2\n", savedPlain("settings.lua"));
+}
+
+TEST_F(SaveFilesTest, ASaveThatCannotBeReadIsReportedAndNotSavedOverInThatRun)
+{
+	host();
+	const std::string path = documents.file("settings.lua");
+	const std::string bytes = encrypted(SAVE_KEY_HEX, "stars = 42\n");
+	writeDocument("settings.lua", bytes);
+	ASSERT_EQ(0, chmod(path.c_str(), 0600));
+
+	// The sanitizers check an object's type the first time through a pipe, which a process without a free
+	// descriptor cannot make: the report's types are checked once here, before any fault.
+	reportLoadFailure("settings.lua", "a first report");
+	recorded.events().clear();
+
+	struct rlimit files;
+	ASSERT_EQ(0, getrlimit(RLIMIT_NOFILE, &files));
+	const uid_t nobody = 65534;
+	const Fault faults[] = {
+		{"every descriptor in use", EMFILE,
+			[&] {
+				// The lowest free descriptor is the first one past the limit.
+				const int next = open("/dev/null", O_RDONLY | O_CLOEXEC);
+				close(next);
+				struct rlimit low = files;
+				low.rlim_cur = static_cast<rlim_t>(next);
+				return next >= 0 && setrlimit(RLIMIT_NOFILE, &low) == 0;
+			},
+			[&] { return setrlimit(RLIMIT_NOFILE, &files) == 0; }},
+		// The tests run as root, whom no mode stops: the load runs as another user.
+		{"no permission", EACCES, [&] { return geteuid() == 0 ? seteuid(nobody) == 0 : chmod(path.c_str(), 0) == 0; },
+			[&] { return getuid() == 0 ? seteuid(0) == 0 : chmod(path.c_str(), 0600) == 0; }},
+	};
+	for (const Fault& fault : faults)
+	{
+		SCOPED_TRACE(fault.name);
+		const LoadUnderFault seen = loadInChild(fault);
+		EXPECT_EQ("", seen.loaded);
+		ASSERT_EQ(1u, seen.events);
+		// The report names the file and the errno in words, and so does the console.
+		EXPECT_NE(std::string::npos, seen.reason.find(path)) << seen.reason;
+		EXPECT_NE(std::string::npos, seen.reason.find(strerror(fault.error))) << seen.reason;
+		EXPECT_NE(std::string::npos, seen.console.find(seen.reason)) << seen.console;
+		EXPECT_NE(std::string::npos, seen.save.find("not saved over")) << seen.save;
+		// The file is as it was, nothing was set aside, and it loads whole once the fault is gone.
+		EXPECT_TRUE(bytes == readDocument("settings.lua"));
+		EXPECT_EQ("<missing>", readDocument("settings.lua.corrupted"));
+		EXPECT_EQ("stars = 42\n", loadedText("settings.lua"));
+	}
+}
+
+TEST_F(SaveFilesTest, ALoadStoppedByItsDeadlineLeavesTheSaveAndNothingSavesOverIt)
+{
+	host();
+	// A save that needs far more than a millisecond: on a slow machine, a sound save can take longer than
+	// the deadline allows.
+	const std::string bytes = encrypted(SAVE_KEY_HEX, "stars = 42\nfor i = 1, 5000000 do end\n");
+	writeDocument("settings.lua", bytes);
+	setSetting(SANDBOX_DEADLINE_SETTING, "0.001");
+	testing::internal::CaptureStderr();
+	loadedText("settings.lua");
+	const std::string console = testing::internal::GetCapturedStderr();
+	ASSERT_EQ(1u, recorded.events().size());
+	EXPECT_NE(std::string::npos, recorded.events()[0].reason.find("deadline")) << recorded.events()[0].reason;
+	EXPECT_NE(std::string::npos, console.find("not saved over")) << console;
+	EXPECT_TRUE(bytes == readDocument("settings.lua"));
+	EXPECT_EQ("<missing>", readDocument("settings.lua.corrupted"));
+
+	run("settings = {level = 1}");
+	EXPECT_THROW(host()->saveLuaFile("settings.lua", "settings", true), io::IOException);
+	EXPECT_TRUE(bytes == readDocument("settings.lua"));
+	// Given the time, the same save loads whole.
+	setSetting(SANDBOX_DEADLINE_SETTING, "600");
+	EXPECT_EQ("stars = 42\n", loadedText("settings.lua"));
 }
 
 TEST_F(SaveFilesTest, BrokenOrHostileTextIsReportedAndKeptAside)

@@ -1,15 +1,17 @@
 // The demo's keys: made once per user in a file of the user's own, copied into every build folder that packs with them.
 #include "Keys.h"
 
+#include "gameapp/GameKeys.h"
+#include "lang/Exception.h"
+
 #include <openssl/rand.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <pwd.h>
+#include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,8 +28,7 @@ namespace
 const char* const APP_FOLDER = "blockglider";
 const char* const USER_KEYS_NAME = "demo-keys.conf";
 
-/** Bytes in one key; the file holds each as twice as many hex digits. */
-const size_t KEY_BYTES = 32;
+/** The keys the file holds, each as twice GameKeys::KEY_BYTES hex digits. */
 const char* const KEY_NAMES[] = {"content", "save", "analytics"};
 
 /** Only the user may read the keys, and the folders made for them. */
@@ -44,49 +45,21 @@ std::string folderOf(const std::string& path)
 	return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string trimmed(const std::string& s)
+/**
+ * The keys of a keys file's text, read by the game's own reader, so that a file the build takes is one
+ * the game takes; throws with the game's message, which names the file and the line but never a key.
+ */
+GameKeys gameKeys(const std::string& text, const std::string& path)
 {
-	const char* blanks = " \t\r";
-	const size_t first = s.find_first_not_of(blanks);
-	return first == std::string::npos ? std::string() : s.substr(first, s.find_last_not_of(blanks) - first + 1);
-}
-
-/** The keys of a keys file's text by name; throws, naming the file and the line but never a key's digits. */
-std::map<std::string, Bytes> parseKeys(const std::string& text, const std::string& path)
-{
-	std::map<std::string, Bytes> keys;
-	size_t pos = 0;
-	for (int lineNumber = 1; pos < text.size(); ++lineNumber)
+	std::istringstream in(text);
+	try
 	{
-		size_t end = text.find('\n', pos);
-		if (end == std::string::npos)
-			end = text.size();
-		const std::string line = trimmed(text.substr(pos, end - pos));
-		pos = end + 1;
-		if (line.empty() || line[0] == '#')
-			continue;
-		const size_t eq = line.find('=');
-		if (eq == std::string::npos)
-			throw std::runtime_error(path + ": line " + std::to_string(lineNumber) + " is not of the form name = key");
-		const std::string hex = trimmed(line.substr(eq + 1));
-		Bytes key;
-		const auto isHex = [&](size_t i) { return isxdigit(static_cast<unsigned char>(hex[i])) != 0; };
-		for (size_t i = 0; i + 1 < hex.size() && isHex(i) && isHex(i + 1); i += 2)
-			key.push_back(uint8_t(std::stoi(hex.substr(i, 2), nullptr, 16)));
-		if (hex.size() != 2 * KEY_BYTES || key.size() != KEY_BYTES)
-			throw std::runtime_error(path + ": line " + std::to_string(lineNumber) + " does not hold 64 hex digits");
-		keys[trimmed(line.substr(0, eq))] = key;
+		return GameKeys::read(in, path.c_str());
 	}
-	return keys;
-}
-
-/** The key of that name; throws naming the file when it has none. */
-Bytes keyNamed(const std::map<std::string, Bytes>& keys, const char* name, const std::string& path)
-{
-	const auto found = keys.find(name);
-	if (found == keys.end())
-		throw std::runtime_error(path + " lacks the " + name + " key");
-	return found->second;
+	catch (const lang::Exception& e)
+	{
+		throw std::runtime_error(e.getMessage().format().c_str());
+	}
 }
 
 std::string readText(const std::string& path)
@@ -111,7 +84,7 @@ std::string randomKeysText()
 	std::string text = "# The demo's keys of this user, made at random by data-maker: every build copies them.\n";
 	for (const char* name : KEY_NAMES)
 	{
-		uint8_t key[KEY_BYTES];
+		uint8_t key[GameKeys::KEY_BYTES];
 		if (RAND_bytes(key, sizeof(key)) != 1)
 			throw std::runtime_error("no random bytes for the demo's keys");
 		text += std::string(name) + " = ";
@@ -159,13 +132,11 @@ std::string writeTemporary(const std::string& path, const std::string& text)
 	return temporary;
 }
 
-/** The text of a keys file that holds every key; throws naming the file otherwise. */
+/** The text of a keys file that the game reads; throws with the game's message otherwise. */
 std::string completeKeysText(const std::string& path)
 {
 	const std::string text = readText(path);
-	const std::map<std::string, Bytes> keys = parseKeys(text, path);
-	for (const char* name : KEY_NAMES)
-		keyNamed(keys, name, path);
+	gameKeys(text, path);
 	return text;
 }
 
@@ -262,7 +233,8 @@ void installKeys(const std::string& keysFile)
 
 Bytes contentKey(const std::string& keysFile)
 {
-	return keyNamed(parseKeys(readText(keysFile), keysFile), "content", keysFile);
+	const lang::Array<char> key = gameKeys(readText(keysFile), keysFile).content;
+	return Bytes(key.m_a, key.m_a + key.size());
 }
 
 } // datamaker
