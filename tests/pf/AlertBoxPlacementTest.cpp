@@ -1,6 +1,6 @@
 // The system alert box over the game window on an X display without a window manager, seen through Xlib.
 #include "pf/AlertBox.h"
-#include "pf/AlertBoxImpl.h"
+#include "pf/MainThreadQueue.h"
 #include "support/PrivateXServer.h"
 #include "support/ScratchDir.h"
 #include "support/Tools.h"
@@ -36,12 +36,25 @@ int showBoxOverWindow(int x, int y, int width, int height)
 	if (!context || SDL_GL_MakeCurrent(window, context) != 0)
 		return 3;
 	SDL_PumpEvents();
+	struct : pf::AlertBoxListener
+	{
+		int answer = 0;
+		void alertBoxClosed(pf::AlertBox*, int result) override { answer = result; }
+	} listener;
 	lang::Ptr<pf::AlertBox> box = new pf::AlertBox();
-	const int answer = box->show(BOX_TITLE, "FIRST TOWER\n  no scores yet", pf::AlertBox::TYPE_OK, nullptr);
+	if (box->show(BOX_TITLE, "FIRST TOWER\n  no scores yet", pf::AlertBox::TYPE_OK, &listener) !=
+		pf::AlertBox::RESULT_OPEN)
+		return 4;
+	// The game's loop, which asks the box between frames.
+	while (listener.answer == 0)
+	{
+		pf::MainThreadQueue::tick();
+		SDL_Delay(10);
+	}
 	SDL_GL_DeleteContext(context);
 	SDL_DestroyWindow(window);
 	SDL_Quit();
-	return answer == pf::AlertBox::RESULT_OK ? 0 : 4;
+	return listener.answer == pf::AlertBox::RESULT_OK ? 0 : 5;
 }
 
 /** Asks the window to close, as a window manager's close button does. */
