@@ -19,7 +19,8 @@ namespace pf
  * the game and leaves through _exit on every path (a button, its window
  * closed or destroyed, the window it sits over destroyed, an X error, its
  * display lost), so none of the game's exit handlers run in it. It also ends
- * when the object is released and when the game's process ends.
+ * when the object is released and when the game's process ends. Its look is
+ * AlertBoxLookX11's.
  */
 class AlertBoxWindowX11 : public lang::Object
 {
@@ -31,10 +32,6 @@ public:
 
 	/** The most buttons a box has. */
 	static constexpr int MAX_BUTTONS = 3;
-
-	/** Its layout: the buttons sit in a row centred along the foot, this high, this far from the edge. */
-	static constexpr int BUTTON_HEIGHT = 26;
-	static constexpr int MARGIN = 12;
 
 	/**
 	 * Starts the box over the window parent (an X window id) of the display
