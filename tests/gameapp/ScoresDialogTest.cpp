@@ -1,5 +1,6 @@
 // The game's scores dialog on an X display without a window manager: closed, destroyed or cut off from outside.
-#include "pf/AlertBoxWindowX11.h"
+#include "WindowedGameSupport.h"
+#include "pf/AlertBoxLookX11.h"
 #include "support/PrivateXServer.h"
 #include "support/ScratchDir.h"
 #include "support/Tools.h"
@@ -11,7 +12,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <string>
 
 #ifdef ENGINE_GAME_EXE
@@ -19,7 +19,9 @@
 namespace
 {
 
-const char* const GAME_TITLE = "blockglider";
+using windowedgame::GAME_TITLE;
+using windowedgame::SETTINGS_FILE;
+
 /** The title of the local game service's leaderboard view, which the title screen's SCORES button opens. */
 const char* const DIALOG_TITLE = "Leaderboards";
 /** How long the game may take to show its window, and to end once closed. */
@@ -29,8 +31,6 @@ const int END_MS = 60000;
 const int CLICK_MS = 2000;
 /** How long the dialog may take to go once it was ended from outside. */
 const int GONE_MS = 20000;
-/** The file the game host saves the player's settings to at the end. */
-const char* const SETTINGS_FILE = "settings.lua";
 
 /** The place and size the player gives the game window: larger than the game made it, of the same shape. */
 const int PLAYER_X = 140;
@@ -76,19 +76,6 @@ bool waitUntilGone(Display* display, Window window, int ms)
 	return false;
 }
 
-void askToClose(Display* display, Window window)
-{
-	XEvent event;
-	std::memset(&event, 0, sizeof(event));
-	event.xclient.type = ClientMessage;
-	event.xclient.window = window;
-	event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-	event.xclient.format = 32;
-	event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-	XSendEvent(display, window, False, NoEventMask, &event);
-	XFlush(display);
-}
-
 /**
  * Plays the game in a window the player moved and made larger, opens the
  * scores dialog, ends it through end, and checks that the game plays on
@@ -106,10 +93,7 @@ void playScoresDialog(void (*end)(Display*, Window dialog))
 	testsupport::ScratchDir scratch("scoresdialog");
 	const std::string documents = scratch.file("documents");
 	const std::string output = scratch.file("output.txt");
-	// A run in a window ends with memory of SDL's desktop services (D-Bus) unfreed: the sanitizer's leak
-	// report would take the place of the exit status asked about here.
-	const pid_t game = server.startClient({ENGINE_GAME_EXE, ENGINE_DEMO_DIR},
-		{"ENGINE_DOCUMENTS=" + documents, "ENGINE_CONFIG=/dev/null", "ASAN_OPTIONS=detect_leaks=0"}, output);
+	const pid_t game = windowedgame::start(server, documents, output);
 	ASSERT_GT(game, 0);
 
 	const Window window = testsupport::waitForWindow(display, GAME_TITLE, START_MS);
@@ -131,7 +115,7 @@ void playScoresDialog(void (*end)(Display*, Window dialog))
 		after = testsupport::screenRectOf(display, window);
 	}
 	if (window)
-		askToClose(display, window);
+		testsupport::askToClose(display, window);
 	const int status = testsupport::waitForExit(game, END_MS);
 	const std::string printed = testsupport::readFile(output);
 	XCloseDisplay(display);
@@ -159,7 +143,7 @@ TEST(ScoresDialogTest, PressingOkLeavesTheWindowWhereAndAsLargeAsThePlayerMadeIt
 		// Its one button sits centred along its foot.
 		const testsupport::ScreenRect box = testsupport::screenRectOf(display, dialog);
 		clickAt(display, box.x + box.width / 2,
-			box.y + box.height - pf::AlertBoxWindowX11::MARGIN - pf::AlertBoxWindowX11::BUTTON_HEIGHT / 2);
+			box.y + box.height - pf::AlertBoxLookX11::MARGIN - pf::AlertBoxLookX11::BUTTON_HEIGHT / 2);
 	});
 }
 

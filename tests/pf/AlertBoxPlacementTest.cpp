@@ -11,7 +11,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <unistd.h>
 
 namespace
@@ -57,20 +56,6 @@ int showBoxOverWindow(int x, int y, int width, int height)
 	return listener.answer == pf::AlertBox::RESULT_OK ? 0 : 5;
 }
 
-/** Asks the window to close, as a window manager's close button does. */
-void closeWindow(Display* display, Window window)
-{
-	XEvent event;
-	std::memset(&event, 0, sizeof(event));
-	event.xclient.type = ClientMessage;
-	event.xclient.window = window;
-	event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-	event.xclient.format = 32;
-	event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-	XSendEvent(display, window, False, NoEventMask, &event);
-	XFlush(display);
-}
-
 TEST(AlertBoxPlacementTest, TheBoxIsCentredAcrossTheGameWindowAndAThirdDownWithoutAWindowManager)
 {
 	// The game side runs in a process of its own, this test program again, for SDL's video on the X display.
@@ -114,7 +99,7 @@ TEST(AlertBoxPlacementTest, TheBoxIsCentredAcrossTheGameWindowAndAThirdDownWitho
 			EXPECT_EQ(c.y, shown.y);
 			EXPECT_EQ(c.x + (c.width - box.width) / 2, box.x) << "the box is " << box.width << " wide";
 			EXPECT_EQ(c.y + (c.height - box.height) / 3, box.y) << "the box is " << box.height << " high";
-			closeWindow(display, boxWindow);
+			testsupport::askToClose(display, boxWindow);
 		}
 		const int status = testsupport::waitForExit(game, END_MS);
 		EXPECT_TRUE(gameWindow && boxWindow) << testsupport::readFile(output);

@@ -46,12 +46,6 @@ int waitForAnswer(pf::AlertBoxWindowX11* box, int ms)
 	return box->answer();
 }
 
-void sendToBox(Display* display, Window box, XEvent& event)
-{
-	XSendEvent(display, box, False, NoEventMask, &event);
-	XFlush(display);
-}
-
 TEST(AlertBoxWindowX11Test, EachWayOfEndingAnswersAndLeavesWithoutTheInheritedExitHandlers)
 {
 	REQUIRE_TOOL("Xvfb");
@@ -95,16 +89,7 @@ TEST(AlertBoxWindowX11Test, EachWayOfEndingAnswersAndLeavesWithoutTheInheritedEx
 			},
 			CLOSED},
 		{"its close asked for", false,
-			[](Display* d, Window box, Window) {
-				XEvent event;
-				std::memset(&event, 0, sizeof(event));
-				event.xclient.type = ClientMessage;
-				event.xclient.window = box;
-				event.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-				event.xclient.format = 32;
-				event.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-				sendToBox(d, box, event);
-			},
+			[](Display* d, Window box, Window) { testsupport::askToClose(d, box); },
 			CLOSED},
 		{"Escape pressed (the last button)", false,
 			[](Display* d, Window box, Window) {
@@ -116,7 +101,8 @@ TEST(AlertBoxWindowX11Test, EachWayOfEndingAnswersAndLeavesWithoutTheInheritedEx
 				event.xkey.root = DefaultRootWindow(d);
 				event.xkey.same_screen = True;
 				event.xkey.keycode = XKeysymToKeycode(d, XK_Escape);
-				sendToBox(d, box, event);
+				XSendEvent(d, box, False, NoEventMask, &event);
+				XFlush(d);
 			},
 			1},
 	};
