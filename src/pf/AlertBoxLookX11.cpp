@@ -44,7 +44,8 @@ unsigned long pixelOf(Display* display, unsigned long rgb, unsigned long fallbac
 }
 } // namespace
 
-AlertBoxLookX11::AlertBoxLookX11(Display* display, const std::string& message, const std::vector<std::string>& buttons) :
+AlertBoxLookX11::AlertBoxLookX11(Display* display, const std::string& message,
+	const std::vector<std::string>& buttons) :
 	m_display(display), m_font(nullptr), m_fontLoaded(false), m_gc(nullptr), m_width(0), m_height(0)
 {
 	const int screen = DefaultScreen(display);
