@@ -338,9 +338,15 @@ void MyEAGLView::setDisplayOrientation(int orientation)
 		return;
 	const bool turned = orientation != m_displayOrientation;
 	m_displayOrientation = orientation;
-	int width, height;
-	windowSize(m_boundsWidth, m_boundsHeight, pf::PlatformInfo::get().screenScale, orientation, width, height);
-	SDL_SetWindowSize(m_window, width, height);
+	int wantedWidth, wantedHeight, width, height;
+	windowSize(m_boundsWidth, m_boundsHeight, pf::PlatformInfo::get().screenScale, orientation, wantedWidth,
+		wantedHeight);
+	SDL_GetWindowSize(m_window, &width, &height);
+	// The same orientation told again (as a closing Game Center view does) leaves the window as the player
+	// made it: the orientation's own size would shrink a window made larger, and SDL would also move it back
+	// to where it last knew it.
+	if (width != height && wantedWidth != wantedHeight && (width > height) != (wantedWidth > wantedHeight))
+		SDL_SetWindowSize(m_window, height, width);
 	// A turn changes how the frame meets the window; a new window size alone is laid out by its own event.
 	if (m_laidOut && turned)
 		layoutSubviews();

@@ -1,4 +1,4 @@
-// A modal system alert with a title, a message and one of five button sets; answers which button was pressed.
+// A system alert with a title, a message and one of five button sets; answers which button was pressed.
 #include "pf/AlertBox.h"
 
 #include "pf/AlertBoxImpl.h"
@@ -12,10 +12,11 @@ AlertBox::~AlertBox() {}
 
 int AlertBox::show(const lang::String& title, const lang::String& message, int type, AlertBoxListener* listener)
 {
-	const int result = m_impl->show(title, message, type);
-	if (listener)
-		listener->alertBoxClosed(this, result);
-	return result;
+	lang::Ptr<AlertBox> self(this);
+	return m_impl->show(title, message, type, [self, listener](int result) {
+		if (listener)
+			listener->alertBoxClosed(self.ptr(), result);
+	});
 }
 
 } // pf

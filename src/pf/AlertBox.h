@@ -1,4 +1,4 @@
-// A modal system alert with a title, a message and one of five button sets; answers which button was pressed.
+// A system alert with a title, a message and one of five button sets; answers which button was pressed.
 #pragma once
 
 #include "lang/Object.h"
@@ -36,6 +36,7 @@ public:
 	enum Result
 	{
 		RESULT_NO_SYSTEM_BOX = -1,  // callers draw their own popup
+		RESULT_OPEN = 0,            // the box is open: the listener hears the pressed button later
 		RESULT_OK = 1,
 		RESULT_CANCEL = 2,
 		RESULT_ABORT = 3,
@@ -49,10 +50,15 @@ public:
 	~AlertBox() override;
 
 	/**
-	 * Shows the box and waits until a button is pressed; returns the button's
-	 * code, or RESULT_NO_SYSTEM_BOX where no box can be shown (no display).
-	 * A type outside 0 to 4 shows one "Ok" button and answers RESULT_OK. The
-	 * listener, when given, hears the same code after the box has closed.
+	 * Shows the box over the game and returns without waiting for it, so the
+	 * game goes on drawing frames while it is open: RESULT_NO_SYSTEM_BOX where
+	 * no box can be shown (no display), the button's code where the box
+	 * answered at once, else RESULT_OPEN. The listener, when given, hears the
+	 * pressed button's code after the box has closed: at once, or on the main
+	 * thread between frames. A box closed without a button, or whose window
+	 * is gone, answers as its set's last button. A type outside 0 to 4 shows
+	 * one "Ok" button and answers RESULT_OK. The box keeps this object until
+	 * it has closed, so a caller may let go of it at once.
 	 */
 	int show(const lang::String& title, const lang::String& message, int type, AlertBoxListener* listener);
 

@@ -4,6 +4,8 @@
 #include "lang/Object.h"
 #include "lang/String.h"
 
+#include <functional>
+
 namespace pf
 {
 
@@ -11,16 +13,30 @@ class AlertBoxImpl : public lang::Object
 {
 public:
 	/**
-	 * Shows a modal box with the buttons in the given order and waits; returns
-	 * the pressed button's index, any negative index when the box was closed
-	 * without a button, or NO_BOX when no box could be shown at all.
+	 * A box layer that answers at once (tests record with one): shows a box
+	 * with the buttons in the given order and returns the pressed button's
+	 * index, any negative index when the box was closed without a button, or
+	 * NO_BOX when no box could be shown at all.
 	 */
 	typedef int (*MessageBox)(const char* title, const char* message, const char* const* buttons, int count);
 
 	static constexpr int NO_BOX = -1000;
 
-	/** Shows the box of the type and returns the code of the pressed button (pf::AlertBox::Result). */
-	int show(const lang::String& title, const lang::String& message, int type);
+	/** Hears the code of the pressed button (pf::AlertBox::Result) once the box has closed. */
+	typedef std::function<void(int result)> Closed;
+
+	/**
+	 * Shows the box of the type and returns without waiting for it: the
+	 * game plays on while it is open. Where the answer is known at once (no
+	 * box can be shown: AlertBox::RESULT_NO_SYSTEM_BOX; a replaced box layer)
+	 * returns that code, which closed (when given) hears before the return.
+	 * Otherwise returns AlertBox::RESULT_OPEN, and closed hears the pressed
+	 * button's code on the main thread between frames (a ticker of
+	 * pf::MainThreadQueue); a box closed without a button, or whose window is
+	 * gone, answers as its set's last button. A box still open when the
+	 * queue's tickers are dropped (the game ends) goes with them unanswered.
+	 */
+	int show(const lang::String& title, const lang::String& message, int type, Closed closed = Closed());
 
 	/** The titles of a type's buttons in their order; returns how many (at most 3). */
 	static int buttonsOf(int type, const char* const** titles);
@@ -28,11 +44,8 @@ public:
 	/** The code of the button at index for a type. */
 	static int resultOf(int type, int index);
 
-	/** Replaces the box layer (tests record with one); null restores the platform's. */
+	/** Replaces the box layer; null restores the platform's. */
 	static void setMessageBox(MessageBox box);
-
-	/** The platform's box (SDL's message box). */
-	static int showSystemBox(const char* title, const char* message, const char* const* buttons, int count);
 };
 
 } // pf

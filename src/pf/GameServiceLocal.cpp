@@ -350,11 +350,10 @@ bool GameServiceLocal::showView(View view, std::function<void()> closed)
 		return false;
 	const lang::String title = view == VIEW_LEADERBOARDS ? "Leaderboards" : "Achievements";
 	const lang::String text = viewText(view);
-	// The box is modal: it runs as a task of its own, after the request has returned.
+	// The box opens as a task of its own, after the request has returned; the view closes with it.
 	MainThreadQueue::post([title, text, closed] {
 		lang::Ptr<AlertBoxImpl> box = new AlertBoxImpl();
-		box->show(title, text, AlertBox::TYPE_OK);
-		closed();
+		box->show(title, text, AlertBox::TYPE_OK, [closed](int) { closed(); });
 	});
 	return true;
 }

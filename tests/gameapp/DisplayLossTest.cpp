@@ -1,4 +1,5 @@
 // The game on an X display that goes away, its window destroyed, its connection killed or its server ended.
+#include "WindowedGameSupport.h"
 #include "support/PrivateXServer.h"
 #include "support/ScratchDir.h"
 #include "support/Tools.h"
@@ -15,13 +16,12 @@
 namespace
 {
 
-/** The demo's window title. */
-const char* const GAME_TITLE = "blockglider";
+using windowedgame::GAME_TITLE;
+using windowedgame::SETTINGS_FILE;
+
 /** How long the game may take to show its first frame, and to end once its display went away. */
 const int START_MS = 60000;
 const int END_MS = 60000;
-/** The file the game host saves the player's settings to at the end. */
-const char* const SETTINGS_FILE = "settings.lua";
 
 /** Waits until the window shows more than black at its centre (the screen is black): the game draws its frames. */
 bool waitForFrames(Display* display, Window window, int ms)
@@ -68,10 +68,7 @@ TEST(DisplayLossTest, TheDisplayGoingAwayEndsTheGameAsACloseDoesWithItsProgressS
 		testsupport::ScratchDir scratch("displayloss");
 		const std::string documents = scratch.file("documents");
 		const std::string output = scratch.file("output.txt");
-		// A run in a window ends with memory of SDL's desktop services (D-Bus) unfreed, a close included:
-		// the sanitizer's leak report would take the place of the exit status asked about here.
-		const pid_t game = server.startClient({ENGINE_GAME_EXE, ENGINE_DEMO_DIR},
-			{"ENGINE_DOCUMENTS=" + documents, "ENGINE_CONFIG=/dev/null", "ASAN_OPTIONS=detect_leaks=0"}, output);
+		const pid_t game = windowedgame::start(server, documents, output);
 		ASSERT_GT(game, 0);
 
 		const Window window = testsupport::waitForWindow(display, GAME_TITLE, START_MS);

@@ -17,3 +17,6 @@ if(TARGET game AND TARGET demo_data AND TARGET data-maker)
     ENGINE_DEMO_DIR="${DEMO_DATA_DIR}" ENGINE_DEMO_INPUT="${CMAKE_SOURCE_DIR}/data/demo-input.txt"
     ENGINE_DATA_MAKER="$<TARGET_FILE:data-maker>" ENGINE_RUN_GAME="${CMAKE_SOURCE_DIR}/scripts/run-game.sh")
 endif()
+# The scores dialog tests click in the game and its dialog as a person would, through the XTEST extension.
+find_package(X11 REQUIRED)
+target_link_libraries(${name} PRIVATE X11::Xtst)

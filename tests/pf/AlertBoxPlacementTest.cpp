@@ -1,6 +1,6 @@
 // The system alert box over the game window on an X display without a window manager, seen through Xlib.
 #include "pf/AlertBox.h"
-#include "pf/AlertBoxImpl.h"
+#include "pf/MainThreadQueue.h"
 #include "support/PrivateXServer.h"
 #include "support/ScratchDir.h"
 #include "support/Tools.h"
@@ -11,7 +11,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <unistd.h>
 
 namespace
@@ -36,26 +35,25 @@ int showBoxOverWindow(int x, int y, int width, int height)
 	if (!context || SDL_GL_MakeCurrent(window, context) != 0)
 		return 3;
 	SDL_PumpEvents();
+	struct : pf::AlertBoxListener
+	{
+		int answer = 0;
+		void alertBoxClosed(pf::AlertBox*, int result) override { answer = result; }
+	} listener;
 	lang::Ptr<pf::AlertBox> box = new pf::AlertBox();
-	const int answer = box->show(BOX_TITLE, "FIRST TOWER\n  no scores yet", pf::AlertBox::TYPE_OK, nullptr);
+	if (box->show(BOX_TITLE, "FIRST TOWER\n  no scores yet", pf::AlertBox::TYPE_OK, &listener) !=
+		pf::AlertBox::RESULT_OPEN)
+		return 4;
+	// The game's loop, which asks the box between frames.
+	while (listener.answer == 0)
+	{
+		pf::MainThreadQueue::tick();
+		SDL_Delay(10);
+	}
 	SDL_GL_DeleteContext(context);
 	SDL_DestroyWindow(window);
 	SDL_Quit();
-	return answer == pf::AlertBox::RESULT_OK ? 0 : 4;
-}
-
-/** Asks the window to close, as a window manager's close button does. */
-void closeWindow(Display* display, Window window)
-{
-	XEvent event;
-	std::memset(&event, 0, sizeof(event));
-	event.xclient.type = ClientMessage;
-	event.xclient.window = window;
-	event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-	event.xclient.format = 32;
-	event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-	XSendEvent(display, window, False, NoEventMask, &event);
-	XFlush(display);
+	return listener.answer == pf::AlertBox::RESULT_OK ? 0 : 5;
 }
 
 TEST(AlertBoxPlacementTest, TheBoxIsCentredAcrossTheGameWindowAndAThirdDownWithoutAWindowManager)
@@ -101,7 +99,7 @@ TEST(AlertBoxPlacementTest, TheBoxIsCentredAcrossTheGameWindowAndAThirdDownWitho
 			EXPECT_EQ(c.y, shown.y);
 			EXPECT_EQ(c.x + (c.width - box.width) / 2, box.x) << "the box is " << box.width << " wide";
 			EXPECT_EQ(c.y + (c.height - box.height) / 3, box.y) << "the box is " << box.height << " high";
-			closeWindow(display, boxWindow);
+			testsupport::askToClose(display, boxWindow);
 		}
 		const int status = testsupport::waitForExit(game, END_MS);
 		EXPECT_TRUE(gameWindow && boxWindow) << testsupport::readFile(output);

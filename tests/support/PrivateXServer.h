@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
@@ -204,6 +205,20 @@ inline Window waitForWindow(Display* display, const std::string& title, int ms)
 		std::this_thread::sleep_for(std::chrono::milliseconds(20));
 	}
 	return 0;
+}
+
+/** Asks a window to close, as a window manager's close button does (WM_DELETE_WINDOW). */
+inline void askToClose(Display* display, Window window)
+{
+	XEvent event;
+	std::memset(&event, 0, sizeof(event));
+	event.xclient.type = ClientMessage;
+	event.xclient.window = window;
+	event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+	event.xclient.format = 32;
+	event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+	XSendEvent(display, window, False, NoEventMask, &event);
+	XFlush(display);
 }
 
 /** Where a window's inside is on the screen, and its size. */
