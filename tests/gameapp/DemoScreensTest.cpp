@@ -240,7 +240,7 @@ TEST_F(DemoScreensTest, ALevelEndsOverAProgressRecordSavedBeforeStarsWereKept)
 	Picture result;
 	const GameRun run = play("old-record", startLevel(0) + drop(60) + drop(100) + drop(140), 300, result,
 		std::string(SEEN_INTRO) + "progress = { level1 = { score = 700 } }\n");
-	EXPECT_TRUE(std::regex_search(run.output, std::regex("level FIRST TOWER, score 0,"))) << run.output;
+	EXPECT_TRUE(std::regex_search(run.output, std::regex("level played FIRST TOWER: score 0,"))) << run.output;
 	const std::string saved = demorun::decryptedSave(scratch.file("old-record-documents") + "/settings.lua");
 	EXPECT_TRUE(std::regex_search(saved, std::regex("level1\\W*= \\{\\s*\\W*score\\W*= 700"))) << saved;
 }
