@@ -175,7 +175,7 @@ private:
 	/**
 	 * base is the register of the compiled text that this table's
 	 * constructor takes; layout, when given, says which tables must leave
-	 * their values keyed so that the text compiles (LuaTableWriter.cpp).
+	 * their runs of values with keys so that the text compiles (LuaTableWriter.cpp).
 	 */
 	void writeEntries(io::OutputStream* out, int indent, bool nested, const Path* parent, const WriteLayout* layout,
 		int base) const;

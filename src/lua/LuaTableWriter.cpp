@@ -36,13 +36,16 @@ const int WRITE_STACK_SLOTS = 8;
 /** Stack slots one nesting level of the count uses: a key and a value, the value being the next table. */
 const int COUNT_STACK_SLOTS = 2;
 
+/** Registers the writer leaves unused, against a count of its own that is off by a few. */
+const int SPARE_REGISTERS = 4;
+
 /**
  * The text compiles to one function, whose registers (Lua's MAXSTACK, less
  * one the compiler never hands out) hold every table constructor still open
  * and the values of each run not yet stored: Lua stores a run's values
- * LFIELDS_PER_FLUSH at a time. A few are kept to spare.
+ * LFIELDS_PER_FLUSH at a time.
  */
-const int TEXT_REGISTERS = MAXSTACK - 1 - 4;
+const int TEXT_REGISTERS = MAXSTACK - 1 - SPARE_REGISTERS;
 
 /**
  * Registers a value that is no table takes while it compiles: one, and two
@@ -53,8 +56,9 @@ const int PLAIN_VALUE_REGISTERS = 2;
 
 // A table whose entries are all keyed takes at most two registers a level (itself and a key past the
 // constants an instruction can name), so every table within the depth limit has a text that compiles.
-static_assert(2 * (MAX_DATA_DEPTH + 1) + PLAIN_VALUE_REGISTERS <= TEXT_REGISTERS, "keyed tables at the depth limit must compile");
-// Each entry makes at most two constants (its key and its value), all within what an instruction can name.
+static_assert(2 * (MAX_DATA_DEPTH + 1) + PLAIN_VALUE_REGISTERS <= TEXT_REGISTERS,
+	"keyed tables at the depth limit must compile");
+// Each entry makes at most two constants (its key and its value), besides the few of 1/0, -1/0, 0/0 and nil.
 static_assert(2LL * MAX_DATA_VALUES + 16 <= MAXARG_Bx, "the constants of the largest text must compile");
 // The compiler recurses once per nested constructor, plus the chunk, the statement and a number's operators.
 static_assert(MAX_DATA_DEPTH + 8 <= LUAI_MAXCCALLS, "the deepest text must stay within the syntax levels");
@@ -351,9 +355,11 @@ void LuaTable::writeEntries(io::OutputStream* out, int indent, bool nested, cons
 		checkTopLevelKeys(lua, table);
 
 	bool first = true;
-	// Where a run of values would leave the compiler too few registers, every value keeps its key.
-	bool keyed = nested && layout && base + layout->runRegisters.at(here.table) > TEXT_REGISTERS;
-	// A run of values without keys is open on its line; a keyed line must not follow on it.
+	bool keyed = false;
+	// Where a run of values would leave the compiler too few registers for the tables in it, each value
+	// of the run is written with its key, which stores it at once: the run keeps its line.
+	const bool runWithKeys = nested && layout && base + layout->runRegisters.at(here.table) > TEXT_REGISTERS;
+	// A run of values is open on its line; a keyed line must not follow on it.
 	bool runOpen = false;
 	int nextIndex = 1;
 	lua_pushnil(lua);
@@ -366,19 +372,25 @@ void LuaTable::writeEntries(io::OutputStream* out, int indent, bool nested, cons
 			lua_pop(lua, 1);
 			continue;
 		}
-		// Values are written bare only while their keys run 1, 2, 3, ... from the start,
-		// so that reading them back gives them the same keys.
-		const bool bare = !keyed && isNextInRun(lua, -2, nextIndex);
+		// Values run only while their keys run 1, 2, 3, ... from the start, so that reading them back
+		// gives them the same keys.
+		const bool inRun = !keyed && isNextInRun(lua, -2, nextIndex);
+		const bool bare = inRun && !runWithKeys;
 		// The register a nested table's constructor takes: above this one, the run's values not yet
 		// stored and a key; at the top level every assignment starts afresh.
-		const int pending = (nextIndex - 1) % LFIELDS_PER_FLUSH;
+		const int pending = runWithKeys ? 0 : (nextIndex - 1) % LFIELDS_PER_FLUSH;
 		const int valueBase = !nested ? 0 : base + 1 + pending + (bare ? 0 : 1);
-		if (bare)
+		if (inRun)
 		{
 			if (first)
 				writeIndent(out, indent);
 			else
 				out->write(",", 1);
+			if (runWithKeys)
+			{
+				writeBracketedKey(out, lua, -2);
+				writeText(out, " = ");
+			}
 			writeValueAt(out, value, indent, &here, layout, valueBase);
 			++nextIndex;
 			runOpen = true;

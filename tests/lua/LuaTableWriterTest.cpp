@@ -254,13 +254,14 @@ TEST_F(LuaTableWriterTest, EveryShapeWithinTheDepthLimitCompilesAndLoadsBack)
 
 TEST_F(LuaTableWriterTest, ValuesKeepTheirKeysOnlyWhereTheirRunWouldNotCompile)
 {
-	// Four nested full lists compile as runs; a fifth leaves too few registers for its own run.
+	// Four nested full lists compile as runs; a fifth leaves too few registers for its own run,
+	// which keeps its line with each value's key.
 	run(state, nestedLists(4, false));
 	EXPECT_EQ(written("t").find('['), std::string::npos);
 	run(state, nestedLists(5, false));
 	const std::string text = written("t");
 	EXPECT_NE(text.find("\n    1,2,3,"), std::string::npos);
-	EXPECT_NE(text.find("\n                    [1] = 1,\n"), std::string::npos) << text;
+	EXPECT_NE(text.find("\n                    [1] = 1,[2] = 2,"), std::string::npos) << text;
 	EXPECT_EQ(text.find("[50]"), std::string::npos);
 }
 
