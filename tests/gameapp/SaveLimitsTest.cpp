@@ -87,6 +87,10 @@ TEST_F(SaveLimitsTest, EveryTableWithinTheLimitsSavesAndLoadsBackEqual)
 			"local function list(d) local l = {} for i = 1, 49 do l[i] = i end "
 			"if d > 1 then l[50] = list(d - 1) end return l end t = {l = list(64)}",
 			0},
+		{"100,000 values in lists 64 deep",
+			"local function list(d) local l = {} for i = 1, 1561 do l[i] = i end "
+			"if d > 1 then l[1562] = list(d - 1) end return l end t = {l = list(64)}",
+			0},
 		// The shape that needs the loader's memory most: every key and value a string of its own.
 		{"100,000 short strings", std::string(SHORT_ENTRIES) + " t.last = 'v'", 0},
 		{"100,000 values in records",
