@@ -58,6 +58,7 @@ ln -sfn "$lua_dir" lua
 ln -sfn "$box2d_dir" box2d
 ln -sfn "$sz_dir" lzma
 patch -s -d lua -p1 < "$patches/lua-float-number.patch" >&2
+patch -s -d lua -p1 < "$patches/lua-key-hashes.patch" >&2
 patch -s -d box2d -p1 < "$patches/box2d-game-settings.patch" >&2
 touch "$cache/ready-$stamp"
 echo "$cache"

@@ -18,6 +18,7 @@ namespace lua
 class LuaState;
 class LuaObject;
 class LuaTableVisitor;
+struct WriteLayout;
 
 /**
  * Each handle owns exactly one registry reference (or none, when empty), so
@@ -127,7 +128,9 @@ public:
 	/**
 	 * Writes the entries as Lua source text: assignments at the top level
 	 * (indent 0, not nested), a table constructor's body when nested. Only
-	 * text that lua::BareInterpreter loads back is written: a table that
+	 * text that lua::BareInterpreter loads back is written: a run of values
+	 * without keys that would leave Lua's compiler too few registers for the
+	 * tables nested in it is written with its keys instead, and a table that
 	 * nests deeper than MAX_DATA_DEPTH, holds more than MAX_DATA_VALUES
 	 * entries that read back, or contains itself, is refused with
 	 * LuaException before a byte is written; a text that grows past
@@ -169,8 +172,15 @@ private:
 	void release();
 
 	void visitEntries(LuaTableVisitor* visitor, const Path* parent) const;
-	void writeEntries(io::OutputStream* out, int indent, bool nested, const Path* parent) const;
-	void writeValueAt(io::OutputStream* out, int stackIndex, int indent, const Path* parent) const;
+	/**
+	 * base is the register of the compiled text that this table's
+	 * constructor takes; layout, when given, says which tables must leave
+	 * their runs of values with keys so that the text compiles (LuaTableWriter.cpp).
+	 */
+	void writeEntries(io::OutputStream* out, int indent, bool nested, const Path* parent, const WriteLayout* layout,
+		int base) const;
+	void writeValueAt(io::OutputStream* out, int stackIndex, int indent, const Path* parent, const WriteLayout* layout,
+		int base) const;
 
 	/** Pushes the table and table[key], hands the interpreter to read and restores the stack. */
 	template <class R, class Key, class Read>

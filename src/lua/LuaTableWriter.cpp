@@ -10,10 +10,21 @@
 #include "lua/LuaStackGuard.h"
 #include "lua/LuaState.h"
 
+#include "llimits.h"
+#include "lopcodes.h"
+
+#include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 namespace lua
 {
+
+/** Registers each table's constructor needs when its values run without keys, keyed by the table. */
+struct WriteLayout
+{
+	std::unordered_map<const void*, int> runRegisters;
+};
 
 namespace
 {
@@ -24,6 +35,33 @@ const int INDENT_STEP = 4;
 const int WRITE_STACK_SLOTS = 8;
 /** Stack slots one nesting level of the count uses: a key and a value, the value being the next table. */
 const int COUNT_STACK_SLOTS = 2;
+
+/** Registers the writer leaves unused, against a count of its own that is off by a few. */
+const int SPARE_REGISTERS = 4;
+
+/**
+ * The text compiles to one function, whose registers (Lua's MAXSTACK, less
+ * one the compiler never hands out) hold every table constructor still open
+ * and the values of each run not yet stored: Lua stores a run's values
+ * LFIELDS_PER_FLUSH at a time.
+ */
+const int TEXT_REGISTERS = MAXSTACK - 1 - SPARE_REGISTERS;
+
+/**
+ * Registers a value that is no table takes while it compiles: one, and two
+ * for an infinite number or NaN (1/0, 0/0), whose operands are registers
+ * once the text has more constants than an instruction can name.
+ */
+const int PLAIN_VALUE_REGISTERS = 2;
+
+// A table whose entries are all keyed takes at most two registers a level (itself and a key past the
+// constants an instruction can name), so every table within the depth limit has a text that compiles.
+static_assert(2 * (MAX_DATA_DEPTH + 1) + PLAIN_VALUE_REGISTERS <= TEXT_REGISTERS,
+	"keyed tables at the depth limit must compile");
+// Each entry makes at most two constants (its key and its value), besides the few of 1/0, -1/0, 0/0 and nil.
+static_assert(2LL * MAX_DATA_VALUES + 16 <= MAXARG_Bx, "the constants of the largest text must compile");
+// The compiler recurses once per nested constructor, plus the chunk, the statement and a number's operators.
+static_assert(MAX_DATA_DEPTH + 8 <= LUAI_MAXCCALLS, "the deepest text must stay within the syntax levels");
 
 // The format is written one byte per stream call; the game host hands in a memory or file stream.
 void writeBytes(io::OutputStream* out, const char* bytes, size_t count)
@@ -121,6 +159,12 @@ void checkTopLevelKeys(lua_State* lua, int table)
 	}
 }
 
+/** Whether the key at index is the number next in a run of values without keys. */
+bool isNextInRun(lua_State* lua, int index, int nextIndex)
+{
+	return lua_type(lua, index) == LUA_TNUMBER && lua_tonumber(lua, index) == static_cast<float>(nextIndex);
+}
+
 /** Values that are written as themselves; any other is written as nil and reads back as no entry. */
 bool isDataValueType(int type)
 {
@@ -151,27 +195,41 @@ struct DataCount
 	size_t stringBytes;
 	/** The tables being walked, outermost first: a table found among them contains itself. */
 	const void* path[MAX_DATA_DEPTH + 1];
+	/** Filled for every table walked. */
+	WriteLayout* layout;
 };
 
 /**
  * Walks the table on top of the stack, depth levels down, through the
- * entries the writer writes with a value, a shared table once for every
- * time it is written; throws LuaException at the first limit the text
- * would pass. Never goes deeper than MAX_DATA_DEPTH, however deep the table.
+ * entries the writer writes, a shared table once for every time it is
+ * written; throws LuaException at the first limit the text would pass.
+ * Never goes deeper than MAX_DATA_DEPTH, however deep the table. Notes in
+ * the layout the registers the table's constructor needs with its values
+ * run without keys, and returns the fewest it can need, written either way.
  */
-void countData(lua_State* lua, int depth, DataCount& count)
+int countData(lua_State* lua, int depth, DataCount& count)
 {
 	if (!lua_checkstack(lua, COUNT_STACK_SLOTS))
 		lang::throwError(LuaException(lang::Format("Lua table nested too deeply in {0}", "write")));
 	const int table = lua_gettop(lua);
 	count.path[depth] = lua_topointer(lua, table);
+	// Registers above the table's own at the busiest moment of its constructor, as the writer lays it out.
+	int runPeak = 0;
+	int keyedPeak = 0;
+	int nextIndex = 1;
+	bool keyed = false;
 	lua_pushnil(lua);
 	while (lua_next(lua, table) != 0)
 	{
 		const int keyType = lua_type(lua, -2);
 		const int valueType = lua_type(lua, -1);
-		const bool written = isWritableKeyType(keyType) && !(keyType == LUA_TSTRING && isGlobalsKey(lua, -2));
-		if (written && isDataValueType(valueType))
+		if (!isWritableKeyType(keyType) || (keyType == LUA_TSTRING && isGlobalsKey(lua, -2)))
+		{
+			lua_pop(lua, 1);
+			continue;
+		}
+		int valueRegisters = PLAIN_VALUE_REGISTERS;
+		if (isDataValueType(valueType))
 		{
 			if (++count.values > MAX_DATA_VALUES)
 				lang::throwError(LuaException(lang::Format("Lua table holds more than {0,d} values", MAX_DATA_VALUES)));
@@ -189,11 +247,27 @@ void countData(lua_State* lua, int depth, DataCount& count)
 					if (count.path[level] == nested)
 						lang::throwError(LuaException(lang::Format("Lua table to write contains itself")));
 				}
-				countData(lua, depth + 1, count);
+				valueRegisters = countData(lua, depth + 1, count);
 			}
 		}
+		// The values of the run written so far and not yet stored stay in registers below each later entry.
+		const int pending = (nextIndex - 1) % LFIELDS_PER_FLUSH;
+		if (!keyed && isNextInRun(lua, -2, nextIndex))
+		{
+			runPeak = std::max(runPeak, pending + valueRegisters);
+			++nextIndex;
+		}
+		else
+		{
+			runPeak = std::max(runPeak, pending + 1 + valueRegisters);
+			keyed = true;
+		}
+		keyedPeak = std::max(keyedPeak, 1 + valueRegisters);
 		lua_pop(lua, 1);
 	}
+	const int runRegisters = 1 + runPeak;
+	count.layout->runRegisters[count.path[depth]] = runRegisters;
+	return std::min(runRegisters, 1 + keyedPeak);
 }
 
 /** Passes the text on to out, and stops the writer once the text grows longer than the loader reads. */
@@ -246,15 +320,17 @@ void LuaTable::write(io::OutputStream* out, int indent, bool nested) const
 {
 	// Counted whole first: a table the loader would refuse is refused before a byte is written,
 	// and the writer, which recurses as deep as the table, never goes deeper than the limit.
+	WriteLayout layout;
 	{
 		lua_State* lua = checkedLua("write");
 		LuaStackGuard guard(lua);
 		pushSelf(lua);
 		DataCount count = {};
+		count.layout = &layout;
 		countData(lua, 0, count);
 	}
 	BoundedText bounded(out);
-	writeEntries(&bounded, indent, nested, nullptr);
+	writeEntries(&bounded, indent, nested, nullptr, &layout, 0);
 }
 
 void LuaTable::writeValue(io::OutputStream* out, int stackIndex, int indent) const
@@ -262,10 +338,11 @@ void LuaTable::writeValue(io::OutputStream* out, int stackIndex, int indent) con
 	lua_State* lua = checkedLua("writeValue");
 	if (stackIndex < 0 && stackIndex > LUA_REGISTRYINDEX)
 		stackIndex = lua_gettop(lua) + 1 + stackIndex;
-	writeValueAt(out, stackIndex, indent, nullptr);
+	writeValueAt(out, stackIndex, indent, nullptr, nullptr, 0);
 }
 
-void LuaTable::writeEntries(io::OutputStream* out, int indent, bool nested, const Path* parent) const
+void LuaTable::writeEntries(io::OutputStream* out, int indent, bool nested, const Path* parent,
+	const WriteLayout* layout, int base) const
 {
 	lua_State* lua = checkedLua("write");
 	LuaStackGuard guard(lua);
@@ -279,7 +356,10 @@ void LuaTable::writeEntries(io::OutputStream* out, int indent, bool nested, cons
 
 	bool first = true;
 	bool keyed = false;
-	// A run of values without keys is open on its line; a keyed line must not follow on it.
+	// Where a run of values would leave the compiler too few registers for the tables in it, each value
+	// of the run is written with its key, which stores it at once: the run keeps its line.
+	const bool runWithKeys = nested && layout && base + layout->runRegisters.at(here.table) > TEXT_REGISTERS;
+	// A run of values is open on its line; a keyed line must not follow on it.
 	bool runOpen = false;
 	int nextIndex = 1;
 	lua_pushnil(lua);
@@ -292,16 +372,26 @@ void LuaTable::writeEntries(io::OutputStream* out, int indent, bool nested, cons
 			lua_pop(lua, 1);
 			continue;
 		}
-		// Values are written bare only while their keys run 1, 2, 3, ... from the start,
-		// so that reading them back gives them the same keys.
-		const bool bare = keyType == LUA_TNUMBER && !keyed && lua_tonumber(lua, -2) == static_cast<float>(nextIndex);
-		if (bare)
+		// Values run only while their keys run 1, 2, 3, ... from the start, so that reading them back
+		// gives them the same keys.
+		const bool inRun = !keyed && isNextInRun(lua, -2, nextIndex);
+		const bool bare = inRun && !runWithKeys;
+		// The register a nested table's constructor takes: above this one, the run's values not yet
+		// stored and a key; at the top level every assignment starts afresh.
+		const int pending = runWithKeys ? 0 : (nextIndex - 1) % LFIELDS_PER_FLUSH;
+		const int valueBase = !nested ? 0 : base + 1 + pending + (bare ? 0 : 1);
+		if (inRun)
 		{
 			if (first)
 				writeIndent(out, indent);
 			else
 				out->write(",", 1);
-			writeValueAt(out, value, indent, &here);
+			if (runWithKeys)
+			{
+				writeBracketedKey(out, lua, -2);
+				writeText(out, " = ");
+			}
+			writeValueAt(out, value, indent, &here, layout, valueBase);
 			++nextIndex;
 			runOpen = true;
 			first = false;
@@ -325,7 +415,7 @@ void LuaTable::writeEntries(io::OutputStream* out, int indent, bool nested, cons
 				writeBytes(out, key, length);
 			}
 			writeText(out, " = ");
-			writeValueAt(out, value, indent, &here);
+			writeValueAt(out, value, indent, &here, layout, valueBase);
 			if (nested)
 				out->write(",", 1);
 			out->write("\n", 1);
@@ -336,7 +426,8 @@ void LuaTable::writeEntries(io::OutputStream* out, int indent, bool nested, cons
 	}
 }
 
-void LuaTable::writeValueAt(io::OutputStream* out, int stackIndex, int indent, const Path* parent) const
+void LuaTable::writeValueAt(io::OutputStream* out, int stackIndex, int indent, const Path* parent,
+	const WriteLayout* layout, int base) const
 {
 	lua_State* lua = checkedLua("writeValue");
 	switch (lua_type(lua, stackIndex))
@@ -360,7 +451,7 @@ void LuaTable::writeValueAt(io::OutputStream* out, int stackIndex, int indent, c
 			lang::throwError(LuaException(lang::Format("Lua table to write contains itself")));
 		writeText(out, "{\n");
 		const LuaTable nested(m_state, stackIndex);
-		nested.writeEntries(out, indent + INDENT_STEP, true, parent);
+		nested.writeEntries(out, indent + INDENT_STEP, true, parent, layout, base);
 		out->write("\n", 1);
 		writeIndent(out, indent);
 		out->write("}", 1);

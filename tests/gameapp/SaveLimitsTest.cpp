@@ -82,6 +82,15 @@ TEST_F(SaveLimitsTest, EveryTableWithinTheLimitsSavesAndLoadsBackEqual)
 		int textBytes;     // when not 0, a string is added to make the text this long
 	} cases[] = {
 		{"64 tables deep", "t = {} local c = t for i = 1, 64 do c.n = {} c = c.n end c.leaf = true", 0},
+		// Lua's compiler holds up to fifty values of a run in registers, with the table's constructor.
+		{"64 lists of 49 values, each ending in the next",
+			"local function list(d) local l = {} for i = 1, 49 do l[i] = i end "
+			"if d > 1 then l[50] = list(d - 1) end return l end t = {l = list(64)}",
+			0},
+		{"100,000 values in lists 64 deep",
+			"local function list(d) local l = {} for i = 1, 1561 do l[i] = i end "
+			"if d > 1 then l[1562] = list(d - 1) end return l end t = {l = list(64)}",
+			0},
 		// The shape that needs the loader's memory most: every key and value a string of its own.
 		{"100,000 short strings", std::string(SHORT_ENTRIES) + " t.last = 'v'", 0},
 		{"100,000 values in records",

@@ -2,6 +2,7 @@
 #include "lua/LuaTable.h"
 
 #include "io/IOException.h"
+#include "lua/BareInterpreter.h"
 #include "lua/LuaException.h"
 #include "lua/LuaSourceText.h"
 #include "lua/LuaStackGuard.h"
@@ -50,7 +51,38 @@ protected:
 		run(state, "result = (" + expression + ")");
 		return state.getGlobals().getBoolean("result");
 	}
+
+	/** Writes the global table name and loads the text as a save loads, into "back"; "" or the failure. */
+	std::string bareRoundTrip(const char* name)
+	{
+		const std::string text = written(name);
+		const lua::BareLimits limits = {100000000, lua::MAX_DATA_MEMORY_BYTES, 600000};
+		lua::BareInterpreter bare("save.lua", limits);
+		lua::LuaTable back(&state);
+		try
+		{
+			bare.run(text.data(), static_cast<int>(text.size()));
+			bare.copyData(&state, &back);
+		}
+		catch (const lua::LuaException& e)
+		{
+			return messageOf(e);
+		}
+		state.getGlobals().setTable("back", back);
+		return "";
+	}
 };
+
+/**
+ * Lua that builds t.top: depth tables, each holding the numbers 1 to 49
+ * and then the next table, under 50 or, when keyed, under "next".
+ */
+std::string nestedLists(int depth, bool keyed)
+{
+	return "local function list(d) local l = {} for i = 1, 49 do l[i] = i end "
+		   "if d > 1 then l[" + std::string(keyed ? "'next'" : "50") + "] = list(d - 1) end return l end "
+		   "t = {top = list(" + std::to_string(depth) + ")}";
+}
 
 TEST_F(LuaTableWriterTest, WorkedExample)
 {
@@ -185,6 +217,52 @@ TEST_F(LuaTableWriterTest, KeysAndRunsOfValuesShareTablesSafely)
 	text = roundTrip("t");
 	EXPECT_EQ(text, "before = {\n    \"one\",\n    [\"name\"] = \"n\",\n\n}\n");
 	EXPECT_TRUE(scriptTrue("back.before.name == 'n' and back.before[1] == 'one'"));
+}
+
+TEST_F(LuaTableWriterTest, EveryShapeWithinTheDepthLimitCompilesAndLoadsBack)
+{
+	run(state, "function sameData(a, b) "
+			   "  for k, v in pairs(a) do "
+			   "    if type(v) == 'table' then "
+			   "      if type(b[k]) ~= 'table' or not sameData(v, b[k]) then return false end "
+			   "    elseif v ~= b[k] then return false end "
+			   "  end "
+			   "  for k in pairs(b) do if a[k] == nil then return false end end "
+			   "  return true "
+			   "end");
+	// Lua's compiler holds a run's values in registers until fifty are stored, and a table's
+	// constructor holds one more: runs ending in the next table pile up level by level.
+	for (int depth = 1; depth <= lua::MAX_DATA_DEPTH; ++depth)
+	{
+		for (const bool keyed : {false, true})
+		{
+			SCOPED_TRACE(std::to_string(depth) + (keyed ? " lists ending in a keyed table" : " lists"));
+			run(state, nestedLists(depth, keyed));
+			EXPECT_EQ(bareRoundTrip("t"), "");
+			EXPECT_TRUE(scriptTrue("sameData(t, back)"));
+		}
+	}
+	// Past 256 constants a key takes a register of its own, and so do infinite numbers' operands.
+	run(state, "t = {} for i = 1, 300 do t['s' .. i] = 'v' .. i end "
+			   "local c = {} t.chain = c "
+			   "for i = 2, 64 do c[1] = 1/0 c[2] = -1/0 c['name' .. i] = 'n' .. i c[1/0] = i "
+			   "  local n = {} c['next' .. i] = n c = n end "
+			   "c.leaf = 'end'");
+	EXPECT_EQ(bareRoundTrip("t"), "");
+	EXPECT_TRUE(scriptTrue("sameData(t, back)"));
+}
+
+TEST_F(LuaTableWriterTest, ValuesKeepTheirKeysOnlyWhereTheirRunWouldNotCompile)
+{
+	// Four nested full lists compile as runs; a fifth leaves too few registers for its own run,
+	// which keeps its line with each value's key.
+	run(state, nestedLists(4, false));
+	EXPECT_EQ(written("t").find('['), std::string::npos);
+	run(state, nestedLists(5, false));
+	const std::string text = written("t");
+	EXPECT_NE(text.find("\n    1,2,3,"), std::string::npos);
+	EXPECT_NE(text.find("\n                    [1] = 1,[2] = 2,"), std::string::npos) << text;
+	EXPECT_EQ(text.find("[50]"), std::string::npos);
 }
 
 TEST_F(LuaTableWriterTest, SharedTablesAreWrittenTwice)
