@@ -11,6 +11,7 @@
 #include "framework/MyEAGLView.h"
 #include "framework/ScriptedInput.h"
 #include "framework/ShellLoop.h"
+#include "framework/WindowPosition.h"
 #include "hgr/DefaultResourceManager.h"
 #include "pf/PlatformInfo.h"
 #include "pf/WebViewModuleLoader.h"
@@ -51,7 +52,7 @@ bool placeOverGameWindow(int* x, int* y, float* pixelsPerPoint)
 	int width = 0, height = 0;
 	SDL_GetWindowSize(window, &width, &height);
 	const framework::FrameFit fit = controller->getView()->fitIn(width, height);
-	SDL_GetWindowPosition(window, x, y);
+	framework::windowPosition(window, x, y);
 	*x += fit.x();
 	*y += fit.y();
 	*pixelsPerPoint = std::max(fit.width(), fit.height()) / 480.f;

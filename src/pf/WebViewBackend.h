@@ -42,6 +42,12 @@ public:
 	virtual void didFinishLoad() = 0;
 	/** A load failed; cancelled when it was stopped (a new load replaced it) rather than broken. */
 	virtual void didFailLoad(bool cancelled) = 0;
+	/**
+	 * The view went away without being asked (another program destroyed its
+	 * window, or the page's process ended): no event follows, and the backend
+	 * does nothing more but may still be called.
+	 */
+	virtual void didClose() = 0;
 
 protected:
 	~WebViewBackendListener() {}

@@ -235,6 +235,14 @@ void WebViewController::didFailLoad(bool cancelled)
 	post([cancelled](WebViewController& self) { self.failLoad(cancelled); });
 }
 
+void WebViewController::didClose()
+{
+	post([](WebViewController& self) {
+		self.m_backend.reset();
+		self.failLoad(false);
+	});
+}
+
 bool WebViewController::decideLoad(const lang::String& url, bool linkClicked)
 {
 	if (startsWith(url, JS_CALL))

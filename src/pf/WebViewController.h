@@ -56,6 +56,8 @@ public:
 	void shouldStartLoad(const lang::String& url, bool linkClicked, std::function<void(bool)> answer) override;
 	void didFinishLoad() override;
 	void didFailLoad(bool cancelled) override;
+	/** Drops the backend, so later loads fail as without one, and tells the observer the page failed. */
+	void didClose() override;
 
 private:
 	WebViewRect m_viewRect;

@@ -3,6 +3,7 @@
 #include "pf/WebViewBackend.h"
 #include "pf/WebViewModuleLoader.h"
 
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -36,10 +37,55 @@ bool gtkReady()
 	return s_ready;
 }
 
+/**
+ * While it lives, X errors of the toolkit's requests are kept from GDK's own
+ * handler, which ends the process at any error it did not expect: another
+ * program may destroy the view's windows at any time, and the calls on them
+ * then fail. Every call into the toolkit runs under one, so no request is
+ * made outside; GDK keeps a lifted trap until the server has answered its
+ * requests, so errors that arrive later are held too.
+ */
+class ToolkitErrorTrap
+{
+public:
+	ToolkitErrorTrap() : m_display(gdk_display_get_default())
+	{
+		if (m_display && !GDK_IS_X11_DISPLAY(m_display))
+			m_display = nullptr;
+		if (m_display)
+			gdk_x11_display_error_trap_push(m_display);
+	}
+
+	~ToolkitErrorTrap()
+	{
+		if (m_display)
+			gdk_x11_display_error_trap_pop_ignored(m_display);
+	}
+
+	ToolkitErrorTrap(const ToolkitErrorTrap&) = delete;
+	ToolkitErrorTrap& operator=(const ToolkitErrorTrap&) = delete;
+
+private:
+	GdkDisplay* m_display;
+};
+
 void pumpGtk()
 {
+	ToolkitErrorTrap trap;
 	for (int i = 0; i < MAX_EVENTS_PER_PASS && g_main_context_pending(nullptr); ++i)
 		g_main_context_iteration(nullptr, FALSE);
+}
+
+/**
+ * The context every view's page runs in: it keeps its data, cache and
+ * cookies in memory only, so nothing of a page is written anywhere (the
+ * toolkit's default would be folders named after the executable in the
+ * user's data and cache folders).
+ */
+WebKitWebContext* pageContext()
+{
+	static WebKitWebContext* const s_context = webkit_web_context_new_ephemeral();
+	return s_context;
 }
 
 /** A navigation decision held until the game answers; unanswered, it is cancelled when dropped. */
@@ -84,22 +130,29 @@ public:
 	WebKitGtkWebView(const WebViewRect& frame, WebViewBackendListener* listener, GameWindowPlacement placement) :
 		m_listener(listener), m_placement(std::move(placement)), m_frame(frame)
 	{
-		m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-		gtk_window_set_decorated(GTK_WINDOW(m_window), FALSE);
-		gtk_window_set_skip_taskbar_hint(GTK_WINDOW(m_window), TRUE);
-		gtk_window_set_keep_above(GTK_WINDOW(m_window), TRUE);
-		gtk_window_set_type_hint(GTK_WINDOW(m_window), GDK_WINDOW_TYPE_HINT_UTILITY);
-		m_view = WEBKIT_WEB_VIEW(webkit_web_view_new());
-		// Pages are drawn without GL in this process, so the toolkit never takes over the game's GL context.
-		webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(m_view),
-			WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-		const GdkRGBA clear = {0, 0, 0, 0};
-		webkit_web_view_set_background_color(m_view, &clear);
-		gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
-		gtk_widget_show(GTK_WIDGET(m_view));
-		g_signal_connect(m_view, "decide-policy", G_CALLBACK(onDecidePolicy), this);
-		g_signal_connect(m_view, "load-changed", G_CALLBACK(onLoadChanged), this);
-		g_signal_connect(m_view, "load-failed", G_CALLBACK(onLoadFailed), this);
+		{
+			ToolkitErrorTrap trap;
+			m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+			gtk_window_set_decorated(GTK_WINDOW(m_window), FALSE);
+			gtk_window_set_skip_taskbar_hint(GTK_WINDOW(m_window), TRUE);
+			gtk_window_set_keep_above(GTK_WINDOW(m_window), TRUE);
+			gtk_window_set_type_hint(GTK_WINDOW(m_window), GDK_WINDOW_TYPE_HINT_UTILITY);
+			m_view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(pageContext()));
+			// Pages are drawn without GL in this process, so the toolkit never takes over the game's GL context.
+			webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(m_view),
+				WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+			const GdkRGBA clear = {0, 0, 0, 0};
+			webkit_web_view_set_background_color(m_view, &clear);
+			gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
+			gtk_widget_show(GTK_WIDGET(m_view));
+			g_signal_connect(m_view, "decide-policy", G_CALLBACK(onDecidePolicy), this);
+			g_signal_connect(m_view, "load-changed", G_CALLBACK(onLoadChanged), this);
+			g_signal_connect(m_view, "load-failed", G_CALLBACK(onLoadFailed), this);
+			g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(onPageProcessEnded), this);
+			// GTK destroys a top-level window whose X window another program destroyed.
+			g_signal_connect(m_window, "destroy", G_CALLBACK(onWindowDestroyed), this);
+			gdk_window_add_filter(nullptr, onXEvent, this);
+		}
 		place();
 
 		std::weak_ptr<bool> alive = m_alive;
@@ -116,24 +169,42 @@ public:
 	~WebKitGtkWebView() override
 	{
 		m_alive.reset();
-		g_signal_handlers_disconnect_by_data(m_view, this);
-		gtk_widget_destroy(m_window);
+		{
+			ToolkitErrorTrap trap;
+			gdk_window_remove_filter(nullptr, onXEvent, this);
+			destroyWindow();
+		}
 		// The window goes from the screen only when the toolkit runs; with this view's ticker gone,
 		// nothing else may run it while no other view is open.
 		pumpGtk();
 	}
 
-	void loadUrl(const lang::String& url) override { webkit_web_view_load_uri(m_view, url.c_str()); }
+	void loadUrl(const lang::String& url) override
+	{
+		ToolkitErrorTrap trap;
+		if (m_view)
+			webkit_web_view_load_uri(m_view, url.c_str());
+	}
 
 	void loadHtml(const lang::String& html, const lang::String& baseUrl) override
 	{
-		webkit_web_view_load_html(m_view, html.c_str(), baseUrl.c_str());
+		ToolkitErrorTrap trap;
+		if (m_view)
+			webkit_web_view_load_html(m_view, html.c_str(), baseUrl.c_str());
 	}
 
-	void reload() override { webkit_web_view_reload(m_view); }
+	void reload() override
+	{
+		ToolkitErrorTrap trap;
+		if (m_view)
+			webkit_web_view_reload(m_view);
+	}
 
 	bool evaluate(const lang::String& script, lang::String* result) override
 	{
+		ToolkitErrorTrap trap;
+		if (!m_view)
+			return false;
 		if (!result)
 		{
 			webkit_web_view_evaluate_javascript(m_view, script.c_str(), script.length(), nullptr, nullptr, nullptr,
@@ -147,7 +218,8 @@ public:
 		// never enter the game, so the caller is not re-entered.
 		bool timedOut = false;
 		const guint timer = g_timeout_add(EVALUATE_LIMIT_MS, onEvaluateTimeout, &timedOut);
-		while (!evaluation->done && !timedOut)
+		// The view may go meanwhile (its window destroyed by another program): its answer never comes then.
+		while (!evaluation->done && !timedOut && m_view)
 			g_main_context_iteration(nullptr, TRUE);
 		if (!timedOut)
 			g_source_remove(timer);
@@ -159,6 +231,7 @@ public:
 
 	void setAlpha(float alpha, float seconds) override
 	{
+		ToolkitErrorTrap trap;
 		m_alphaFrom = currentAlpha();
 		m_alphaTo = alpha;
 		m_fadeStart = Clock::now();
@@ -168,7 +241,8 @@ public:
 
 	void bringToFront() override
 	{
-		if (gtk_widget_get_visible(m_window))
+		ToolkitErrorTrap trap;
+		if (m_window && gtk_widget_get_visible(m_window))
 			gtk_window_present(GTK_WINDOW(m_window));
 	}
 
@@ -191,6 +265,9 @@ private:
 	WebKitWebView* m_view;
 	std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 	bool m_loadFailed = false;
+	/** Another program destroyed one of the view's windows, or the page's process ended. */
+	bool m_pageLost = false;
+	bool m_closeReported = false;
 	float m_alphaFrom = 0;
 	float m_alphaTo = 0;
 	float m_fadeSeconds = 0;
@@ -209,6 +286,8 @@ private:
 	void applyAlpha()
 	{
 		const float alpha = currentAlpha();
+		if (!m_window)
+			return;
 		if (alpha <= 0)
 		{
 			gtk_widget_hide(m_window);
@@ -219,9 +298,15 @@ private:
 		gtk_widget_set_opacity(m_window, alpha);
 	}
 
-	/** Keeps the window over the view's rectangle of the game window, which may move. */
+	/**
+	 * Keeps the window over the view's rectangle of the game window, which may
+	 * move. The placement is asked outside any error trap: it may put the game's
+	 * own X error handlers back in, which must not happen while GDK holds one.
+	 */
 	void place()
 	{
+		if (!m_window)
+			return;
 		int x = 0, y = 0;
 		float scale = 1;
 		if (!m_placement || !m_placement(&x, &y, &scale))
@@ -233,18 +318,83 @@ private:
 		if (left == m_placedX && top == m_placedY && width == m_placedWidth && height == m_placedHeight)
 			return;
 		m_placedX = left, m_placedY = top, m_placedWidth = width, m_placedHeight = height;
+		ToolkitErrorTrap trap;
 		gtk_window_move(GTK_WINDOW(m_window), left, top);
 		gtk_window_resize(GTK_WINDOW(m_window), width > 0 ? width : 1, height > 0 ? height : 1);
 	}
 
 	void tick()
 	{
+		if (m_pageLost)
+		{
+			endPage();
+			return;
+		}
 		place();
 		if (m_fadeSeconds <= 0)
 			return;
+		ToolkitErrorTrap trap;
 		applyAlpha();
 		if (Clock::now() - m_fadeStart >= std::chrono::duration<float>(m_fadeSeconds))
 			m_fadeSeconds = 0;
+	}
+
+	void destroyWindow()
+	{
+		if (!m_window)
+			return;
+		g_signal_handlers_disconnect_by_data(m_view, this);
+		g_signal_handlers_disconnect_by_data(m_window, this);
+		gtk_widget_destroy(m_window);
+		m_window = nullptr;
+		m_view = nullptr;
+	}
+
+	/** The page is gone with its window: what is left of the window goes, and the game hears it once. */
+	void endPage()
+	{
+		if (m_closeReported)
+			return;
+		m_closeReported = true;
+		{
+			ToolkitErrorTrap trap;
+			destroyWindow();
+		}
+		m_listener->didClose();
+	}
+
+	/** Whether the X window is this view's window or one inside it, not already being destroyed by GDK itself. */
+	bool isOwnWindow(Window xid) const
+	{
+		GdkWindow* top = m_window ? gtk_widget_get_window(m_window) : nullptr;
+		if (!top)
+			return false;
+		GdkWindow* window = gdk_x11_window_lookup_for_display(gdk_window_get_display(top), xid);
+		return window && !gdk_window_is_destroyed(window) && gdk_window_get_toplevel(window) == top;
+	}
+
+	/** Sees every X event before GDK does: a window of this view destroyed by another program ends the page. */
+	static GdkFilterReturn onXEvent(GdkXEvent* native, GdkEvent*, gpointer data)
+	{
+		auto self = static_cast<WebKitGtkWebView*>(data);
+		const XEvent* event = static_cast<const XEvent*>(native);
+		if (event->type == DestroyNotify && self->isOwnWindow(event->xdestroywindow.window))
+			self->m_pageLost = true;
+		return GDK_FILTER_CONTINUE;
+	}
+
+	/** GTK destroyed the top-level window after another program destroyed its X window. */
+	static void onWindowDestroyed(GtkWidget*, gpointer data)
+	{
+		auto self = static_cast<WebKitGtkWebView*>(data);
+		self->m_window = nullptr;
+		self->m_view = nullptr;
+		self->m_pageLost = true;
+	}
+
+	static void onPageProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data)
+	{
+		static_cast<WebKitGtkWebView*>(data)->m_pageLost = true;
 	}
 
 	static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,

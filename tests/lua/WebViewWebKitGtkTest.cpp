@@ -1,5 +1,5 @@
-// The scripts' web views on WebKitGTK: a real page calls into Lua and back, evaluations, load failures, no display,
-// no module.
+// The scripts' web views on WebKitGTK: a real page calls into Lua and back, evaluations, load failures, what a page
+// keeps on disk, its windows destroyed by another program, no display, no module.
 #include "LuaTestSupport.h"
 #include "lang/Ptr.h"
 #include "lua/WebViewLuaInterface.h"
@@ -8,6 +8,7 @@
 #include "pf/WebViewBackend.h"
 #include "pf/WebViewModuleLoader.h"
 #include "support/ScratchDir.h"
+#include "support/Tools.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,12 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
+
+// Last: Xlib's macros (None, Bool, ...) would break the templates of what comes before.
+#include "support/PrivateXServer.h"
+
+#include <X11/Xatom.h>
 
 // GTK, fontconfig and the JavaScript engine keep process-long caches that the leak checker cannot tell from leaks.
 extern "C" const char* __lsan_default_suppressions()
@@ -178,6 +185,191 @@ TEST_F(WebViewWebKitGtkTest, ACallOfAPageWhoseViewIsDeletedIsDropped)
 	EXPECT_EQ("nil", global("got"));
 	run(*state, "w:delete()");
 }
+
+/** Every file and folder below path (not path itself), one a line, or empty. */
+std::string everythingBelow(const std::string& path)
+{
+	std::string found;
+	for (const std::string& name : testsupport::listFolder(path))
+	{
+		const std::string entry = path + "/" + name;
+		found += entry + "\n" + everythingBelow(entry);
+	}
+	return found;
+}
+
+TEST_F(WebViewWebKitGtkTest, APageKeepsNothingUnderTheUsersFolders)
+{
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	const std::string home = scratch.file("home");
+	const std::string runtime = scratch.file("runtime");
+	ASSERT_EQ(0, mkdir(home.c_str(), 0700));
+	ASSERT_EQ(0, mkdir(runtime.c_str(), 0700));
+	// A fresh process: the toolkit finds the user's folders once per process.
+	EXPECT_EXIT(
+		{
+			setenv("HOME", home.c_str(), 1);
+			for (const char* name : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME"})
+				unsetenv(name);
+			// As a desktop session sets it: without it, GLib makes the user's cache folder to stand in for it.
+			setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+			// What a page may keep: its cache, a cookie and local storage.
+			run(*state, "v = WebView.new(0, 0, 240, 320) v:setOnPageLoadedCallback(recordLoad) "
+						"v:loadLocalPage('pages/bridge.html') v:show()");
+			const bool loaded = pumpUntil("#loads >= 1") && global("loads[1]") == "true,Bridge";
+			run(*state, "v:executeJavaScript(\"document.cookie = 'seen=1'; localStorage.setItem('seen', '1')\")");
+			const bool kept = global("v:executeJavaScript(\"localStorage.getItem('seen')\")") == "1";
+			run(*state, "v:delete() v = nil");
+			pump();
+			const std::string made = everythingBelow(home);
+			fprintf(stderr, "loaded %d, stored %d; made:\n%s", loaded, kept, made.c_str());
+			_exit(loaded && kept && made.empty() ? 0 : 1);
+		},
+		::testing::ExitedWithCode(0), "");
+}
+
+/** The process that made an X window (_NET_WM_PID), or 0 when it does not say. */
+pid_t windowProcess(Display* display, Window window)
+{
+	Atom type = 0;
+	int format = 0;
+	unsigned long count = 0, left = 0;
+	unsigned char* data = nullptr;
+	pid_t pid = 0;
+	if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL,
+			&type, &format, &count, &left, &data) == Success && data && count == 1 && format == 32)
+		pid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
+	if (data)
+		XFree(data);
+	return pid;
+}
+
+std::vector<Window> childrenOf(Display* display, Window window)
+{
+	Window root = 0, parent = 0;
+	Window* children = nullptr;
+	unsigned count = 0;
+	std::vector<Window> found;
+	if (XQueryTree(display, window, &root, &parent, &children, &count))
+		found.assign(children, children + count);
+	if (children)
+		XFree(children);
+	return found;
+}
+
+bool viewable(Display* display, Window window)
+{
+	XWindowAttributes attributes;
+	return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+}
+
+/** This process's top-level windows that show: the page's. */
+std::vector<Window> shownTopLevels(Display* display)
+{
+	std::vector<Window> shown;
+	for (Window window : childrenOf(display, DefaultRootWindow(display)))
+		if (windowProcess(display, window) == getpid() && viewable(display, window))
+			shown.push_back(window);
+	return shown;
+}
+
+/** Which windows another program destroys, and whether that ends the page. */
+struct Destruction
+{
+	const char* name;
+	std::vector<Window> (*pick)(Display* display);
+	bool endsPage;
+};
+
+void PrintTo(const Destruction& destruction, std::ostream* out)
+{
+	*out << destruction.name;
+}
+
+const Destruction DESTRUCTIONS[] = {
+	{"the page's window", shownTopLevels, true},
+	// The toolkit's and the page process's hidden windows, and the page window's own input window.
+	{"every window that does not show",
+		[](Display* display) {
+			std::vector<Window> hidden;
+			for (Window window : childrenOf(display, DefaultRootWindow(display)))
+				if (!viewable(display, window))
+					hidden.push_back(window);
+			for (Window window : shownTopLevels(display))
+				for (Window inside : childrenOf(display, window))
+					hidden.push_back(inside);
+			return hidden;
+		},
+		false},
+	{"every window on the screen",
+		[](Display* display) {
+			// Only once the page shows: until then its window is one of the hidden ones.
+			return shownTopLevels(display).empty() ? std::vector<Window>()
+												   : childrenOf(display, DefaultRootWindow(display));
+		},
+		true},
+};
+
+class WebViewWindowsDestroyedTest : public WebKitGtkFixture, public ::testing::WithParamInterface<Destruction>
+{
+};
+
+/** Set in the process that plays the game side of a test: it opens the page, another program destroys windows. */
+const char* const GAME_SIDE = "ENGINE_TEST_WEBVIEW_GAME_SIDE";
+/** How long the game side may take in all; its steps take seconds. */
+const int GAME_SIDE_MS = 120000;
+
+TEST_P(WebViewWindowsDestroyedTest, EndThePageOrNotButTheGamePlaysOnAndTheScriptsHearWhichItIs)
+{
+	const Destruction& destruction = GetParam();
+	if (getenv(GAME_SIDE))
+	{
+		// The game side, a fresh process (GTK opens its display once per process) on the test's own X server,
+		// whose windows are all this test's. Its connection of its own stands for the other program.
+		Display* outside = XOpenDisplay(nullptr);
+		run(*state, "v = WebView.new(0, 0, 240, 320) v:setOnPageLoadedCallback(recordLoad) "
+					"v:loadLocalPage('pages/bridge.html') v:show()");
+		bool ok = outside && pumpUntil("#loads >= 1");
+		std::vector<Window> picked;
+		const auto deadline = std::chrono::steady_clock::now() + STEP_LIMIT;
+		while (ok && picked.empty() && std::chrono::steady_clock::now() < deadline)
+		{
+			pump();
+			picked = destruction.pick(outside);
+		}
+		for (Window window : picked)
+			XDestroyWindow(outside, window);
+		XSync(outside, False);
+		// An ended page is heard as a failed load; either way this process plays on and pages still open.
+		if (destruction.endsPage)
+			ok = ok && pumpUntil("#loads >= 2");
+		run(*state, "w = WebView.new(0, 0, 240, 320) w:setOnPageLoadedCallback(recordLoad) "
+					"w:loadLocalPage('pages/bridge.html')");
+		ok = ok && pumpUntil(destruction.endsPage ? "#loads >= 3" : "#loads >= 2");
+		const std::string heard = global("table.concat(loads, ';')");
+		const std::string answer = global("v:executeJavaScript('6*7')");
+		run(*state, "v:delete() v = nil w:delete() w = nil");
+		pump();
+		printf("destroyed %zu windows; heard %s; the first page answers \"%s\"\n", picked.size(), heard.c_str(),
+			answer.c_str());
+		const bool heardRight =
+			heard == (destruction.endsPage ? "true,Bridge;false,;true,Bridge" : "true,Bridge;true,Bridge");
+		fflush(nullptr);
+		_exit(ok && !picked.empty() && heardRight && answer == (destruction.endsPage ? "" : "42") ? 0 : 1);
+	}
+	REQUIRE_TOOL("Xvfb");
+	testsupport::PrivateXServer server;
+	ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+	const std::string output = scratch.file("game-side.txt");
+	const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+	const std::string filter =
+		std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+	const pid_t game = server.startClient({"/proc/self/exe", filter}, {std::string(GAME_SIDE) + "=1"}, output);
+	ASSERT_GT(game, 0);
+	EXPECT_EQ(0, testsupport::waitForExit(game, GAME_SIDE_MS)) << testsupport::readFile(output);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, WebViewWindowsDestroyedTest, ::testing::ValuesIn(DESTRUCTIONS));
 
 class WebViewWithoutDisplayTest : public WebKitGtkFixture
 {
