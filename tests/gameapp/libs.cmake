@@ -17,3 +17,8 @@ if(TARGET game AND TARGET demo_data AND TARGET data-maker)
     ENGINE_DEMO_DIR="${DEMO_DATA_DIR}" ENGINE_DEMO_INPUT="${CMAKE_SOURCE_DIR}/data/demo-input.txt"
     ENGINE_DATA_MAKER="$<TARGET_FILE:data-maker>" ENGINE_RUN_GAME="${CMAKE_SOURCE_DIR}/scripts/run-game.sh")
 endif()
+# The soak's short run plays the game under an Xvfb of the soak's own.
+if(TARGET soak AND TARGET game AND TARGET demo_data)
+  add_dependencies(${name} soak)
+  target_compile_definitions(${name} PRIVATE ENGINE_SOAK="$<TARGET_FILE:soak>")
+endif()

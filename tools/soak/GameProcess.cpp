@@ -25,6 +25,12 @@ const char* const FAULT_MARKS[] = {
 	"X Error of failed request", "XIO:  fatal IO error", "Tracer caught signal",
 };
 
+/** The name of an environment entry, "NAME=value" or "NAME". */
+std::string nameOf(const std::string& entry)
+{
+	return entry.substr(0, entry.find('='));
+}
+
 /** The process group of a process, from /proc; -1 when it is gone. */
 pid_t groupOf(pid_t pid)
 {
@@ -68,12 +74,17 @@ GameProcess::GameProcess(const std::vector<std::string>& argv, const std::vector
 	const std::string& log) :
 	m_pid(-1), m_log(log), m_ending(EXITED), m_status(-1)
 {
-	std::vector<std::string> variables = environment;
+	std::vector<std::string> variables;
+	for (const std::string& v : environment)
+	{
+		if (v.find('=') != std::string::npos)
+			variables.push_back(v);
+	}
 	for (char** e = environ; *e; ++e)
 	{
 		bool replaced = false;
 		for (const std::string& v : environment)
-			replaced = replaced || strncmp(*e, v.c_str(), v.find('=') + 1) == 0;
+			replaced = replaced || nameOf(*e) == nameOf(v);
 		if (!replaced)
 			variables.push_back(*e);
 	}

@@ -20,8 +20,9 @@ public:
 	};
 
 	/**
-	 * Starts argv[0] with the arguments, the environment variables added ("NAME=value"), and standard output
-	 * and error in the log file; running() is false when it could not start.
+	 * Starts argv[0] with the arguments, the soak's environment changed by the variables given ("NAME=value"
+	 * sets one, "NAME" removes it), and standard output and error in the log file; poll() says whether it
+	 * runs.
 	 */
 	GameProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
 		const std::string& log);

@@ -158,7 +158,9 @@ private:
 		m_run.number = ++games;
 		const std::string log = m_folder + "/game-" + std::to_string(m_run.number) + ".log";
 		std::vector<std::string> environment = {"DISPLAY=" + m_display, "ENGINE_DOCUMENTS=" + documents(),
-			"ENGINE_CONFIG=/dev/null", "ALSOFT_DRIVERS=null", "LSAN_OPTIONS=suppressions=" + m_folder + "/leaks.supp"};
+			"ENGINE_CONFIG=/dev/null", "ALSOFT_DRIVERS=null", "LSAN_OPTIONS=suppressions=" + m_folder + "/leaks.supp",
+			// A window on the soak's server, whatever the caller's session uses.
+			"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"};
 		if (!getenv("ASAN_OPTIONS"))
 			environment.push_back(ASAN_SETTINGS);
 		m_run.process = new soak::GameProcess({m_options.game, m_options.bundle}, environment, log);
