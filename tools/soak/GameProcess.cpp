@@ -19,10 +19,11 @@ namespace soak
 
 namespace
 {
-/** Text that starts a sanitizer's report, or that Xlib prints as an X error ends a process. */
+/** Text that starts a sanitizer's report, or that Xlib or GDK print as an X error ends a process. */
 const char* const FAULT_MARKS[] = {
 	"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:", "WARNING: AddressSanitizer",
-	"X Error of failed request", "XIO:  fatal IO error", "Tracer caught signal",
+	"X Error of failed request", "XIO:  fatal IO error", "received an X Window System error",
+	"Tracer caught signal",
 };
 
 /** The name of an environment entry, "NAME=value" or "NAME". */
@@ -120,10 +121,8 @@ GameProcess::GameProcess(const std::vector<std::string>& argv, const std::vector
 
 GameProcess::~GameProcess()
 {
-	if (m_pid > 0)
-		killpg(m_pid, SIGKILL);
-	if (m_ending == RUNNING)
-		killAll();
+	// What the game started and left behind (a dialog, a web view's helpers) goes with it.
+	killAll();
 }
 
 GameProcess::Ending GameProcess::poll()

@@ -37,7 +37,7 @@ public:
 	Ending poll();
 	int status() const { return m_status; }
 
-	/** Kills the whole group (the game and what it started) and waits for the game. */
+	/** Kills the whole group (the game and what it started) and waits for the game when it still ran. */
 	void killAll();
 
 	/** Resident memory of every process of the group, in kB; 0 once none is left. */
