@@ -48,10 +48,14 @@ const int MOST_GAP_MS = 120;
 
 /** The sanitizers' settings for the game, unless the caller gives their own. */
 const char ASAN_SETTINGS[] = "ASAN_OPTIONS=quarantine_size_mb=32:detect_leaks=1";
-/** The toolkits keep some memory to the end, not the game's to free. */
+/**
+ * The toolkits keep some memory to the end, not the game's to free. The X connection's library keeps a
+ * 32-byte packet queued where the game leaves its window behind once another program destroyed it (the
+ * window must not be touched again), now and then: the game never calls that library itself.
+ */
 const char LEAK_SUPPRESSIONS[] = "leak:libdbus-1\nleak:libfontconfig\nleak:libjavascriptcoregtk\nleak:libwebkit2gtk\n"
 								 "leak:libgtk-3\nleak:libgdk-3\nleak:libglib-2.0\nleak:libgobject-2.0\nleak:libgio-2.0\n"
-								 "leak:libpango\n";
+								 "leak:libpango\nleak:libxcb.so\n";
 
 const KeySym KEYS[] = {XK_Escape, XK_Return, XK_space, XK_Left, XK_Right, XK_Up, XK_Down, XK_BackSpace, XK_Tab,
 	XK_a, XK_p, XK_q, XK_1, XK_F1};
@@ -158,11 +162,13 @@ private:
 		m_run.number = ++games;
 		const std::string log = m_folder + "/game-" + std::to_string(m_run.number) + ".log";
 		std::vector<std::string> environment = {"DISPLAY=" + m_display, "ENGINE_DOCUMENTS=" + documents(),
-			"ENGINE_CONFIG=/dev/null", "ALSOFT_DRIVERS=null", "LSAN_OPTIONS=suppressions=" + m_folder + "/leaks.supp",
+			"ENGINE_CONFIG=/dev/null", "ALSOFT_DRIVERS=null",
 			// A window on the soak's server, whatever the caller's session uses.
 			"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"};
 		if (!getenv("ASAN_OPTIONS"))
 			environment.push_back(ASAN_SETTINGS);
+		if (!getenv("LSAN_OPTIONS"))
+			environment.push_back("LSAN_OPTIONS=suppressions=" + m_folder + "/leaks.supp");
 		m_run.process = new soak::GameProcess({m_options.game, m_options.bundle}, environment, log);
 		m_run.started = m_run.lastAnswer = m_run.lastPing = Clock::now();
 		m_report.count("games started");
