@@ -135,6 +135,7 @@ private:
 	Clock::time_point m_start;
 	Clock::time_point m_nextClose;
 	Run m_run;
+	int m_games = 0;
 	int m_actions = 0;
 
 	int second() const { return secondsSince(m_start); }
@@ -158,8 +159,7 @@ private:
 	void startGame()
 	{
 		m_run = Run();
-		static int games = 0;
-		m_run.number = ++games;
+		m_run.number = ++m_games;
 		const std::string log = m_folder + "/game-" + std::to_string(m_run.number) + ".log";
 		std::vector<std::string> environment = {"DISPLAY=" + m_display, "ENGINE_DOCUMENTS=" + documents(),
 			"ENGINE_CONFIG=/dev/null", "ALSOFT_DRIVERS=null",
