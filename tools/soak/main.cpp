@@ -347,8 +347,10 @@ private:
 			const soak::GameWindows::Place other = others[static_cast<size_t>(below(static_cast<int>(others.size())))];
 			if (choice < 8)
 			{
+				// A window of a process the game started (a modal dialog) or of the game's own (a web view).
+				const bool ownProcess = m_windows.pidOf(other.window) == m_run.process->pid();
 				m_windows.destroy(other.window);
-				m_report.count("other windows destroyed");
+				m_report.count(ownProcess ? "game's other windows destroyed" : "its processes' windows destroyed");
 			}
 			else if (choice < 32)
 			{
