@@ -4,7 +4,7 @@ BUILD_REL   ?= build/release
 BUILD_TSAN  ?= build/tsan
 JOBS        ?= $(shell nproc)
 
-.PHONY: test tsan run deps bench fuzz clean
+.PHONY: test tsan run soak deps bench fuzz clean
 
 deps:
 	@./scripts/install-packages.sh
@@ -33,6 +33,16 @@ run: deps
 	       -DENGINE_DEPS_DIR="$$(./scripts/fetch-sources.sh)" >/dev/null
 	@cmake --build $(BUILD_REL) -j $(JOBS)
 	@./scripts/run-game.sh $(BUILD_REL)
+
+# The window game under the sanitizers (the test build) on an Xvfb of the soak's own: SOAK_SECONDS of
+# random input drawn from SOAK_SEED, with the game's windows destroyed from outside now and then.
+SOAK_SECONDS ?= 1200
+SOAK_SEED    ?= 1
+soak: deps
+	@cmake -S . -B $(BUILD_TEST) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON \
+	       -DENGINE_DEPS_DIR="$$(./scripts/fetch-sources.sh)" >/dev/null
+	@cmake --build $(BUILD_TEST) -j $(JOBS) --target game demo_data soak
+	@$(BUILD_TEST)/tools/soak/soak --seed $(SOAK_SEED) --seconds $(SOAK_SECONDS) $(BUILD_TEST)/src/game $(BUILD_TEST)/demo
 
 # Benchmarks that play the demo in their own process open the game's modules from beside the game.
 bench: deps

@@ -4,6 +4,7 @@
 #include "audio/AudioSessionStandIn.h"
 #include "audio/OpenALContextScope.h"
 #include "audio/ScopedLock.h"
+#include "audio/SoundDeviceProbe.h"
 #include "lang/Exception.h"
 #include "lang/Func1.h"
 
@@ -64,9 +65,13 @@ AudioOutputImpl::AudioOutputImpl(const AudioFormat& format) :
 
 void AudioOutputImpl::openDevice()
 {
-	m_device = alcOpenDevice(nullptr);
-	if (m_device)
-		m_context = alcCreateContext(m_device, nullptr);
+	// Where the process found no device, no output tries again: each try would only fail the same way.
+	if (SoundDeviceProbe::found())
+	{
+		m_device = alcOpenDevice(nullptr);
+		if (m_device)
+			m_context = alcCreateContext(m_device, nullptr);
+	}
 	// The game plays on, silently (the silent queue keeps the pace); the player learns why there is no sound.
 	if (!m_context && !s_saidNoDevice.exchange(true))
 		fputs("No sound device: playing without sound\n", stderr);

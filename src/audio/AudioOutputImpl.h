@@ -109,7 +109,7 @@ private:
 	std::condition_variable m_periodWake;
 	SilentAudioQueue m_silentQueue;
 
-	/** The opener's body: the default device, then a context with no attributes on it. */
+	/** The opener's body: the default device, then a context with no attributes on it; neither where the process's probe found no device. */
 	void openDevice();
 	/** Joins the opener: m_device and m_context hold their final values afterwards. */
 	void awaitDevice();

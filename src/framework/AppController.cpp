@@ -2,6 +2,7 @@
 #include "framework/AppController.h"
 
 #include "audio/AudioSessionStandIn.h"
+#include "audio/SoundDeviceProbe.h"
 #include "framework/App.h"
 #include "framework/DisplayLoss.h"
 #include "framework/FloatingPointMode.h"
@@ -155,6 +156,7 @@ void AppController::applicationDidFinishLaunching()
 	serviceHooks.contextOrientation = contextOrientation;
 	serviceHooks.setStatusBarOrientation = turnStatusBar;
 	serviceHooks.windowCanSwap = framework::maySwap;
+	serviceHooks.soundDeviceFound = audio::SoundDeviceProbe::found;
 	pf::ShellHooks::install(serviceHooks);
 
 	if (!platform.ensureDocumentsFolder())

@@ -1,6 +1,7 @@
 // The shell's one event loop on the main thread: platform events, queued callbacks, then one frame.
 #include "framework/ShellLoop.h"
 
+#include "audio/SoundDeviceProbe.h"
 #include "framework/App.h"
 #include "framework/DisplayLoss.h"
 #include "framework/MyEAGLView.h"
@@ -200,6 +201,9 @@ bool startShellVideo(lang::String& error)
 
 int runApplication(const AppController::Hooks& hooks, const ShellOptions& options)
 {
+	// The look for a sound device comes before SDL or the game start a thread: only then can it keep the
+	// sound libraries' own lines about a missing device to itself.
+	audio::SoundDeviceProbe::found();
 	lang::String videoError;
 	if (!startShellVideo(videoError))
 	{

@@ -1,6 +1,8 @@
 // The sound of one movie: an OpenAL device, context and source of its own, fed with decoded samples.
 #include "pf/MovieSound.h"
 
+#include "pf/ShellHooks.h"
+
 #include <AL/al.h>
 #include <AL/alc.h>
 
@@ -64,6 +66,9 @@ MovieSound::MovieSound(int rate, int channels) :
 	m_device(nullptr), m_context(nullptr), m_source(0), m_rate(rate), m_channels(channels)
 {
 	if (rate <= 0 || (channels != 1 && channels != 2))
+		return;
+	// The game looked for a device once as it started; where there was none, trying again only fails again.
+	if (!ShellHooks::hasSoundDevice())
 		return;
 	m_device = alcOpenDevice(nullptr);
 	if (!m_device)

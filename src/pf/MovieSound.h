@@ -11,8 +11,9 @@ namespace pf
 {
 
 /**
- * Works without a device too (none present, or none that opens): then the
- * movie plays silent and every call does nothing. Main thread only.
+ * Works without a device too (none present, none that opens, or none found
+ * by the process's look for one, pf::ShellHooks): then the movie plays
+ * silent and every call does nothing. Main thread only.
  */
 class MovieSound
 {

@@ -47,6 +47,11 @@ bool ShellHooks::maySwap()
 	return !s_hooks.windowCanSwap || s_hooks.windowCanSwap();
 }
 
+bool ShellHooks::hasSoundDevice()
+{
+	return !s_hooks.soundDeviceFound || s_hooks.soundDeviceFound();
+}
+
 int ShellHooks::statusBarFor(int contextOrientation)
 {
 	switch (contextOrientation)

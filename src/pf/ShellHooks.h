@@ -22,6 +22,8 @@ struct ShellHooks
 	void (*setStatusBarOrientation)(int statusBarOrientation) = nullptr;
 	/** Whether a swap into the game window may go ahead (not once its display is lost); yes without a hook. */
 	bool (*windowCanSwap)() = nullptr;
+	/** Whether the process's one look for a sound device found one; yes without a hook (a movie tries itself). */
+	bool (*soundDeviceFound)() = nullptr;
 
 	/** Replaces the hooks in use. */
 	static void install(const ShellHooks& hooks);
@@ -33,6 +35,7 @@ struct ShellHooks
 	static int orientation();
 	static void setStatusBar(int statusBarOrientation);
 	static bool maySwap();
+	static bool hasSoundDevice();
 	/** The status-bar value for a context orientation: 0->1, 1->3, 2->2, 3->4, anything else 1. */
 	static int statusBarFor(int contextOrientation);
 };

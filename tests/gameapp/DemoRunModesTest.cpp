@@ -23,14 +23,6 @@ const int FRAMES = 20;
 /** Bytes of a WAVE file's header: a longer file holds sound. */
 const size_t WAVE_HEADER_BYTES = 44;
 
-size_t occurrences(const std::string& text, const std::string& part)
-{
-	size_t count = 0;
-	for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-		++count;
-	return count;
-}
-
 class DemoRunModesTest : public ::testing::Test
 {
 protected:
@@ -88,21 +80,24 @@ TEST_F(DemoRunModesTest, AWindowRunPlaysThroughTheSoundDeviceAndSavesForThePlaye
 	EXPECT_NE("<not decrypted>", demorun::decryptedSave(dataHome + "/blockglider/settings.lua")) << output;
 }
 
-TEST_F(DemoRunModesTest, WithoutASoundDeviceTheGameSaysSoOnceAndPlaysOn)
+TEST_F(DemoRunModesTest, WithoutASoundDeviceTheGameSaysSoInOneLineAndPlaysOn)
 {
 	demorun::GameRunOptions options;
 	options.documents = scratch.file("documents");
 	options.screenshot = scratch.file("last.png");
 	options.output = scratch.file("output.txt");
+	options.errorOutput = scratch.file("errors.txt");
 	options.frames = FRAMES;
-	// A driver list that names no backend of OpenAL Soft's: no device opens.
-	options.environment = {"ALSOFT_DRIVERS=none-such"};
+	// OpenAL Soft tries ALSA alone, whose configuration names no device: both libraries have lines to print
+	// about it, on any machine. A first start: the intro movie plays, with sound where there is a device.
+	testsupport::writeFile(scratch.file("asound.conf"), "");
+	options.environment = {"ALSOFT_DRIVERS=alsa", "ALSA_CONFIG_PATH=" + scratch.file("asound.conf")};
 	const demorun::GameRun run = demorun::runGame(options);
 
-	EXPECT_FALSE(run.stalled) << run.output;
-	EXPECT_EQ(0, run.status) << run.output;
+	EXPECT_FALSE(run.stalled) << run.errors;
+	EXPECT_EQ(0, run.status) << run.errors;
 	EXPECT_TRUE(demorun::reportsFramesRun(run, FRAMES));
-	EXPECT_EQ(1u, occurrences(run.output, NO_SOUND_LINE)) << run.output;
+	EXPECT_EQ(NO_SOUND_LINE, run.errors);
 }
 
 } // namespace

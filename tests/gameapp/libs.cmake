@@ -20,3 +20,8 @@ endif()
 # The scores dialog tests click in the game and its dialog as a person would, through the XTEST extension.
 find_package(X11 REQUIRED)
 target_link_libraries(${name} PRIVATE X11::Xtst)
+# The soak's short run plays the game under an Xvfb of the soak's own.
+if(TARGET soak AND TARGET game AND TARGET demo_data)
+  add_dependencies(${name} soak)
+  target_compile_definitions(${name} PRIVATE ENGINE_SOAK="$<TARGET_FILE:soak>")
+endif()

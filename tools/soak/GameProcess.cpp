@@ -1,0 +1,198 @@
+// One run of the game under the soak: started in a process group of its own, its output in a log file.
+#include "GameProcess.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace soak
+{
+
+namespace
+{
+/** Text that starts a sanitizer's report, or that Xlib or GDK print as an X error ends a process. */
+const char* const FAULT_MARKS[] = {
+	"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:", "WARNING: AddressSanitizer",
+	"X Error of failed request", "XIO:  fatal IO error", "received an X Window System error",
+	"Tracer caught signal",
+};
+
+/** The name of an environment entry, "NAME=value" or "NAME". */
+std::string nameOf(const std::string& entry)
+{
+	return entry.substr(0, entry.find('='));
+}
+
+/** The process group of a process, from /proc; -1 when it is gone. */
+pid_t groupOf(pid_t pid)
+{
+	const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+	FILE* file = fopen(path.c_str(), "re");
+	if (!file)
+		return -1;
+	char text[1024];
+	const size_t got = fread(text, 1, sizeof(text) - 1, file);
+	fclose(file);
+	text[got] = 0;
+	// pid (name) state ppid pgrp ...: the name may hold spaces and parentheses, so start after the last ')'.
+	const char* after = strrchr(text, ')');
+	int ppid = 0, group = -1;
+	char state = 0;
+	if (!after || sscanf(after + 1, " %c %d %d", &state, &ppid, &group) != 3)
+		return -1;
+	return group;
+}
+
+/** VmRSS of a process in kB; 0 when it is gone. */
+long residentOf(pid_t pid)
+{
+	const std::string path = "/proc/" + std::to_string(pid) + "/status";
+	FILE* file = fopen(path.c_str(), "re");
+	if (!file)
+		return 0;
+	char line[256];
+	long kB = 0;
+	while (fgets(line, sizeof(line), file))
+	{
+		if (sscanf(line, "VmRSS: %ld", &kB) == 1)
+			break;
+	}
+	fclose(file);
+	return kB;
+}
+} // namespace
+
+GameProcess::GameProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+	const std::string& log) :
+	m_pid(-1), m_log(log), m_ending(EXITED), m_status(-1)
+{
+	std::vector<std::string> variables;
+	for (const std::string& v : environment)
+	{
+		if (v.find('=') != std::string::npos)
+			variables.push_back(v);
+	}
+	for (char** e = environ; *e; ++e)
+	{
+		bool replaced = false;
+		for (const std::string& v : environment)
+			replaced = replaced || nameOf(*e) == nameOf(v);
+		if (!replaced)
+			variables.push_back(*e);
+	}
+	std::vector<char*> args, envp;
+	std::vector<std::string> argCopy = argv;
+	for (std::string& a : argCopy)
+		args.push_back(&a[0]);
+	args.push_back(nullptr);
+	for (std::string& v : variables)
+		envp.push_back(&v[0]);
+	envp.push_back(nullptr);
+
+	const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+	if (out < 0)
+		return;
+	m_pid = fork();
+	if (m_pid == 0)
+	{
+		setpgid(0, 0);
+		dup2(out, STDOUT_FILENO);
+		dup2(out, STDERR_FILENO);
+		execve(args[0], args.data(), envp.data());
+		_exit(127);
+	}
+	close(out);
+	if (m_pid > 0)
+	{
+		// Both sides set the group, so that it is there whichever runs first.
+		setpgid(m_pid, m_pid);
+		m_ending = RUNNING;
+	}
+}
+
+GameProcess::~GameProcess()
+{
+	// What the game started and left behind (a dialog, a web view's helpers) goes with it.
+	killAll();
+}
+
+GameProcess::Ending GameProcess::poll()
+{
+	if (m_ending != RUNNING)
+		return m_ending;
+	int status = 0;
+	const pid_t ended = waitpid(m_pid, &status, WNOHANG);
+	if (ended != m_pid)
+		return RUNNING;
+	if (WIFEXITED(status))
+	{
+		m_ending = EXITED;
+		m_status = WEXITSTATUS(status);
+	}
+	else
+	{
+		m_ending = SIGNALLED;
+		m_status = WTERMSIG(status);
+	}
+	return m_ending;
+}
+
+void GameProcess::killAll()
+{
+	if (m_pid <= 0)
+		return;
+	killpg(m_pid, SIGKILL);
+	if (m_ending == RUNNING)
+	{
+		int status = 0;
+		waitpid(m_pid, &status, 0);
+		m_ending = SIGNALLED;
+		m_status = SIGKILL;
+	}
+}
+
+long GameProcess::residentKB() const
+{
+	long sum = 0;
+	DIR* proc = opendir("/proc");
+	if (!proc)
+		return 0;
+	while (dirent* entry = readdir(proc))
+	{
+		char* end = nullptr;
+		const long pid = strtol(entry->d_name, &end, 10);
+		if (pid > 0 && end && *end == 0 && groupOf(static_cast<pid_t>(pid)) == m_pid)
+			sum += residentOf(static_cast<pid_t>(pid));
+	}
+	closedir(proc);
+	return sum;
+}
+
+std::vector<std::string> faultLines(const std::string& text)
+{
+	std::vector<std::string> lines;
+	std::istringstream in(text);
+	for (std::string line; std::getline(in, line);)
+	{
+		for (const char* mark : FAULT_MARKS)
+		{
+			if (line.find(mark) != std::string::npos)
+			{
+				lines.push_back(line);
+				break;
+			}
+		}
+	}
+	return lines;
+}
+
+} // soak

@@ -1,0 +1,483 @@
+// The soak: seeded random input into the game under an Xvfb of its own, with crashes, hangs and memory watched.
+//
+// Each pass of the loop looks at the game (ended? answering pings?), samples its memory once a second,
+// then does one random thing: a click, a drag, a burst of ten clicks in 50 ms, a key, a resize, a pause,
+// input into or a force-close of another window of the game (a dialog, a web view), and on a schedule a
+// force-close of the game window itself, after which the game must save and exit 0; the soak then starts
+// it again. The same seed gives the same choices; which windows are there to take them depends on timing.
+#include "GameProcess.h"
+#include "GameWindows.h"
+#include "SoakOptions.h"
+#include "SoakReport.h"
+#include "XServer.h"
+
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ftw.h>
+#include <random>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+
+/** Seconds a game may take to show its window. */
+const int START_SECONDS = 90;
+/** Seconds a game may take to end once its window was destroyed. */
+const int EXIT_SECONDS = 60;
+/** Seconds between two pings of the game window. */
+const int PING_SECONDS = 1;
+/** A game is started again only with this much of the soak left. */
+const int RESTART_MIN_SECONDS = 5;
+/** The game window is not force-closed before it has been up this long. */
+const int CLOSE_MIN_SECONDS = 8;
+/** Clicks of a burst and the milliseconds they take together. */
+const int BURST_CLICKS = 10;
+const int BURST_MS = 50;
+/** The smallest size a resize asks for. */
+const int SMALLEST_SIDE = 100;
+/** Pause between two actions, in milliseconds. */
+const int LEAST_GAP_MS = 5;
+const int MOST_GAP_MS = 120;
+
+/** The sanitizers' settings for the game, unless the caller gives their own. */
+const char ASAN_SETTINGS[] = "ASAN_OPTIONS=quarantine_size_mb=32:detect_leaks=1";
+/**
+ * The toolkits keep some memory to the end, not the game's to free. The X connection's library keeps a
+ * 32-byte packet queued where the game leaves its window behind once another program destroyed it (the
+ * window must not be touched again), now and then: the game never calls that library itself.
+ */
+const char LEAK_SUPPRESSIONS[] = "leak:libdbus-1\nleak:libfontconfig\nleak:libjavascriptcoregtk\nleak:libwebkit2gtk\n"
+								 "leak:libgtk-3\nleak:libgdk-3\nleak:libglib-2.0\nleak:libgobject-2.0\nleak:libgio-2.0\n"
+								 "leak:libpango\nleak:libxcb.so\n";
+
+const KeySym KEYS[] = {XK_Escape, XK_Return, XK_space, XK_Left, XK_Right, XK_Up, XK_Down, XK_BackSpace, XK_Tab,
+	XK_a, XK_p, XK_q, XK_1, XK_F1};
+
+/** The game under way and what the soak knows of it. */
+struct Run
+{
+	int number = 0;
+	soak::GameProcess* process = nullptr;
+	Clock::time_point started;
+	Window window = 0;
+	Clock::time_point lastAnswer;
+	Clock::time_point lastPing;
+	unsigned long pingSerial = 0;
+	bool closedByUs = false;
+	Clock::time_point closedAt;
+};
+
+class Soak
+{
+public:
+	Soak(const soak::SoakOptions& options, const std::string& display, const std::string& folder) :
+		m_options(options), m_display(display), m_folder(folder), m_windows(display), m_random(options.seed)
+	{
+	}
+
+	bool ok() const { return m_windows.ok(); }
+
+	int play()
+	{
+		m_start = Clock::now();
+		const Clock::time_point end = m_start + std::chrono::seconds(m_options.seconds);
+		scheduleClose();
+		Clock::time_point nextSample = m_start, nextReport = m_start + std::chrono::seconds(m_options.reportEvery);
+		startGame();
+		while (Clock::now() < end && !soak::GameWindows::broken())
+		{
+			watch(end);
+			const Clock::time_point now = Clock::now();
+			if (now >= nextSample && m_run.process)
+			{
+				m_report.sample(m_run.number, secondsSince(m_run.started), m_run.process->residentKB());
+				nextSample = now + std::chrono::seconds(1);
+			}
+			if (now >= nextReport)
+			{
+				printf("soak %5d s: game %d, %ld MB; %d actions\n", second(), m_run.number,
+					m_report.lastKB(m_run.number) / 1024, m_actions);
+				fflush(stdout);
+				nextReport = now + std::chrono::seconds(m_options.reportEvery);
+			}
+			act();
+		}
+		// The last game ends as a player ends it, so that its exit, its save and its leak check are judged too.
+		if (m_run.process && m_run.window && !m_run.closedByUs)
+			closeGameWindow();
+		const Clock::time_point last = Clock::now() + std::chrono::seconds(EXIT_SECONDS);
+		while (m_run.process && Clock::now() < last)
+		{
+			watch(Clock::time_point());
+			std::this_thread::sleep_for(std::chrono::milliseconds(50));
+		}
+		if (m_run.process)
+			endRun("the game did not end after its window was destroyed");
+		return m_report.passed() ? 0 : 1;
+	}
+
+	const soak::SoakReport& report() const { return m_report; }
+
+private:
+	soak::SoakOptions m_options;
+	std::string m_display;
+	std::string m_folder;
+	soak::GameWindows m_windows;
+	std::mt19937 m_random;
+	soak::SoakReport m_report;
+	Clock::time_point m_start;
+	Clock::time_point m_nextClose;
+	Run m_run;
+	int m_games = 0;
+	int m_actions = 0;
+
+	int second() const { return secondsSince(m_start); }
+	static int secondsSince(Clock::time_point t)
+	{
+		return static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - t).count());
+	}
+
+	/** A whole number from 0 to n - 1, the same for the same seed wherever the soak runs. */
+	int below(int n) { return static_cast<int>(m_random() % static_cast<unsigned>(n)); }
+	int between(int least, int most) { return least + below(most - least + 1); }
+
+	void scheduleClose()
+	{
+		const int every = m_options.closeEvery;
+		m_nextClose = Clock::now() + std::chrono::seconds(between(every / 2, every + every / 2));
+	}
+
+	std::string documents() const { return m_folder + "/documents"; }
+
+	void startGame()
+	{
+		m_run = Run();
+		m_run.number = ++m_games;
+		const std::string log = m_folder + "/game-" + std::to_string(m_run.number) + ".log";
+		std::vector<std::string> environment = {"DISPLAY=" + m_display, "ENGINE_DOCUMENTS=" + documents(),
+			"ENGINE_CONFIG=/dev/null", "ALSOFT_DRIVERS=null",
+			// A window on the soak's server, whatever the caller's session uses.
+			"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"};
+		if (!getenv("ASAN_OPTIONS"))
+			environment.push_back(ASAN_SETTINGS);
+		if (!getenv("LSAN_OPTIONS"))
+			environment.push_back("LSAN_OPTIONS=suppressions=" + m_folder + "/leaks.supp");
+		m_run.process = new soak::GameProcess({m_options.game, m_options.bundle}, environment, log);
+		m_run.started = m_run.lastAnswer = m_run.lastPing = Clock::now();
+		m_report.count("games started");
+		if (m_run.process->poll() != soak::GameProcess::RUNNING)
+			endRun("the game could not be started");
+	}
+
+	/** Judges the game's output and ending, then lets it go; problem, when not empty, is a fault already seen. */
+	void endRun(const std::string& problem)
+	{
+		soak::GameProcess* process = m_run.process;
+		if (!problem.empty())
+		{
+			m_report.fault(second(), "game " + std::to_string(m_run.number) + ": " + problem, process->log());
+			m_report.count("games killed");
+			process->killAll();
+		}
+		else if (process->poll() == soak::GameProcess::SIGNALLED)
+			m_report.fault(second(), "game " + std::to_string(m_run.number) + " ended by signal " +
+				std::to_string(process->status()), process->log());
+		else if (process->status() != 0)
+			m_report.fault(second(), "game " + std::to_string(m_run.number) + " exited with " +
+				std::to_string(process->status()), process->log());
+		else
+		{
+			m_report.count(m_run.closedByUs ? "games closed, exit 0" : "games ended by themselves, exit 0");
+			struct stat info;
+			if (stat((documents() + "/settings.lua").c_str(), &info) != 0)
+				m_report.fault(second(), "game " + std::to_string(m_run.number) + " exited 0 without saving",
+					process->log());
+		}
+		std::string text;
+		if (FILE* file = fopen(process->log().c_str(), "re"))
+		{
+			char block[4096];
+			size_t got = 0;
+			while ((got = fread(block, 1, sizeof(block), file)) > 0)
+				text.append(block, got);
+			fclose(file);
+		}
+		for (const std::string& line : soak::faultLines(text))
+			m_report.fault(second(), "game " + std::to_string(m_run.number) + " printed: " + line, process->log());
+		m_report.judgeMemory(m_run.number, second(), process->log());
+		delete process;
+		m_run = Run();
+	}
+
+	/** Looks at the game: its ending, its window, its answers to pings; starts the next game when one ended. */
+	void watch(Clock::time_point end)
+	{
+		if (!m_run.process)
+			return;
+		if (m_run.process->poll() != soak::GameProcess::RUNNING)
+		{
+			endRun("");
+			if (end != Clock::time_point() && end - Clock::now() > std::chrono::seconds(RESTART_MIN_SECONDS))
+				startGame();
+			return;
+		}
+		const Clock::time_point now = Clock::now();
+		if (m_run.closedByUs)
+		{
+			if (now - m_run.closedAt > std::chrono::seconds(EXIT_SECONDS))
+			{
+				endRun("did not end within " + std::to_string(EXIT_SECONDS) + " s of its window being destroyed");
+				if (end != Clock::time_point() && end - Clock::now() > std::chrono::seconds(RESTART_MIN_SECONDS))
+					startGame();
+			}
+			return;
+		}
+		const std::vector<soak::GameWindows::Place> places = m_windows.viewable();
+		bool windowThere = false;
+		bool waitsOnAnotherProcess = false;
+		for (const auto& place : places)
+		{
+			windowThere = windowThere || place.window == m_run.window;
+			const long pid = m_windows.pidOf(place.window);
+			if (place.window != m_run.window && pid != m_run.process->pid())
+				waitsOnAnotherProcess = true;
+		}
+		if (!windowThere)
+		{
+			// The first window the game shows is its own; a window the game lets go is looked for anew.
+			m_run.window = 0;
+			for (const auto& place : places)
+			{
+				if (m_windows.pidOf(place.window) == m_run.process->pid())
+				{
+					m_run.window = place.window;
+					m_run.lastAnswer = now;
+					break;
+				}
+			}
+		}
+		if (!m_run.window)
+		{
+			if (now - m_run.started > std::chrono::seconds(START_SECONDS))
+				restartAfter("showed no window within " + std::to_string(START_SECONDS) + " s", end);
+			return;
+		}
+		for (unsigned long serial : m_windows.answeredPings())
+		{
+			if (serial == m_run.pingSerial)
+				m_run.lastAnswer = now;
+		}
+		// A modal dialog of a process of its own holds the game's loop while it shows: no answer is due.
+		if (waitsOnAnotherProcess)
+			m_run.lastAnswer = now;
+		if (now - m_run.lastPing >= std::chrono::seconds(PING_SECONDS))
+		{
+			m_run.pingSerial += 1;
+			if (!m_windows.ping(m_run.window, m_run.pingSerial))
+				m_run.lastAnswer = now;
+			m_run.lastPing = now;
+		}
+		if (now - m_run.lastAnswer > std::chrono::seconds(m_options.hangSeconds))
+			restartAfter("answered no ping for " + std::to_string(m_options.hangSeconds) + " s", end);
+	}
+
+	void restartAfter(const std::string& problem, Clock::time_point end)
+	{
+		endRun(problem);
+		if (end != Clock::time_point() && end - Clock::now() > std::chrono::seconds(RESTART_MIN_SECONDS))
+			startGame();
+	}
+
+	void closeGameWindow()
+	{
+		m_windows.destroy(m_run.window);
+		m_run.closedByUs = true;
+		m_run.closedAt = Clock::now();
+		m_report.count("game windows destroyed");
+		scheduleClose();
+	}
+
+	void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+	/** A point inside the place, in the screen's coordinates. */
+	void pointIn(const soak::GameWindows::Place& place, int& x, int& y)
+	{
+		x = place.x + below(std::max(1, place.width));
+		y = place.y + below(std::max(1, place.height));
+	}
+
+	void act()
+	{
+		// Every choice is drawn whether or not it can be taken, so the same seed draws the same numbers.
+		const int choice = below(100);
+		const int gap = between(LEAST_GAP_MS, MOST_GAP_MS);
+		if (!m_run.process || !m_run.window || m_run.closedByUs)
+		{
+			pause(gap);
+			return;
+		}
+		++m_actions;
+		if (Clock::now() >= m_nextClose && Clock::now() - m_run.started > std::chrono::seconds(CLOSE_MIN_SECONDS))
+		{
+			closeGameWindow();
+			return;
+		}
+		const std::vector<soak::GameWindows::Place> places = m_windows.viewable();
+		soak::GameWindows::Place target = {m_run.window, 0, 0, 0, 0};
+		std::vector<soak::GameWindows::Place> others;
+		for (const auto& place : places)
+		{
+			if (place.window == m_run.window)
+				target = place;
+			else
+				others.push_back(place);
+		}
+		if (target.width == 0)
+			return;
+		// Another window of the game (a dialog, a web view) draws input, and now and then a force-close.
+		if (!others.empty() && choice < 40)
+		{
+			const soak::GameWindows::Place other = others[static_cast<size_t>(below(static_cast<int>(others.size())))];
+			if (choice < 8)
+			{
+				// A window of a process the game started (a modal dialog) or of the game's own (a web view).
+				const bool ownProcess = m_windows.pidOf(other.window) == m_run.process->pid();
+				m_windows.destroy(other.window);
+				m_report.count(ownProcess ? "game's other windows destroyed" : "its processes' windows destroyed");
+			}
+			else if (choice < 32)
+			{
+				int x = 0, y = 0;
+				pointIn(other, x, y);
+				m_windows.click(x, y, Button1);
+				m_report.count("clicks");
+			}
+			else
+			{
+				m_windows.key(KEYS[below(sizeof(KEYS) / sizeof(KEYS[0]))]);
+				m_report.count("keys");
+			}
+			m_windows.flush();
+			pause(gap);
+			return;
+		}
+		int x = 0, y = 0;
+		pointIn(target, x, y);
+		if (choice < 35)
+		{
+			m_windows.click(x, y, Button1);
+			m_report.count("clicks");
+		}
+		else if (choice < 55)
+		{
+			const int steps = between(3, 10);
+			m_windows.press(x, y);
+			for (int i = 0; i < steps; ++i)
+			{
+				pointIn(target, x, y);
+				m_windows.moveTo(x, y);
+				m_windows.flush();
+				pause(between(5, 40));
+			}
+			m_windows.release(x, y);
+			m_report.count("drags");
+		}
+		else if (choice < 63)
+		{
+			for (int i = 0; i < BURST_CLICKS; ++i)
+			{
+				pointIn(target, x, y);
+				m_windows.click(x, y, Button1);
+				m_windows.flush();
+				pause(BURST_MS / BURST_CLICKS);
+			}
+			m_report.count("bursts of clicks");
+		}
+		else if (choice < 78)
+		{
+			m_windows.key(KEYS[below(sizeof(KEYS) / sizeof(KEYS[0]))]);
+			m_report.count("keys");
+		}
+		else if (choice < 85)
+		{
+			m_windows.resize(target.window, between(SMALLEST_SIDE, soak::XServer::WIDTH),
+				between(SMALLEST_SIDE, soak::XServer::HEIGHT));
+			m_report.count("resizes");
+		}
+		else
+		{
+			pause(between(100, 600));
+		}
+		m_windows.flush();
+		pause(gap);
+	}
+};
+
+int removeEntry(const char* path, const struct stat*, int, FTW*)
+{
+	return remove(path);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+	soak::SoakOptions options;
+	if (!soak::parseOptions(argc, argv, options))
+	{
+		soak::printUsage(argv[0]);
+		return 2;
+	}
+	if (access(options.game.c_str(), X_OK) != 0)
+	{
+		fprintf(stderr, "soak: no game to run at %s\n", options.game.c_str());
+		return 2;
+	}
+	const char* tmp = getenv("TMPDIR");
+	std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/soak-XXXXXX";
+	std::vector<char> folder(pattern.begin(), pattern.end());
+	folder.push_back(0);
+	if (!mkdtemp(folder.data()) || mkdir((std::string(folder.data()) + "/documents").c_str(), 0700) != 0)
+	{
+		fprintf(stderr, "soak: cannot make a scratch folder in %s\n", pattern.c_str());
+		return 2;
+	}
+	const std::string scratch = folder.data();
+	if (FILE* file = fopen((scratch + "/leaks.supp").c_str(), "w"))
+	{
+		fputs(LEAK_SUPPRESSIONS, file);
+		fclose(file);
+	}
+
+	int status = 2;
+	{
+		soak::XServer server;
+		if (!server.ok())
+			fprintf(stderr, "soak: Xvfb did not start (is it installed?)\n");
+		else
+		{
+			Soak soak(options, server.display(), scratch);
+			if (!soak.ok())
+				fprintf(stderr, "soak: cannot use the X server %s with XTest\n", server.display().c_str());
+			else
+			{
+				printf("soak: seed %u, %d s, game window force-closed every %d s or so, on %s\n", options.seed,
+					options.seconds, options.closeEvery, server.display().c_str());
+				fflush(stdout);
+				status = soak.play();
+				const bool keep = options.keep || status != 0;
+				soak.report().print(options.seed, options.seconds, keep ? scratch : std::string());
+			}
+		}
+	}
+	if (status == 0 && !options.keep)
+		nftw(scratch.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+	return status;
+}
