@@ -85,21 +85,11 @@ const int LEAST_PAGE_WIDTH = 100;
 /** A shown top-level window other than the game's, as wide as a page: the page's; 0 when there is none. */
 Window pageWindow(Display* display, Window game)
 {
-	Window root = 0, parent = 0, found = 0;
-	Window* children = nullptr;
-	unsigned count = 0;
-	if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
-		return 0;
-	for (unsigned i = 0; i < count && !found; ++i)
-	{
+	return testsupport::firstTopLevelWindow(display, [&](Display* d, Window window) {
 		XWindowAttributes attributes;
-		if (children[i] != game && XGetWindowAttributes(display, children[i], &attributes) &&
-			attributes.map_state == IsViewable && attributes.width >= LEAST_PAGE_WIDTH)
-			found = children[i];
-	}
-	if (children)
-		XFree(children);
-	return found;
+		return window != game && XGetWindowAttributes(d, window, &attributes) &&
+			attributes.map_state == IsViewable && attributes.width >= LEAST_PAGE_WIDTH;
+	});
 }
 
 /** Where the page should be over a game window at (x, y) that shows the picture scale times its points. */

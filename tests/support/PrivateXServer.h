@@ -166,8 +166,9 @@ inline int waitForExit(pid_t pid, int ms)
 	return -1;
 }
 
-/** The top-level window titled title on the display, or 0. */
-inline Window topLevelWindowNamed(Display* display, const std::string& title)
+/** The first top-level window on the display that matches (display, window) -> bool, or 0. */
+template <class Matches>
+Window firstTopLevelWindow(Display* display, Matches matches)
 {
 	Window root = 0, parent = 0, found = 0;
 	Window* children = nullptr;
@@ -176,18 +177,26 @@ inline Window topLevelWindowNamed(Display* display, const std::string& title)
 		return 0;
 	for (unsigned i = 0; i < count && !found; ++i)
 	{
-		// Read as bytes: the title may be kept as STRING, UTF8_STRING or COMPOUND_TEXT, all alike for ASCII.
-		XTextProperty name;
-		if (XGetWMName(display, children[i], &name) && name.value)
-		{
-			if (title == std::string(reinterpret_cast<const char*>(name.value), name.nitems))
-				found = children[i];
-			XFree(name.value);
-		}
+		if (matches(display, children[i]))
+			found = children[i];
 	}
 	if (children)
 		XFree(children);
 	return found;
+}
+
+/** The top-level window titled title on the display, or 0. */
+inline Window topLevelWindowNamed(Display* display, const std::string& title)
+{
+	return firstTopLevelWindow(display, [&](Display* d, Window window) {
+		// Read as bytes: the title may be kept as STRING, UTF8_STRING or COMPOUND_TEXT, all alike for ASCII.
+		XTextProperty name;
+		if (!XGetWMName(d, window, &name) || !name.value)
+			return false;
+		const bool named = title == std::string(reinterpret_cast<const char*>(name.value), name.nitems);
+		XFree(name.value);
+		return named;
+	});
 }
 
 /** Waits up to ms for a mapped top-level window titled title; 0 when none comes. */
