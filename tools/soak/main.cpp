@@ -51,11 +51,13 @@ const char ASAN_SETTINGS[] = "ASAN_OPTIONS=quarantine_size_mb=32:detect_leaks=1"
 /**
  * The toolkits keep some memory to the end, not the game's to free. The X connection's library keeps a
  * 32-byte packet queued where the game leaves its window behind once another program destroyed it (the
- * window must not be touched again), now and then: the game never calls that library itself.
+ * window must not be touched again), now and then: the game never calls that library itself. Once another
+ * program destroyed a page's window, the toolkit leaves a few regions of its drawing library behind; the
+ * game never calls that library either, and the toolkits' stacks end there (no frame pointers).
  */
 const char LEAK_SUPPRESSIONS[] = "leak:libdbus-1\nleak:libfontconfig\nleak:libjavascriptcoregtk\nleak:libwebkit2gtk\n"
 								 "leak:libgtk-3\nleak:libgdk-3\nleak:libglib-2.0\nleak:libgobject-2.0\nleak:libgio-2.0\n"
-								 "leak:libpango\nleak:libxcb.so\n";
+								 "leak:libpango\nleak:libxcb.so\nleak:libcairo\n";
 
 const KeySym KEYS[] = {XK_Escape, XK_Return, XK_space, XK_Left, XK_Right, XK_Up, XK_Down, XK_BackSpace, XK_Tab,
 	XK_a, XK_p, XK_q, XK_1, XK_F1};
