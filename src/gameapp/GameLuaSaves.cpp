@@ -81,13 +81,20 @@ int renameAside(const lang::String& path, lang::String* kept)
 	return error;
 }
 
-/** The message of e, with the errno's words when it names one. */
-lang::String failureText(const io::IOException& e)
+/**
+ * The message of e with the save's whole path (messages cut long paths) and
+ * the errno's words when it names one.
+ */
+lang::String failureText(const io::IOException& e, const lang::String& fileName)
 {
-	if (e.getErrno() == 0)
-		return e.getMessage().format();
+	lang::String text = e.getMessage().format();
+	const lang::String path = io::AppDataInputStream::pathOf(fileName);
+	if (text.indexOf(path) < 0)
+		text = lang::Format("{0} (the save {1})", text, path).format();
 	const int error = e.getErrno();
-	return lang::Format("{0}, with errno {1,d} ({2})", e.getMessage().format(), error, io::errorText(error)).format();
+	if (error == 0)
+		return text;
+	return lang::Format("{0}, with errno {1,d} ({2})", text, error, io::errorText(error)).format();
 }
 
 /** text on one line: a reason from Lua may hold line breaks. */
@@ -178,7 +185,7 @@ lua::LuaTable GameLua::loadSavedLuaFile(const lang::String& fileName)
 		// Only a missing file is a first start. Any other failure (no descriptor free, a disk error, no
 		// permission) tells nothing of what the file holds: an empty table saved over it would lose it.
 		if (e.getErrno() != ENOENT)
-			keepUnreadSave(fileName, failureText(e));
+			keepUnreadSave(fileName, failureText(e, fileName));
 		return result;
 	}
 	catch (const lang::Exception& e)

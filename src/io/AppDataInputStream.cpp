@@ -25,6 +25,20 @@ void AppDataInputStream::setAppDataPath(const lang::String& folder)
 	m_appDataPath = folder;
 }
 
+lang::String AppDataInputStream::pathOf(const lang::String& name)
+{
+	lang::String path;
+	try
+	{
+		resolveAppDataPath(m_appDataPath, name, &path);
+	}
+	catch (const IOException&)
+	{
+		return name;
+	}
+	return path;
+}
+
 AppDataInputStream::AppDataInputStream(const lang::String& name) : m_file(nullptr)
 {
 	const bool inside = resolveAppDataPath(m_appDataPath, name, &m_path);

@@ -22,6 +22,12 @@ public:
 	static void setAppDataPath(const lang::String& folder);
 
 	/**
+	 * The full path a stream opened on name now would read, whole (messages cut long
+	 * names); name as it is when it cannot be joined to the folder.
+	 */
+	static lang::String pathOf(const lang::String& name);
+
+	/**
 	 * Opens folder/name with mode "rb". Throws io::IOException "Failed to
 	 * open {0}" with the full path (its last 124 bytes behind "... " when it
 	 * is longer than 128) when the file cannot be opened, with the open's
