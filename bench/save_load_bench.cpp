@@ -122,6 +122,12 @@ void BM_Write(benchmark::State& st, const Shape* shape)
 	st.counters["text_bytes"] = static_cast<double>(bytes);
 }
 
+/**
+ * The limits a save loads under, with the deadline set far off: the benchmarks measure the time, the
+ * sandbox's 2 s judges it.
+ */
+const lua::BareLimits LOAD_LIMITS = {SANDBOX_INSTRUCTIONS, lua::MAX_DATA_MEMORY_BYTES, 3600 * 1000};
+
 /** What the sandbox's deadline bounds: compiling and running the text, within the limits a save loads under. */
 void BM_LoadRun(benchmark::State& st, const Shape* shape)
 {
@@ -131,11 +137,9 @@ void BM_LoadRun(benchmark::State& st, const Shape* shape)
 		buildShape(state, *shape);
 		text = writtenText(state);
 	}
-	// The deadline is set far off here: this measures the time, the sandbox's 2 s judges it.
-	const lua::BareLimits limits = {SANDBOX_INSTRUCTIONS, lua::MAX_DATA_MEMORY_BYTES, 3600 * 1000};
 	for (auto _ : st)
 	{
-		lua::BareInterpreter bare("save.lua", limits);
+		lua::BareInterpreter bare("save.lua", LOAD_LIMITS);
 		bare.run(text.data(), static_cast<int>(text.size()));
 	}
 	st.counters["text_bytes"] = static_cast<double>(text.size());
@@ -144,12 +148,10 @@ void BM_LoadRun(benchmark::State& st, const Shape* shape)
 /** Copying the data into the game's interpreter, after the run. */
 void BM_LoadCopy(benchmark::State& st, const Shape* shape)
 {
-	std::string text;
 	lua::LuaState state;
 	buildShape(state, *shape);
-	text = writtenText(state);
-	const lua::BareLimits limits = {SANDBOX_INSTRUCTIONS, lua::MAX_DATA_MEMORY_BYTES, 3600 * 1000};
-	lua::BareInterpreter bare("save.lua", limits);
+	const std::string text = writtenText(state);
+	lua::BareInterpreter bare("save.lua", LOAD_LIMITS);
 	bare.run(text.data(), static_cast<int>(text.size()));
 	for (auto _ : st)
 	{
