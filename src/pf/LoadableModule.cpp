@@ -50,8 +50,9 @@ bool executableFolder(std::string* folder, std::string* error)
 	return true;
 }
 
-/** The folder modules are read from; false, with the reason in error, when there is none to trust. */
-bool modulesFolder(std::string* folder, std::string* error)
+} // namespace
+
+bool LoadableModule::folder(std::string* folder, std::string* error)
 {
 	const std::string setting = PlatformInfo::get().setting(MODULES_SETTING).c_str();
 	if (setting.empty())
@@ -66,6 +67,8 @@ bool modulesFolder(std::string* folder, std::string* error)
 	return true;
 }
 
+namespace
+{
 /** What the system loader said about the last failure. */
 std::string loaderError()
 {
@@ -76,13 +79,13 @@ std::string loaderError()
 
 void* LoadableModule::entry(const char* file, const char* entryName, lang::String* error)
 {
-	std::string folder, reason;
-	if (!modulesFolder(&folder, &reason))
+	std::string modules, reason;
+	if (!folder(&modules, &reason))
 	{
 		*error = (std::string("The module ") + file + " cannot be loaded: " + reason).c_str();
 		return nullptr;
 	}
-	const std::string path = folder + "/" + file;
+	const std::string path = modules + "/" + file;
 	auto opened = openModules().find(path);
 	if (opened == openModules().end())
 	{

@@ -3,6 +3,8 @@
 
 #include "lang/String.h"
 
+#include <string>
+
 namespace pf
 {
 
@@ -30,6 +32,12 @@ public:
 	 * setting names a relative folder, or the executable's folder is unknown.
 	 */
 	static void* entry(const char* file, const char* entryName, lang::String* error);
+
+	/**
+	 * The folder modules, and the game's other programs, are read from; false,
+	 * with the reason in error, when there is none to trust.
+	 */
+	static bool folder(std::string* folder, std::string* error);
 };
 
 } // pf

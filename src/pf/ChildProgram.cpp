@@ -1,0 +1,187 @@
+// Starts a program of the game's own in a process of its own, started clean, with a socket to it.
+#include "pf/ChildProgram.h"
+
+#include "io/ErrorText.h"
+#include "pf/LoadableModule.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// Debian 12's C library declares the pidfd calls without C linkage.
+extern "C"
+{
+#include <sys/pidfd.h>
+}
+
+extern char** environ;
+
+namespace pf
+{
+
+namespace
+{
+const char* const NULL_DEVICE = "/dev/null";
+
+#ifndef P_PIDFD
+const idtype_t P_PIDFD = static_cast<idtype_t>(3);
+#endif
+
+/** The child's descriptors: the socket at CHANNEL_FD, the standard ones on /dev/null, nothing else. */
+class SpawnActions
+{
+public:
+	SpawnActions(int channel, ChildProgram::Output output)
+	{
+		posix_spawn_file_actions_init(&m_actions);
+		// The socket moves first: where the game's standard input was closed, it may be one of 0 to 2.
+		m_failure = posix_spawn_file_actions_adddup2(&m_actions, channel, ChildProgram::CHANNEL_FD);
+		open(STDIN_FILENO, O_RDONLY);
+		open(STDOUT_FILENO, O_WRONLY);
+		if (output == ChildProgram::Output::DISCARD)
+			open(STDERR_FILENO, O_WRONLY);
+		if (m_failure == 0)
+			m_failure = posix_spawn_file_actions_addclosefrom_np(&m_actions, ChildProgram::CHANNEL_FD + 1);
+	}
+
+	~SpawnActions() { posix_spawn_file_actions_destroy(&m_actions); }
+
+	const posix_spawn_file_actions_t* get() const { return &m_actions; }
+	int failure() const { return m_failure; }
+
+private:
+	void open(int fd, int flags)
+	{
+		if (m_failure == 0)
+			m_failure = posix_spawn_file_actions_addopen(&m_actions, fd, NULL_DEVICE, flags, 0);
+	}
+
+	posix_spawn_file_actions_t m_actions;
+	int m_failure;
+
+	SpawnActions(const SpawnActions&) = delete;
+	SpawnActions& operator=(const SpawnActions&) = delete;
+};
+
+/** Every signal at its default and none blocked: the game's handlers, ignored signals and masks stay with it. */
+class SpawnAttributes
+{
+public:
+	SpawnAttributes()
+	{
+		posix_spawnattr_init(&m_attributes);
+		sigset_t all, none;
+		sigfillset(&all);
+		sigemptyset(&none);
+		posix_spawnattr_setsigdefault(&m_attributes, &all);
+		posix_spawnattr_setsigmask(&m_attributes, &none);
+		posix_spawnattr_setflags(&m_attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+	}
+
+	~SpawnAttributes() { posix_spawnattr_destroy(&m_attributes); }
+
+	const posix_spawnattr_t* get() const { return &m_attributes; }
+
+private:
+	posix_spawnattr_t m_attributes;
+
+	SpawnAttributes(const SpawnAttributes&) = delete;
+	SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+};
+
+lang::String failure(const std::string& path, int error)
+{
+	return ("The program " + path + " cannot be started: " + io::errorText(error).c_str()).c_str();
+}
+} // namespace
+
+std::unique_ptr<ChildProgram> ChildProgram::start(
+	const char* program, const std::vector<std::string>& args, Output output, lang::String* error)
+{
+	std::string folder, reason;
+	if (!LoadableModule::folder(&folder, &reason))
+	{
+		*error = (std::string("The program ") + program + " cannot be started: " + reason).c_str();
+		return nullptr;
+	}
+	const std::string path = folder + "/" + program;
+	int ends[2];
+	if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+	{
+		*error = failure(path, io::failureErrno());
+		return nullptr;
+	}
+	std::vector<char*> argv;
+	argv.push_back(const_cast<char*>(path.c_str()));
+	for (const std::string& arg : args)
+		argv.push_back(const_cast<char*>(arg.c_str()));
+	argv.push_back(nullptr);
+
+	pid_t pid = -1;
+	const SpawnActions actions(ends[1], output);
+	const SpawnAttributes attributes;
+	int spawned = actions.failure();
+	if (spawned == 0)
+		spawned = posix_spawn(&pid, path.c_str(), actions.get(), attributes.get(), argv.data(), environ);
+	close(ends[1]);
+	if (spawned != 0)
+	{
+		close(ends[0]);
+		*error = failure(path, spawned);
+		return nullptr;
+	}
+	fcntl(ends[0], F_SETFL, fcntl(ends[0], F_GETFL) | O_NONBLOCK);
+	// Where SIGCHLD is ignored the system reaps the child itself and may give its pid to another process
+	// at once; the pidfd names this process and no other. A child already gone has no pidfd: it has ended.
+	const int pidfd = pidfd_open(pid, 0);
+	return std::unique_ptr<ChildProgram>(new ChildProgram(pid, pidfd, ends[0]));
+}
+
+void ChildProgram::endWithParent(pid_t parent)
+{
+	prctl(PR_SET_PDEATHSIG, SIGKILL);
+	// The game may have ended before the call: the child then belongs to another process already.
+	if (getppid() != parent)
+		raise(SIGKILL);
+}
+
+ChildProgram::ChildProgram(pid_t pid, int pidfd, int channel)
+	: m_pid(pid), m_pidfd(pidfd), m_channel(channel), m_ended(pidfd < 0)
+{
+}
+
+bool ChildProgram::hasEnded()
+{
+	if (m_ended)
+		return true;
+	pollfd exited = {m_pidfd, POLLIN, 0};
+	if (poll(&exited, 1, 0) != 1)
+		return false;
+	// Reaps it where the system left that to the game; where SIGCHLD is ignored there is nothing to reap.
+	siginfo_t info;
+	waitid(P_PIDFD, static_cast<id_t>(m_pidfd), &info, WEXITED | WNOHANG);
+	m_ended = true;
+	return true;
+}
+
+ChildProgram::~ChildProgram()
+{
+	if (!hasEnded())
+	{
+		pidfd_send_signal(m_pidfd, SIGKILL, nullptr, 0);
+		siginfo_t info;
+		while (waitid(P_PIDFD, static_cast<id_t>(m_pidfd), &info, WEXITED) != 0 && errno == EINTR)
+		{
+		}
+	}
+	if (m_pidfd >= 0)
+		close(m_pidfd);
+	close(m_channel);
+}
+
+} // pf

@@ -1,0 +1,76 @@
+// Starts a program of the game's own in a process of its own, started clean, with a socket to it.
+#pragma once
+
+#include "lang/String.h"
+
+#include <memory>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace pf
+{
+
+/**
+ * A process of one of the game's own programs (a file of the modules folder,
+ * pf/LoadableModule.h): what must not share the game's process (a toolkit
+ * whose windows other programs may destroy, a box that waits for a button)
+ * runs there. The game is multi-threaded, so the process is made by
+ * posix_spawn: nothing of the game runs in it between fork and exec. It holds
+ * standard input and output on /dev/null, standard error on /dev/null unless
+ * the caller keeps it, and CHANNEL_FD, its end of a stream socket pair; no
+ * other descriptor of the game. The answer comes back over the socket, so it
+ * arrives whatever SIGCHLD's setting. Main thread only.
+ */
+class ChildProgram
+{
+public:
+	/** The child's end of the socket pair. */
+	static constexpr int CHANNEL_FD = 3;
+
+	enum class Output
+	{
+		DISCARD, // standard error goes to /dev/null: the program's libraries' lines never reach the game's
+		KEEP     // standard error is the game's
+	};
+
+	/**
+	 * Starts program (a name in the modules folder) with args (argv[1] on);
+	 * null, with the reason in error, when the folder is not to be trusted or
+	 * the program cannot be started.
+	 */
+	static std::unique_ptr<ChildProgram> start(
+		const char* program, const std::vector<std::string>& args, Output output, lang::String* error);
+
+	/**
+	 * For the child, first thing in main: it ends when the game does (by
+	 * SIGKILL, also when the game ended before this call). parent is the
+	 * game's pid, passed to it on its command line.
+	 */
+	static void endWithParent(pid_t parent);
+
+	/** The game's end of the socket: non-blocking and closed on exec. */
+	int channel() const { return m_channel; }
+
+	pid_t pid() const { return m_pid; }
+
+	/** True once the process has ended; never waits. */
+	bool hasEnded();
+
+	/** Kills the process when it still runs, reaps it, and closes the socket. */
+	~ChildProgram();
+
+private:
+	ChildProgram(pid_t pid, int pidfd, int channel);
+
+	pid_t m_pid;
+	/** The process's pidfd: signals reach it and no other process, even when it was reaped by the system. */
+	int m_pidfd;
+	int m_channel;
+	bool m_ended;
+
+	ChildProgram(const ChildProgram&) = delete;
+	ChildProgram& operator=(const ChildProgram&) = delete;
+};
+
+} // pf

@@ -1,0 +1,122 @@
+// A program of the game's own started clean: only its socket and standard descriptors, answers whatever SIGCHLD.
+#include "pf/ChildProgram.h"
+#include "pf/PlatformInfo.h"
+
+#include "support/ScratchDir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+
+/** A program that writes to its socket which of the descriptors it was given are open, then waits for EOF. */
+const char REPORTER[] = "#!/bin/sh\n"
+	"for fd in \"$@\"; do if [ -e /proc/$$/fd/$fd ]; then echo \"open $fd\"; else echo \"closed $fd\"; fi; done >&3\n"
+	"echo end >&3\n"
+	"cat <&3 >/dev/null\n";
+
+class ChildProgramTest : public ::testing::Test
+{
+protected:
+	const pf::PlatformInfo savedInfo = pf::PlatformInfo::get();
+	testsupport::ScratchDir scratch{"programs"};
+
+	void SetUp() override
+	{
+		std::ofstream(scratch.file("reporter")) << REPORTER;
+		ASSERT_EQ(0, chmod(scratch.file("reporter").c_str(), 0700));
+		pf::PlatformInfo info = savedInfo;
+		info.setSetting("modules", scratch.path().c_str());
+		pf::PlatformInfo::set(info);
+	}
+
+	void TearDown() override { pf::PlatformInfo::set(savedInfo); }
+
+	/** Everything the child writes until it says "end" (or closes its end). */
+	static std::string readUntilEnd(int channel)
+	{
+		std::string text;
+		while (text.find("end\n") == std::string::npos)
+		{
+			pollfd readable = {channel, POLLIN, 0};
+			if (poll(&readable, 1, 10000) != 1)
+				break;
+			char buffer[256];
+			const ssize_t got = read(channel, buffer, sizeof(buffer));
+			if (got <= 0)
+				break;
+			text.append(buffer, static_cast<size_t>(got));
+		}
+		return text;
+	}
+};
+
+TEST_F(ChildProgramTest, TheChildHoldsItsSocketAndNoneOfTheGamesOtherDescriptors)
+{
+	// A descriptor the game opened without close-on-exec, as libraries do, past the child's socket's number.
+	const int opened = open("/dev/null", O_RDONLY);
+	ASSERT_GE(opened, 0);
+	const int inherited = fcntl(opened, F_DUPFD, pf::ChildProgram::CHANNEL_FD + 10);
+	close(opened);
+	ASSERT_GT(inherited, pf::ChildProgram::CHANNEL_FD);
+	lang::String error;
+	auto child = pf::ChildProgram::start("reporter",
+		{std::to_string(pf::ChildProgram::CHANNEL_FD), std::to_string(inherited)},
+		pf::ChildProgram::Output::DISCARD, &error);
+	close(inherited);
+	ASSERT_TRUE(child) << error.c_str();
+	EXPECT_EQ("open 3\nclosed " + std::to_string(inherited) + "\nend\n", readUntilEnd(child->channel()));
+	EXPECT_FALSE(child->hasEnded());
+}
+
+TEST_F(ChildProgramTest, TheAnswerArrivesAndTheEndIsSeenWhenSigchldIsIgnored)
+{
+	struct sigaction ignore = {}, saved = {};
+	ignore.sa_handler = SIG_IGN;
+	ASSERT_EQ(0, sigaction(SIGCHLD, &ignore, &saved));
+	lang::String error;
+	auto child = pf::ChildProgram::start("reporter", {}, pf::ChildProgram::Output::DISCARD, &error);
+	ASSERT_TRUE(child) << error.c_str();
+	EXPECT_EQ("end\n", readUntilEnd(child->channel()));
+	shutdown(child->channel(), SHUT_WR); // its cat sees the end of input and the program ends
+	for (int i = 0; i < 1000 && !child->hasEnded(); ++i)
+		usleep(10000);
+	EXPECT_TRUE(child->hasEnded());
+	sigaction(SIGCHLD, &saved, nullptr);
+}
+
+TEST_F(ChildProgramTest, AMissingProgramOrAnUntrustedFolderIsNamedInTheError)
+{
+	lang::String error;
+	EXPECT_FALSE(pf::ChildProgram::start("no-such-program", {}, pf::ChildProgram::Output::KEEP, &error));
+	EXPECT_NE(std::string::npos, std::string(error.c_str()).find(scratch.file("no-such-program")));
+	EXPECT_NE(std::string::npos, std::string(error.c_str()).find("No such file or directory")) << error.c_str();
+
+	pf::PlatformInfo info = pf::PlatformInfo::get();
+	info.setSetting("modules", "relative/folder");
+	pf::PlatformInfo::set(info);
+	EXPECT_FALSE(pf::ChildProgram::start("reporter", {}, pf::ChildProgram::Output::KEEP, &error));
+	EXPECT_NE(std::string::npos, std::string(error.c_str()).find("absolute folder")) << error.c_str();
+}
+
+TEST_F(ChildProgramTest, ReleasingAChildThatStillRunsEndsIt)
+{
+	lang::String error;
+	auto child = pf::ChildProgram::start("reporter", {}, pf::ChildProgram::Output::DISCARD, &error);
+	ASSERT_TRUE(child) << error.c_str();
+	const pid_t pid = child->pid();
+	EXPECT_EQ("end\n", readUntilEnd(child->channel()));
+	child.reset();
+	EXPECT_NE(0, kill(pid, 0)); // killed and reaped: no such process, not even a zombie
+}
+
+} // namespace
