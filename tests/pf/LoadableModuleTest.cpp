@@ -84,7 +84,8 @@ std::string errorWithoutExecutableLink()
 		if (chdir(PROGRAM_FOLDER.c_str()) != 0)
 			return "cannot enter " + PROGRAM_FOLDER;
 		lang::String error;
-		return std::string(pf::LoadableModule::entry(COUNTING_MODULE, COUNTING_ENTRY, &error) ? "loaded" : error.c_str());
+		const bool found = pf::LoadableModule::entry(COUNTING_MODULE, COUNTING_ENTRY, &error);
+		return std::string(found ? "loaded" : error.c_str());
 	});
 }
 

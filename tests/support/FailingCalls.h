@@ -1,5 +1,4 @@
-// System calls made to fail in a child process, for faults no test can make otherwise (EIO at fsync, a file
-// system without a flag).
+// System calls made to fail in a child process, for faults no test can make otherwise (EIO at fsync, say).
 #pragma once
 
 #include <cerrno>
@@ -65,7 +64,8 @@ inline bool failCalls(const std::vector<FailingCall>& calls)
 			continue;
 		}
 		// The argument's low word (both systems are little-endian) holds the flags.
-		const unsigned argument = offsetof(seccomp_data, args) + sizeof(__u64) * static_cast<unsigned>(call.flagsArgument);
+		const unsigned argument =
+			offsetof(seccomp_data, args) + sizeof(__u64) * static_cast<unsigned>(call.flagsArgument);
 		filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(call.number), 0, 4));
 		filter.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, argument));
 		filter.push_back(BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, call.flags, 0, 1));
@@ -87,7 +87,8 @@ inline bool failCalls(const std::vector<FailingCall>& calls)
  * stays as it was. NO_CALL_FILTER and the errno when the child could not filter its calls; a text saying
  * so when the child did not end by itself.
  */
-inline std::string inChildWithFailingCalls(const std::vector<FailingCall>& calls, const std::function<std::string()>& body)
+inline std::string inChildWithFailingCalls(
+	const std::vector<FailingCall>& calls, const std::function<std::string()>& body)
 {
 	int pipeEnds[2];
 	if (pipe(pipeEnds) != 0)
