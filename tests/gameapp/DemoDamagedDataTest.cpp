@@ -148,18 +148,10 @@ TEST_F(DemoDamagedDataTest, AScriptErrorThatEndsTheRunIsOnStandardErrorToo)
 {
 	REQUIRE_TOOL("7zz");
 	// The game logic with an update that fails, packed as the tools pack it and read as a loose file.
-	const std::string source = scratch.file("gamelogic.lua");
-	const std::string demoInput = ENGINE_DEMO_INPUT;
-	const std::string original =
-		testsupport::readFile(demoInput.substr(0, demoInput.rfind('/')) + "/scripts/gamelogic.lua");
-	ASSERT_NE("<missing>", original);
-	testsupport::writeFile(source, original + "\nfunction update() error(\"the update fails on purpose\") end\n");
-	const std::string command = std::string("'") + ENGINE_DATA_MAKER + "' pack '" + bundle + "/keys.conf' '" + source +
-		"' '" + data + "/scripts/gamelogic.lua'";
-	ASSERT_EQ(0, system(("mkdir -p '" + data + "/scripts' && " + command).c_str())) << command;
-	std::string text = testsupport::readFile(index);
-	text = std::regex_replace(text, std::regex("[^\n]*,scripts/gamelogic\\.lua,[^\n]*\n"), "");
-	testsupport::writeFile(index, text);
+	const std::string logic = demorun::demoGameLogic();
+	ASSERT_NE("<missing>", logic);
+	ASSERT_TRUE(
+		demorun::replaceGameLogic(bundle, logic + "\nfunction update() error(\"the update fails on purpose\") end\n"));
 
 	const GameRun run = play();
 

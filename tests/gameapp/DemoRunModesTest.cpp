@@ -1,4 +1,4 @@
-// Headless and window runs of the demo: a headless run keeps out of the player's folder; a window run has sound.
+// Headless, test and window runs of the demo: only a window run writes to the player's folder, and it has sound.
 #include "DemoScriptSupport.h"
 #include "support/ScratchDir.h"
 
@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#if defined(ENGINE_GAME_EXE) && defined(ENGINE_RUN_GAME)
+#if defined(ENGINE_GAME_EXE) && defined(ENGINE_RUN_GAME) && defined(ENGINE_TEST_ENV)
 
 namespace
 {
@@ -50,6 +50,29 @@ TEST_F(DemoRunModesTest, AHeadlessRunKeepsItsFilesInItsBuildFolderAndOutOfThePla
 	EXPECT_NE("<not decrypted>", demorun::decryptedSave(build + "/headless-documents/settings.lua"))
 		<< "the run saved nothing in its own documents folder";
 	EXPECT_NE("<missing>", testsupport::readFile(build + "/last-frame.png"));
+}
+
+TEST_F(DemoRunModesTest, AGameRunInTheTestEnvironmentLeavesThePlayersDocumentsAlone)
+{
+	const std::string home = folder("home");
+	const std::string dataHome = folder("data-home");
+	const std::string temporary = folder("tmp");
+	// A test that starts the game, run as `make test` runs it: no documents folder named, the player's home.
+	// Headless, and with a display named for the tests that want one, so no X server is started for it.
+	const std::string command = "unset ENGINE_DOCUMENTS ENGINE_CONFIG XDG_CONFIG_HOME DISPLAY WAYLAND_DISPLAY "
+		"SDL_VIDEODRIVER; HOME=" + quoted(home) + " XDG_DATA_HOME=" + quoted(dataHome) + " TMPDIR=" +
+		quoted(temporary) + " ENGINE_TEST_X_DISPLAY=:unused " + quoted(ENGINE_TEST_ENV) + " " +
+		quoted(ENGINE_GAME_EXE) + " --frames " + std::to_string(FRAMES) + " --screenshot " +
+		quoted(scratch.file("last.png")) + " " + quoted(ENGINE_DEMO_DIR);
+	const int status = demoscript::runShell(command, scratch.file("output.txt"));
+	const std::string output = testsupport::readFile(scratch.file("output.txt"));
+
+	ASSERT_EQ(0, status) << output;
+	EXPECT_NE(std::string::npos, output.find("Run: " + std::to_string(FRAMES) + " frames at ")) << output;
+	// The game saves its settings at the end of every run: in a scratch folder, gone with the run.
+	EXPECT_TRUE(testsupport::listFolder(dataHome).empty()) << "the player's documents folder was written";
+	EXPECT_EQ("<missing>", testsupport::readFile(home + "/.local/share/blockglider/settings.lua"));
+	EXPECT_TRUE(testsupport::listFolder(temporary).empty()) << "the scratch documents folder stayed";
 }
 
 TEST_F(DemoRunModesTest, AWindowRunPlaysThroughTheSoundDeviceAndSavesForThePlayer)

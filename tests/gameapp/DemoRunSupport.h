@@ -212,6 +212,40 @@ inline std::string bundleWithout(const testsupport::ScratchDir& scratch, const s
 	return scratch.file("bundle");
 }
 
+#ifdef ENGINE_DATA_MAKER
+/** The game logic that the demo data set was built from. */
+inline std::string demoGameLogic()
+{
+	const std::string input = ENGINE_DEMO_INPUT;
+	return testsupport::readFile(input.substr(0, input.rfind('/')) + "/scripts/gamelogic.lua");
+}
+
+/**
+ * Puts text in place of the game logic of the data set at bundle (a copy of the demo's, or bundleWithout's
+ * of the index): packed as the tools pack it, as a loose file that the index, the demo's less that
+ * line, no longer names.
+ */
+inline ::testing::AssertionResult replaceGameLogic(const std::string& bundle, const std::string& text)
+{
+	const std::string data = bundle + "/data_iphone";
+	const std::string source = bundle + "-gamelogic.lua";
+	if (!testsupport::writeFile(source, text))
+		return ::testing::AssertionFailure() << "cannot write " << source;
+	const std::string command = std::string("mkdir -p '") + data + "/scripts' && '" + ENGINE_DATA_MAKER + "' pack '" +
+		bundle + "/keys.conf' '" + source + "' '" + data + "/scripts/gamelogic.lua'";
+	if (system(command.c_str()) != 0)
+		return ::testing::AssertionFailure() << "failed: " << command;
+	// The index may be a copy of the demo's or a link to it: a new file takes its place, the demo's stays.
+	const std::string index = data + "/bundleIndex.idx";
+	const std::string entries = testsupport::readFile(ENGINE_DEMO_DIR "/data_iphone/bundleIndex.idx");
+	unlink(index.c_str());
+	if (!testsupport::writeFile(
+			index, std::regex_replace(entries, std::regex("[^\n]*,scripts/gamelogic\\.lua,[^\n]*\n"), "")))
+		return ::testing::AssertionFailure() << "cannot write " << index;
+	return ::testing::AssertionSuccess();
+}
+#endif
+
 /**
  * Takes the powers to pass file permission checks from this process and from what it executes: from the
  * bounding set too, since root's exec would otherwise give them back.

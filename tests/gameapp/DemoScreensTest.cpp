@@ -2,6 +2,7 @@
 #include "DemoRunSupport.h"
 #include "gr/ImageFiles.h"
 #include "support/ScratchDir.h"
+#include "support/Tools.h"
 
 #include <gtest/gtest.h>
 
@@ -192,6 +193,8 @@ class DemoScreensTest : public ::testing::Test
 {
 protected:
 	testsupport::ScratchDir scratch{"demo-screens"};
+	/** The data set the game plays. */
+	std::string bundle = ENGINE_DEMO_DIR;
 
 	/**
 	 * Plays the input for that many frames with a documents folder of its own that holds the settings,
@@ -201,6 +204,7 @@ protected:
 		const std::string& settings = SEEN_INTRO, const std::vector<std::string>& environment = {})
 	{
 		demorun::GameRunOptions options;
+		options.bundle = bundle;
 		options.documents = scratch.file(name + "-documents");
 		EXPECT_EQ(0, mkdir(options.documents.c_str(), 0755));
 		testsupport::writeFile(options.documents + "/settings.lua", demorun::encryptedSave(settings));
@@ -405,6 +409,50 @@ INSTANTIATE_TEST_SUITE_P(EveryLevel, DemoLevelEndTest,
 		DemoLevel{"RockAndSnow", "ROCK AND SNOW", 1, LAUNCHER_X, 3},
 		DemoLevel{"TheSwingingGate", "THE SWINGING GATE", 2, THIRD_LAUNCHER_X, 4}),
 	[](const ::testing::TestParamInfo<DemoLevel>& info) { return std::string(info.param.name); });
+
+/**
+ * The most frames from the last glider's release to the result when the level never settles: the end rule's
+ * limit of 8 seconds from the glider's rest, the second it takes to rest, and one to spare.
+ */
+const int LEVEL_END_LIMIT_FRAMES = 10 * 60;
+
+/** The game logic's update, wrapped so that at every frame something moves and the score grows. */
+const char NEVER_SETTLING_MACHINES[] = R"(
+local playFrame = update
+local scored = 0
+function update(dt)
+	hasMovingObjects = true
+	if scoreTable and scoreTable.blocks then
+		scored = scored + 1
+		scoreTable.blocks.score = scoreTable.blocks.score + scored
+	end
+	playFrame(dt)
+end
+)";
+
+TEST_F(DemoScreensTest, ALevelWhoseMachinesKeepMovingAndScoringStillEnds)
+{
+	// A level's machines may move and score for ever: neither the rest of the field nor a quiet score can
+	// end it, and the player still sees the result.
+	REQUIRE_TOOL("7zz");
+	const std::string logic = demorun::demoGameLogic();
+	ASSERT_NE("<missing>", logic);
+	bundle = demorun::bundleWithout(scratch, "data_iphone/bundleIndex.idx");
+	ASSERT_TRUE(demorun::replaceGameLogic(bundle, logic + NEVER_SETTLING_MACHINES));
+
+	const std::string input = startLevel(0) + drop(LEVEL_BUILT_FRAMES) +
+		drop(LEVEL_BUILT_FRAMES + DROP_STEP_FRAMES) + drop(LEVEL_BUILT_FRAMES + 2 * DROP_STEP_FRAMES);
+	const int lastRelease = LEVEL_BUILT_FRAMES + 2 * DROP_STEP_FRAMES + DROP_RELEASE_FRAMES;
+	Picture last;
+	const GameRun run = play("machines", input, lastRelease + LEVEL_END_LIMIT_FRAMES, last);
+	EXPECT_TRUE(std::regex_search(run.output, std::regex("level played FIRST TOWER: score [1-9][0-9]*, ")))
+		<< "the machines scored nothing:\n" << run.output;
+
+	const Box panel = boxOf(last, PANEL_FRAME);
+	const Box buttons = boxOf(last, BUTTON_FRAME);
+	EXPECT_GT(panel.count, 0) << "no result panel " << LEVEL_END_LIMIT_FRAMES << " frames after the last glider";
+	EXPECT_TRUE(panel.holds(buttons)) << "the panel: " << panel << "; buttons: " << buttons;
+}
 
 TEST_F(DemoScreensTest, TheSummaryCountsTheLastLevelPlayedAlone)
 {

@@ -14,8 +14,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <linux/capability.h>
+#include <map>
 #include <set>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -375,6 +377,58 @@ TEST_F(EditorWritesTest, AStepSwappedForALinkDuringSavesAndLoadsIsNeverFollowed)
 	for (const std::string& outcome : outcomes)
 		EXPECT_EQ(allowed.count(outcome), 1u) << outcome;
 	EXPECT_EQ(testsupport::listFolder(documents.file("outside")), std::vector<std::string>{"x.lua"});
+}
+
+/**
+ * Reads made while the file itself is swapped go on until the swap has fallen between the check for a link
+ * and the open this many times (an open that meets the link), or until MAX_SWAPPED_FILE_ROUNDS.
+ */
+const int SWAPS_BETWEEN_CHECK_AND_OPEN = 20;
+const int MAX_SWAPPED_FILE_ROUNDS = 200000;
+
+TEST_F(EditorFilesTest, AFileSwappedForALinkWhileItIsReadIsNeverFollowed)
+{
+	testsupport::runIn(documents.path(), "mkdir editor && ln -s ../outside.lua editor/x-link.lua");
+	writeDocument("editor/x.lua", "inside");
+	writeDocument("outside.lua", "outside");
+	const int editor = open(documents.file("editor").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+	ASSERT_GE(editor, 0);
+	std::atomic<bool> stop(false);
+	std::thread swapper([&] {
+		while (!stop)
+			renameat2(editor, "x.lua", editor, "x-link.lua", RENAME_EXCHANGE);
+	});
+	const std::string inside = "read inside";
+	const std::string seenBeforeOpen = "x.lua is outside the editor folder: " + documents.file("editor/x.lua") +
+		" is a link";
+	std::map<std::string, int> outcomes;
+	int metAtOpen = 0;
+	for (int round = 0; round < MAX_SWAPPED_FILE_ROUNDS && metAtOpen < SWAPS_BETWEEN_CHECK_AND_OPEN; ++round)
+	{
+		std::string outcome;
+		try
+		{
+			io::FileInputStream in(openEditorFile("x.lua"), "x.lua");
+			const lang::Array<char> text = readAvailable(&in);
+			outcome = "read " + std::string(text.m_a, static_cast<size_t>(text.size()));
+		}
+		catch (const lang::Exception& e)
+		{
+			outcome = testsupport::messageOf(e);
+		}
+		metAtOpen += outcome != inside && outcome != seenBeforeOpen;
+		++outcomes[outcome];
+	}
+	stop = true;
+	swapper.join();
+	close(editor);
+	// The link was refused before the open or by it; the file outside was never read.
+	const std::set<std::string> allowed = {inside, seenBeforeOpen,
+		"Failed to open " + documents.file("editor/x.lua") + ", with errno " + std::to_string(ELOOP) + " (" +
+			strerror(ELOOP) + ")"};
+	for (const auto& outcome : outcomes)
+		EXPECT_EQ(allowed.count(outcome.first), 1u) << outcome.first << ": " << outcome.second << " times";
+	EXPECT_EQ(SWAPS_BETWEEN_CHECK_AND_OPEN, metAtOpen) << "the swap seldom fell between the check and the open";
 }
 
 TEST_F(EditorFilesTest, FoldersMadeForEditorFilesAreThePlayersAloneWhateverTheUmask)

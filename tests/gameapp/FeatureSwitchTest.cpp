@@ -45,6 +45,7 @@ TEST_F(FeatureSwitchTest, OnlyTheBodyOneTurnsTheFeatureOn)
 		{"one over HTTP/1.0", replyWithStatus("HTTP/1.0 200 OK", "1"), true},
 		// An error page is off whatever its body says.
 		{"one, not found", replyWithStatus("HTTP/1.1 404 Not Found", "1"), false},
+		{"one, moved", replyWithStatus("HTTP/1.1 302 Found", "1"), false},
 		{"one, server error", replyWithStatus("HTTP/1.1 500 Internal Server Error", "1"), false},
 		{"one, garbage status", replyWithStatus(GARBAGE_STATUS_LINE, "1"), false},
 	};

@@ -7,6 +7,7 @@
 #include "io/IOException.h"
 #include "lua/LuaDataLimits.h"
 #include "lua/LuaException.h"
+#include "support/FailingCalls.h"
 #include "support/Messages.h"
 #include "support/NonRegularFiles.h"
 
@@ -22,6 +23,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -30,6 +32,9 @@ namespace
 {
 
 using namespace hosttest;
+
+/** The argument of renameat2 that holds its flags, counted from 0. */
+const int RENAMEAT2_FLAGS_ARGUMENT = 4;
 
 /** A fault that stands while a save loads: set and undone, each true when it worked. */
 struct Fault
@@ -341,6 +346,27 @@ TEST_F(SaveFilesTest, EachSaveSetAsideKeepsANameOfItsOwnThatTheConsoleGives)
 		const std::string kept = path + ".corrupted" + (n == 0 ? "" : "." + std::to_string(n));
 		EXPECT_EQ("damaged save " + std::to_string(n), testsupport::readFile(kept)) << kept;
 	}
+}
+
+TEST_F(SaveFilesTest, WhereTheFileSystemCannotRenameWithoutReplacingNoKeptCopyIsReplacedEither)
+{
+	host();
+	const std::string path = documents.file("settings.lua");
+	const std::string keptBefore = encrypted(SAVE_KEY_HEX, "stars = 3\n") + std::string("\0\xff", 2);
+	writeDocument("settings.lua.corrupted", keptBefore);
+	writeDocument("settings.lua", "damaged save");
+	// Some file systems refuse RENAME_NOREPLACE with EINVAL; the set-aside falls back on another way there.
+	const std::string said = testsupport::inChildWithFailingCalls(
+		{{SYS_renameat2, EINVAL, RENAMEAT2_FLAGS_ARGUMENT, RENAME_NOREPLACE}}, [&] {
+			testing::internal::CaptureStderr();
+			loadedText("settings.lua");
+			return testing::internal::GetCapturedStderr();
+		});
+	SKIP_WITHOUT_CALL_FILTER(said);
+	EXPECT_NE(std::string::npos, said.find("kept as " + path + ".corrupted.1\n")) << said;
+	EXPECT_TRUE(readDocument("settings.lua.corrupted") == keptBefore) << "the copy kept before was replaced";
+	EXPECT_EQ("damaged save", readDocument("settings.lua.corrupted.1"));
+	EXPECT_EQ("<missing>", readDocument("settings.lua"));
 }
 
 TEST_F(SaveFilesTest, ADamagedSaveThatCannotBeKeptAsideIsNotReplacedUntilItIs)

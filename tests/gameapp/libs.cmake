@@ -7,7 +7,8 @@ target_sources(${name} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/support/GLTestWindow
 target_link_libraries(${name} PRIVATE PNG::PNG SDL2::SDL2 vx3d_writer)
 target_compile_definitions(${name} PRIVATE ENGINE_GR_EXPECTED_DIR="${dir}/expected"
   ENGINE_README="${CMAKE_SOURCE_DIR}/README.md")
-# The demo run tests start the game on the built data set, also through scripts/run-game.sh and under X
+# The demo run tests start the game on the built data set, also through scripts/run-game.sh and
+# scripts/test-env.sh, and under X
 # servers of their own (the display loss tests); the packer and keys tests run the data set's maker.
 # A run of the game under the sanitizers takes up to half a minute on a busy machine, so tests get longer.
 set(test_timeout 120)
@@ -15,7 +16,8 @@ if(TARGET game AND TARGET demo_data AND TARGET data-maker)
   add_dependencies(${name} game demo_data data-maker)
   target_compile_definitions(${name} PRIVATE ENGINE_GAME_EXE="$<TARGET_FILE:game>"
     ENGINE_DEMO_DIR="${DEMO_DATA_DIR}" ENGINE_DEMO_INPUT="${CMAKE_SOURCE_DIR}/data/demo-input.txt"
-    ENGINE_DATA_MAKER="$<TARGET_FILE:data-maker>" ENGINE_RUN_GAME="${CMAKE_SOURCE_DIR}/scripts/run-game.sh")
+    ENGINE_DATA_MAKER="$<TARGET_FILE:data-maker>" ENGINE_RUN_GAME="${CMAKE_SOURCE_DIR}/scripts/run-game.sh"
+    ENGINE_TEST_ENV="${CMAKE_SOURCE_DIR}/scripts/test-env.sh")
 endif()
 # The scores dialog tests click in the game and its dialog as a person would, through the XTEST extension.
 find_package(X11 REQUIRED)

@@ -3,23 +3,19 @@
 #include "pf/MovieDecoder.h"
 #include "pf/PlatformInfo.h"
 
+#include "support/FailingCalls.h"
 #include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <climits>
-#include <cstddef>
 #include <cstdlib>
 #include <dlfcn.h>
-#include <linux/audit.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
 #include <string>
-#include <sys/prctl.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -75,76 +71,22 @@ protected:
 };
 
 /**
- * Makes this process's readlink calls fail with ENOENT, as where /proc is not mounted; false where the
- * system cannot filter its calls. For a child process only: it cannot be undone.
- */
-bool failReadlinkCalls()
-{
-#if defined(__x86_64__) || defined(__aarch64__)
-#if defined(__x86_64__)
-	const unsigned arch = AUDIT_ARCH_X86_64;
-#else
-	const unsigned arch = AUDIT_ARCH_AARCH64;
-#endif
-	sock_filter filter[] = {
-		BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-		BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, arch, 1, 0),
-		BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-		BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-#ifdef SYS_readlink
-		BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_readlink, 2, 0),
-#endif
-		BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_readlinkat, 1, 0),
-		BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-		BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOENT),
-	};
-	sock_fprog program = {static_cast<unsigned short>(sizeof(filter) / sizeof(filter[0])), filter};
-	return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
-#else
-	return false;
-#endif
-}
-
-/** Where a child's report starts when it could not take readlink away. */
-const char NO_FILTER[] = "no call filter: ";
-
-/**
- * What entry says for the counting module in a child process that cannot read /proc/self/exe and whose
- * current folder holds the module.
+ * What entry says for the counting module in a child process that cannot read /proc/self/exe (its readlink
+ * calls fail with ENOENT, as where /proc is not mounted) and whose current folder holds the module.
  */
 std::string errorWithoutExecutableLink()
 {
-	int pipeEnds[2];
-	if (pipe(pipeEnds) != 0)
-		return "no pipe";
-	const pid_t child = fork();
-	if (child == 0)
-	{
-		close(pipeEnds[0]);
-		std::string said;
-		if (chdir(PROGRAM_FOLDER.c_str()) != 0 || !failReadlinkCalls())
-		{
-			said = NO_FILTER + std::to_string(errno);
-		}
-		else
-		{
-			lang::String error;
-			said = pf::LoadableModule::entry(COUNTING_MODULE, COUNTING_ENTRY, &error) ? "loaded" : error.c_str();
-		}
-		const ssize_t written = write(pipeEnds[1], said.data(), said.size());
-		_exit(written == static_cast<ssize_t>(said.size()) ? 0 : 1);
-	}
-	close(pipeEnds[1]);
-	std::string said;
-	char buffer[256];
-	ssize_t got;
-	while ((got = read(pipeEnds[0], buffer, sizeof(buffer))) > 0)
-		said.append(buffer, static_cast<size_t>(got));
-	close(pipeEnds[0]);
-	int status = 0;
-	if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-		return "the child failed: " + said;
-	return said;
+	std::vector<testsupport::FailingCall> readlinkCalls = {{SYS_readlinkat, ENOENT}};
+#ifdef SYS_readlink
+	readlinkCalls.push_back({SYS_readlink, ENOENT});
+#endif
+	return testsupport::inChildWithFailingCalls(readlinkCalls, [] {
+		if (chdir(PROGRAM_FOLDER.c_str()) != 0)
+			return "cannot enter " + PROGRAM_FOLDER;
+		lang::String error;
+		const bool found = pf::LoadableModule::entry(COUNTING_MODULE, COUNTING_ENTRY, &error);
+		return std::string(found ? "loaded" : error.c_str());
+	});
 }
 
 TEST_F(LoadableModuleTest, ModulesComeFromBesideTheExecutableOrFromTheAbsoluteFolderTheSettingNames)
@@ -218,8 +160,7 @@ TEST_F(LoadableModuleTest, AFolderTheGameDidNotChooseIsRefusedSayingWhy)
 
 	useFolder("");
 	const std::string said = errorWithoutExecutableLink();
-	if (said.rfind(NO_FILTER, 0) == 0)
-		GTEST_SKIP() << "this system lets no process filter its calls (" << said << ")";
+	SKIP_WITHOUT_CALL_FILTER(said);
 	EXPECT_EQ(std::string("The module ") + COUNTING_MODULE +
 			" cannot be loaded: the game's own folder is unknown (/proc/self/exe: No such file or directory)",
 		said);
