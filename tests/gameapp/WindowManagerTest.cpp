@@ -1,4 +1,4 @@
-// The game window under a window manager: resized, made smallest, maximised and full screen, the picture fills it letterboxed.
+// The game window under a window manager: resized, made smallest, maximised and full screen, it shows the picture letterboxed and takes clicks on it.
 #include "DemoRunSupport.h"
 #include "WindowedGameSupport.h"
 #include "support/ScratchDir.h"
@@ -19,6 +19,7 @@
 // Last: Xlib's macros (None, Bool, ...) would break the templates of what comes before.
 #include "support/PrivateXServer.h"
 #include <X11/Xatom.h>
+#include <X11/extensions/XTest.h>
 
 #ifdef ENGINE_GAME_EXE
 
@@ -37,6 +38,8 @@ const int PICTURE_WIDTH = 480, PICTURE_HEIGHT = 320;
 const int SCREEN_WIDTH = 1280, SCREEN_HEIGHT = 1024;
 /** Pixels on either side of an edge of the picture that are not judged: the scaling's rounding. */
 const int EDGE_MARGIN = 3;
+/** The title's PLAY button in the picture's points; the level list shows nothing there. */
+const int PLAY_X = 240, PLAY_Y = 176;
 
 /** Whether the window manager has said it runs (its check window on the root). */
 bool managed(Display* display)
@@ -140,16 +143,30 @@ struct WindowPixels
 	unsigned long at(int x, int y) const { return rgb[static_cast<size_t>(y) * width + x]; }
 };
 
+/** Where a window of that size shows the picture: scaled alike across and down as far as it allows, centred. */
+struct PictureFit
+{
+	double scale;
+	int left, top, width, height;
+
+	PictureFit(int windowWidth, int windowHeight) :
+		scale(std::min(double(windowWidth) / PICTURE_WIDTH, double(windowHeight) / PICTURE_HEIGHT)),
+		width(int(PICTURE_WIDTH * scale + 0.5)),
+		height(int(PICTURE_HEIGHT * scale + 0.5))
+	{
+		left = (windowWidth - width) / 2;
+		top = (windowHeight - height) / 2;
+	}
+};
+
 /**
  * Whether the pixels show the picture scaled to fit and centred, black beyond it: every pixel of the bars
  * is black and no row or column of the picture is black from end to end. What differs, when not.
  */
 std::string letterboxFault(const WindowPixels& p)
 {
-	// The picture scaled alike across and down as far as the window allows.
-	const double scale = std::min(double(p.width) / PICTURE_WIDTH, double(p.height) / PICTURE_HEIGHT);
-	const int pictureWidth = int(PICTURE_WIDTH * scale + 0.5), pictureHeight = int(PICTURE_HEIGHT * scale + 0.5);
-	const int left = (p.width - pictureWidth) / 2, top = (p.height - pictureHeight) / 2;
+	const PictureFit fit(p.width, p.height);
+	const int pictureWidth = fit.width, pictureHeight = fit.height, left = fit.left, top = fit.top;
 	const int right = left + pictureWidth, bottom = top + pictureHeight;
 	std::ostringstream fault;
 	for (int y = 0; y < p.height; ++y)
@@ -251,8 +268,23 @@ TEST(WindowManagerTest, TheWindowGrowsShrinksToItsSmallestMaximisesAndFillsTheSc
 		EXPECT_EQ("", fault) << "after " << request.what;
 	}
 
+	// A click on PLAY where the full screen shows it, below the top bar, opens the level list.
 	if (window)
+	{
+		const PictureFit fit(SCREEN_WIDTH, SCREEN_HEIGHT);
+		const int x = fit.left + int(PLAY_X * fit.scale), y = fit.top + int(PLAY_Y * fit.scale);
+		WindowPixels title;
+		ASSERT_TRUE(title.read(display, window));
+		XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
+		XTestFakeButtonEvent(display, 1, True, CurrentTime);
+		XTestFakeButtonEvent(display, 1, False, CurrentTime);
+		XSync(display, False);
+		EXPECT_TRUE(waitUntil(FOLLOW_MS, [&] {
+			WindowPixels now;
+			return now.read(display, window) && now.at(x, y) != title.at(x, y);
+		})) << "the click at (" << x << ", " << y << ") did not reach PLAY";
 		testsupport::askToClose(display, window);
+	}
 	XCloseDisplay(display);
 	const int status = testsupport::waitForExit(game, END_MS);
 	const std::string printed = testsupport::readFile(output);
