@@ -226,6 +226,7 @@ TEST(DemoJointsTest, EveryJointOfTheThirdLevelHoldsThroughGliderHitsUntilTheResu
 	ASSERT_EQ(0, mkdir(documents.c_str(), 0755));
 	testsupport::writeFile(documents + "/settings.lua", demorun::encryptedSave(SETTINGS));
 	DemoPlatform platform(documents);
+	g_watch = JointWatch();
 
 	framework::ScriptedInput input;
 	lang::String error;

@@ -1,4 +1,4 @@
-// The game window under a window manager: resized, made smallest, maximised and full screen, it shows the picture letterboxed and takes clicks on it.
+// The game under a window manager: resized, smallest, maximised and full screen, letterboxed and clickable.
 #include "DemoRunSupport.h"
 #include "WindowedGameSupport.h"
 #include "support/ScratchDir.h"
