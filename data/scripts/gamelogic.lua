@@ -394,6 +394,12 @@ local function startLoadedLevel()
 	levelFailed()
 end
 
+-- Lets postHighscore report the board's category again, once the service has signed the player in.
+local function postAgain(category)
+	local boards = gameCenter and gameCenter.leaderboards
+	if type(boards) == "table" and type(boards[category]) == "table" then boards[category].posted = false end
+end
+
 local function finishLevel()
 	setPhysicsEnabled(false)
 	screen = "result"
@@ -404,11 +410,15 @@ local function finishLevel()
 		if score >= limit then resultStars = resultStars + 1 end
 	end
 	local best = settings.progress[level.key] or { score = 0, stars = 0 }
-	if score > best.score then best.score = score end
+	local newBest = score > best.score
+	if newBest then best.score = score end
 	-- A record saved before stars were kept has none: it counts as 0 stars, as on the level list.
 	if resultStars > (best.stars or 0) then best.stars = resultStars end
 	settings.progress[level.key] = best
 	saveSettings()
+	-- The service takes one score a board until the player signs in again, unless "posted" is cleared:
+	-- a new best is posted at once, and the total it raises with it.
+	if newBest then postAgain(level.key) end
 	postHighscore(level.key, score, false)
 	-- The total board adds up the best score of every level; clearing all of them earns an achievement.
 	local total, cleared = 0, 0
@@ -419,6 +429,7 @@ local function finishLevel()
 			if (progress.stars or 0) > 0 then cleared = cleared + 1 end
 		end
 	end
+	if newBest then postAgain("total") end
 	postHighscore("total", total, false)
 	if cleared == #levelList then unlockAchievement("all_levels", "") end
 	if resultStars == 3 then unlockAchievement("three_stars", "") end

@@ -182,13 +182,15 @@ void AppController::applicationDidFinishLaunching()
 		m_hooks.configureApp(m_config, m_os);
 
 	// Made at the configured orientation's size at once: an offscreen window cannot change its size later.
+	// Resizable, or SDL holds it at this size and a window manager lets the player neither enlarge,
+	// maximise nor fill the screen with it; the view sets how small it may be made.
 	int windowWidth, windowHeight;
 	MyEAGLView::windowSize(boundsWidth, boundsHeight, platform.screenScale, m_config.orientation, windowWidth,
 		windowHeight);
 	MyEAGLView::prepareWindowAttributes(m_config.bits, m_config.depthbuffer);
 	const lang::String title = m_config.name.length() > 0 ? m_config.name : lang::String(pf::PlatformInfo::APP_NAME);
 	m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowWidth,
-		windowHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+		windowHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
 	if (!m_window)
 		throw lang::Exception(lang::Format("Cannot make the window: {0}", SDL_GetError()));
 	framework::watchWindowDisplay(m_window, terminateWithoutDisplay);

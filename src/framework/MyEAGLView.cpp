@@ -24,6 +24,11 @@ namespace
 {
 /** Bits of the depth buffer asked of the window when the view wants one. */
 const int WINDOW_DEPTH_BITS = 16;
+/**
+ * A window manager lets the player make the window no smaller than the screen's size divided by this each
+ * way: at half size the picture's text still reads and its buttons still take a click.
+ */
+const int SMALLEST_WINDOW_DIVISOR = 2;
 
 int powerOfTwoAtLeast(int n)
 {
@@ -347,6 +352,14 @@ void MyEAGLView::setDisplayOrientation(int orientation)
 	// to where it last knew it.
 	if (width != height && wantedWidth != wantedHeight && (width > height) != (wantedWidth > wantedHeight))
 		SDL_SetWindowSize(m_window, height, width);
+	// Set only when it changes: SDL enlarges a window smaller than a minimum it is given, and one made
+	// smaller without a window manager keeps its size when the same orientation is told again.
+	const int smallestWidth = wantedWidth / SMALLEST_WINDOW_DIVISOR;
+	const int smallestHeight = wantedHeight / SMALLEST_WINDOW_DIVISOR;
+	int minimumWidth = 0, minimumHeight = 0;
+	SDL_GetWindowMinimumSize(m_window, &minimumWidth, &minimumHeight);
+	if (minimumWidth != smallestWidth || minimumHeight != smallestHeight)
+		SDL_SetWindowMinimumSize(m_window, smallestWidth, smallestHeight);
 	// A turn changes how the frame meets the window; a new window size alone is laid out by its own event.
 	if (m_laidOut && turned)
 		layoutSubviews();

@@ -69,7 +69,9 @@ public:
 	 * The window turns with the status bar: landscape orientations show it
 	 * wide. It keeps the size and place it has (the player's, say) as long as
 	 * its shape fits the orientation; a turn between portrait and landscape
-	 * swaps its sides. The framebuffer is built again for the turned window.
+	 * swaps its sides. A window manager may make it any size from half the
+	 * orientation's own each way. The framebuffer is built again for the
+	 * turned window.
 	 */
 	void setDisplayOrientation(int orientation);
 	int getDisplayOrientation() const { return m_displayOrientation; }

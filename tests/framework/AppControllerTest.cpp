@@ -219,6 +219,10 @@ TEST_F(AppControllerTest, OrientationTurnsTheWindowTheContextAndTellsTheApplicat
 	SDL_GetWindowSize(controller->getWindow(), &width, &height);
 	EXPECT_EQ(320, width);
 	EXPECT_EQ(480, height);
+	// The smallest size a window manager may give it turns with it: half the screen each way.
+	SDL_GetWindowMinimumSize(controller->getWindow(), &width, &height);
+	EXPECT_EQ(160, width);
+	EXPECT_EQ(240, height);
 }
 
 TEST_F(AppControllerTest, PlatformServicesReachThePumpAndTheWindowThroughTheirHooks)

@@ -454,6 +454,56 @@ TEST_F(DemoScreensTest, ALevelWhoseMachinesKeepMovingAndScoringStillEnds)
 	EXPECT_TRUE(panel.holds(buttons)) << "the panel: " << panel << "; buttons: " << buttons;
 }
 
+/** The result panel's right button (AGAIN after a level without a star), and the frame it is tapped at. */
+const int AGAIN_X = 307, AGAIN_Y = 218;
+const int AGAIN_FRAME = 520;
+
+/** The demo input's throw into the first tower, as steps from its press: it breaks blocks and scores. */
+std::string throwIntoTheTower(int frame)
+{
+	const int steps[][3] = {{0, 80, 200}, {2, 60, 210}, {4, 40, 222}, {6, 20, 235}};
+	std::string text;
+	for (const auto& step : steps)
+	{
+		text += std::to_string(frame + step[0]) + (step[0] == 0 ? " down " : " move ") + std::to_string(step[1]) +
+			" " + std::to_string(step[2]) + "\n";
+	}
+	return text + std::to_string(frame + 10) + " up 20 235\n";
+}
+
+/** The score of a category in the local game service's file, or -1 when it has none. */
+long serviceScore(const std::string& documents, const std::string& category)
+{
+	const std::string text = testsupport::readFile(documents + "/gameservice.txt");
+	std::smatch found;
+	if (!std::regex_search(text, found, std::regex("\nscore\t" + category + "\t[^\t\n]*\t[^\t\n]*\t(-?[0-9]+)\n")))
+		return -1;
+	return std::stol(found[1]);
+}
+
+TEST_F(DemoScreensTest, ABetterScoreReachesTheBoardInTheSameRunWithTheNewTotal)
+{
+	// A fresh player ends the first level with nothing, plays it AGAIN and breaks blocks: the second
+	// score is the better one.
+	const int secondStart = AGAIN_FRAME + LEVEL_BUILT_FRAMES / 2;
+	const std::string input = startLevel(0) + drop(60) + drop(100) + drop(140) + tap(AGAIN_FRAME, AGAIN_X, AGAIN_Y) +
+		throwIntoTheTower(secondStart) + drop(secondStart + 200) + drop(secondStart + 240);
+	Picture last;
+	const GameRun run = play("better", input, secondStart + 240 + DROP_RELEASE_FRAMES + LEVEL_END_FRAMES, last);
+	std::smatch second;
+	ASSERT_TRUE(std::regex_search(run.output, second, std::regex("level played FIRST TOWER: score ([0-9]+), blocks "
+																 "broken [1-9][0-9]*, gliders 3\n")))
+		<< "the second round broke nothing:\n" << run.output;
+	const long better = std::stol(second[1]);
+	ASSERT_GT(better, 0);
+	EXPECT_GT(boxOf(last, PANEL_FRAME).count, 0) << "the second round has not ended";
+
+	// The board is the service's: what it shows is what its file keeps.
+	const std::string documents = scratch.file("better-documents");
+	EXPECT_EQ(better, serviceScore(documents, "level1")) << testsupport::readFile(documents + "/gameservice.txt");
+	EXPECT_EQ(better, serviceScore(documents, "total")) << "the total is the one level's best";
+}
+
 TEST_F(DemoScreensTest, TheSummaryCountsTheLastLevelPlayedAlone)
 {
 	// The demo's glider breaks blocks of the first level; the player leaves it for the second and drops

@@ -1,0 +1,272 @@
+// The demo's machines hold together: level 3 played in this process, its joints watched every frame.
+#include "DemoRunSupport.h"
+#include "support/ScratchDir.h"
+
+#include "framework/AppController.h"
+#include "framework/AppHooks.h"
+#include "framework/ScriptedInput.h"
+#include "framework/ShellLoop.h"
+#include "gameapp/GameApp.h"
+#include "gameapp/GameLua.h"
+#include "hgr/DefaultResourceManager.h"
+#include "pf/PlatformInfo.h"
+
+#include "box2d/b2_body.h"
+#include "box2d/b2_fixture.h"
+#include "box2d/b2_joint.h"
+#include "box2d/b2_prismatic_joint.h"
+#include "box2d/b2_world.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+
+#ifdef ENGINE_GAME_EXE
+
+namespace
+{
+
+/** How far, in world units, a joint may give under a glider's hit: a tenth of the thinnest block. */
+const float JOINT_SLACK = 0.06f;
+/** The gate hangs with its middle this far below the pivot's. */
+const float GATE_BELOW_PIVOT = 2.4f;
+
+/** Where the third level's glider waits on the screen. */
+const int LAUNCHER_X = 40, LAUNCHER_Y = 200;
+/**
+ * A glider pulled back from where it waits by (dx, dy) pixels and let go at a frame: (30, 30) and (25, 35)
+ * swing into the gate, (24, 78) drops on the shelf. One that rides the shelf counts as flying for 6 s,
+ * and no glider is thrown while one flies.
+ */
+struct Throw
+{
+	int frame, dx, dy;
+};
+const Throw THROWS[] = {{60, 30, 30}, {260, 25, 35}, {460, 24, 78}, {900, 24, 78}};
+/** Frames after the last throw by which the level has ended: 6 s of flight at most, then 8 s of rest. */
+const int LEVEL_END_FRAMES = 16 * 60;
+const int RUN_FRAMES = THROWS[std::size(THROWS) - 1].frame + LEVEL_END_FRAMES;
+
+/** The settings of a player who has seen the intro and cleared every level, so the third opens. */
+const char SETTINGS[] = "introSeen = true\naudioEnabled = false\n"
+						"progress = { level1 = { score = 700, stars = 1 }, level2 = { score = 900, stars = 1 }, "
+						"level3 = { score = 1000, stars = 1 } }\n";
+
+/** The input: PLAY, the third level, then the throws. */
+std::string levelThreeInput()
+{
+	std::ostringstream in;
+	in << "10 down 240 176\n12 up 240 176\n30 down 240 210\n32 up 240 210\n";
+	for (const Throw& t : THROWS)
+	{
+		in << t.frame << " down " << LAUNCHER_X << " " << LAUNCHER_Y << "\n";
+		in << t.frame + 2 << " move " << LAUNCHER_X - t.dx / 2 << " " << LAUNCHER_Y + t.dy / 2 << "\n";
+		in << t.frame + 4 << " move " << LAUNCHER_X - t.dx << " " << LAUNCHER_Y + t.dy << "\n";
+		in << t.frame + 6 << " up " << LAUNCHER_X - t.dx << " " << LAUNCHER_Y + t.dy << "\n";
+	}
+	return in.str();
+}
+
+/** The worst a joint of one kind did over the run, and in how many frames it was seen. */
+struct JointRecord
+{
+	int frames = 0;
+	float worst = 0.0f; // the largest amount by which it gave, in world units
+	std::string where;  // the frame and the measure of the worst
+};
+
+/** Whether the point lies on the body: within the slack of one of its shapes' boxes. */
+bool onBody(const b2Body* body, const b2Vec2& point)
+{
+	for (const b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext())
+	{
+		const b2AABB box = f->GetAABB(0);
+		if (point.x >= box.lowerBound.x - JOINT_SLACK && point.x <= box.upperBound.x + JOINT_SLACK &&
+			point.y >= box.lowerBound.y - JOINT_SLACK && point.y <= box.upperBound.y + JOINT_SLACK)
+			return true;
+	}
+	return false;
+}
+
+/** What the watching game saw over its run; it outlives the game, which the shell deletes at the end. */
+struct JointWatch
+{
+	std::map<std::string, JointRecord> joints; // by the kind of joint: hinge, weld, slider, spring
+	int frame = 0;
+	int levelFrames = 0;       // frames with physics running, the level's
+	bool levelEnded = false;   // physics stopped after the level ran: the result panel is up
+	float gateFarthest = 0.0f; // the gate's middle from the pivot's, at most
+	std::string anchorsOff;    // the first joint whose first anchor left its body
+};
+
+JointWatch g_watch;
+
+/** The game of the demo, checking after each frame how every joint of the level holds. */
+class JointWatchingGame : public GameApp
+{
+public:
+	JointWatchingGame(gr::Context* context, framework::OSInterface* os) : GameApp(context, os) {}
+
+	void update(float dt, gr::Context* context) override
+	{
+		GameApp::update(dt, context);
+		JointWatch& w = g_watch;
+		++w.frame;
+		GameLua* host = getHost();
+		const bool running = host->isPhysicsEnabled();
+		if (running)
+			++w.levelFrames;
+		else if (w.levelFrames > 0)
+			w.levelEnded = true;
+		if (!running || w.levelEnded)
+			return;
+		for (b2Joint* joint = host->getWorld()->GetJointList(); joint; joint = joint->GetNext())
+			watch(joint);
+		const b2Body* pivot = host->getBody("pivot");
+		const b2Body* gate = host->getBody("gate");
+		if (pivot && gate)
+			w.gateFarthest = std::max(w.gateFarthest, (gate->GetPosition() - pivot->GetPosition()).Length());
+	}
+
+private:
+	void watch(b2Joint* joint)
+	{
+		const b2Vec2 a = joint->GetAnchorA();
+		const b2Vec2 b = joint->GetAnchorB();
+		JointWatch& w = g_watch;
+		if (w.anchorsOff.empty() && !onBody(joint->GetBodyA(), a))
+		{
+			std::ostringstream out;
+			out << "joint of type " << joint->GetType() << " at frame " << w.frame << ": anchor (" << a.x << ", "
+				<< a.y << ") is off its first body at (" << joint->GetBodyA()->GetPosition().x << ", "
+				<< joint->GetBodyA()->GetPosition().y << ")";
+			w.anchorsOff = out.str();
+		}
+		std::string kind;
+		float gives = 0.0f;
+		switch (joint->GetType())
+		{
+		case e_revoluteJoint:
+		case e_weldJoint:
+			kind = joint->GetType() == e_revoluteJoint ? "hinge" : "weld";
+			gives = (b - a).Length();
+			break;
+		case e_prismaticJoint:
+		{
+			// The second anchor runs along the axis from the first, between the limits.
+			const b2PrismaticJoint* slider = static_cast<const b2PrismaticJoint*>(joint);
+			const b2Vec2 axis = joint->GetBodyA()->GetWorldVector(slider->GetLocalAxisA());
+			const b2Vec2 d = b - a;
+			const float along = b2Dot(d, axis);
+			const float across = std::fabs(b2Cross(axis, d));
+			const float beyond = std::max({0.0f, slider->GetLowerLimit() - along, along - slider->GetUpperLimit()});
+			kind = "slider";
+			gives = std::max(across, beyond);
+			break;
+		}
+		case e_distanceJoint:
+			// A soft spring stretches: only its ends are checked, on their bodies.
+			kind = "spring";
+			gives = onBody(joint->GetBodyB(), b) ? 0.0f : (b - joint->GetBodyB()->GetPosition()).Length();
+			break;
+		default:
+			kind = "other";
+			break;
+		}
+		JointRecord& record = w.joints[kind];
+		++record.frames;
+		if (gives > record.worst)
+		{
+			record.worst = gives;
+			record.where = "frame " + std::to_string(w.frame) + ": gives " + std::to_string(gives);
+		}
+	}
+};
+
+framework::App* createWatchingGame(framework::OSInterface* os, gr::Context* context)
+{
+	return new JointWatchingGame(context, os);
+}
+
+void installResourceManager(gr::Context* context)
+{
+	hgr::ResourceManager::setDefault(new hgr::DefaultResourceManager(context));
+}
+
+/** The platform record of a run on the demo's data set with a documents folder of its own, while it lives. */
+class DemoPlatform
+{
+public:
+	explicit DemoPlatform(const std::string& documents) : m_saved(pf::PlatformInfo::get())
+	{
+		pf::PlatformInfo info = m_saved;
+		info.bundlePath = ENGINE_DEMO_DIR;
+		info.documentsPath = documents.c_str();
+		info.setSetting("keys.file", "");
+		info.setSetting("frame-rate", "0");
+		pf::PlatformInfo::set(info);
+	}
+	~DemoPlatform() { pf::PlatformInfo::set(m_saved); }
+
+private:
+	pf::PlatformInfo m_saved;
+};
+
+TEST(DemoJointsTest, EveryJointOfTheThirdLevelHoldsThroughGliderHitsUntilTheResult)
+{
+	testsupport::ScratchDir scratch{"demo-joints"};
+	const std::string documents = scratch.file("documents");
+	ASSERT_EQ(0, mkdir(documents.c_str(), 0755));
+	testsupport::writeFile(documents + "/settings.lua", demorun::encryptedSave(SETTINGS));
+	DemoPlatform platform(documents);
+	g_watch = JointWatch();
+
+	framework::ScriptedInput input;
+	lang::String error;
+	ASSERT_TRUE(input.parse(levelThreeInput().c_str(), error)) << error.c_str();
+	AppController::Hooks hooks;
+	hooks.configureApp = configureApp;
+	hooks.createApp = createWatchingGame;
+	hooks.installResourceManager = installResourceManager;
+	hooks.releaseResourceManager = hgr::ResourceManager::releaseDefault;
+	framework::ShellOptions options;
+	options.headless = true;
+	options.frames = RUN_FRAMES;
+	options.frameTime = 1.0f / 60.0f;
+	options.input = &input;
+	testing::internal::CaptureStdout();
+	const int status = framework::runApplication(hooks, options);
+	const std::string printed = testing::internal::GetCapturedStdout();
+	ASSERT_EQ(0, status) << printed;
+	const JointWatch& game = g_watch;
+
+	// Every glider flew and the level ended with its result.
+	EXPECT_NE(std::string::npos, printed.find("THE SWINGING GATE: score ")) << printed;
+	EXPECT_NE(std::string::npos, printed.find(", gliders 4\n")) << printed;
+	EXPECT_TRUE(game.levelEnded) << "no result after " << game.frame << " frames";
+	EXPECT_EQ(std::string::npos, printed.find("GATE: score 0,")) << "no glider hit a thing: " << printed;
+
+	EXPECT_TRUE(game.anchorsOff.empty()) << game.anchorsOff;
+	for (const char* kind : {"hinge", "weld", "slider", "spring"})
+	{
+		const auto found = game.joints.find(kind);
+		ASSERT_NE(game.joints.end(), found) << "no " << kind << " in the level";
+		const JointRecord& record = found->second;
+		EXPECT_LE(record.worst, JOINT_SLACK) << "the " << kind << " gave way at " << record.where;
+	}
+	// The gate swings on its hinge through every hit: it was there for the whole level.
+	EXPECT_EQ(game.levelFrames, game.joints.at("hinge").frames) << "the gate broke: the test throws no longer fit";
+	EXPECT_LE(game.gateFarthest, GATE_BELOW_PIVOT + JOINT_SLACK);
+	EXPECT_GT(game.gateFarthest, GATE_BELOW_PIVOT - JOINT_SLACK);
+}
+
+} // namespace
+
+#endif
