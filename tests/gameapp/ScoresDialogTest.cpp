@@ -1,11 +1,12 @@
 // The game's scores dialog on an X display without a window manager: closed, destroyed or cut off from outside.
 #include "WindowedGameSupport.h"
-#include "pf/AlertBoxLookX11.h"
+#include "alertbox_dialog/AlertBoxLookX11.h"
 #include "support/PrivateXServer.h"
 #include "support/ScratchDir.h"
 #include "support/Tools.h"
 
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <gtest/gtest.h>
 
@@ -144,6 +145,32 @@ TEST(ScoresDialogTest, PressingOkLeavesTheWindowWhereAndAsLargeAsThePlayerMadeIt
 		const testsupport::ScreenRect box = testsupport::screenRectOf(display, dialog);
 		clickAt(display, box.x + box.width / 2,
 			box.y + box.height - pf::AlertBoxLookX11::MARGIN - pf::AlertBoxLookX11::BUTTON_HEIGHT / 2);
+	});
+}
+
+TEST(ScoresDialogTest, ReturnClosesTheDialogWithTheFocusItTookItself)
+{
+	// No window manager hands the focus on and the test sets none: the dialog takes it when it shows.
+	REQUIRE_TOOL("Xvfb");
+	playScoresDialog([](Display* display, Window dialog) {
+		Window focus = 0;
+		int revert = 0;
+		for (int waited = 0; waited < GONE_MS && focus != dialog; waited += 20)
+		{
+			XGetInputFocus(display, &focus, &revert);
+			if (focus != dialog)
+				usleep(20 * 1000);
+		}
+		// Pressed on the keyboard, as a person would: the key goes wherever the focus is.
+		XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Return), True, CurrentTime);
+		XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Return), False, CurrentTime);
+		XFlush(display);
+		// And the game has its keys back.
+		if (waitUntilGone(display, dialog, GONE_MS))
+		{
+			XGetInputFocus(display, &focus, &revert);
+			EXPECT_EQ(testsupport::topLevelWindowNamed(display, GAME_TITLE), focus) << "the game lost the focus";
+		}
 	});
 }
 
