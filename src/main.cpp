@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -85,6 +86,9 @@ bool parseCount(const char* text, int& value)
 
 int main(int argc, char** argv)
 {
+	// A launcher may leave SIGCHLD ignored; the system would then reap every process the game and its
+	// libraries start, and a wait for one of them would fail instead of telling how it ended.
+	signal(SIGCHLD, SIG_DFL);
 	framework::ShellOptions options;
 	options.headless = framework::isHeadlessDesktop();
 	bool framesGiven = false;

@@ -4,12 +4,14 @@
 #include "lang/Object.h"
 #include "lang/Ptr.h"
 #include "lang/String.h"
+#include "pf/AlertBoxImpl.h"
+
+#include <vector>
 
 namespace pf
 {
 
 class AlertBox;
-class AlertBoxImpl;
 
 /** Told the answer of a box after it has closed. */
 class AlertBoxListener
@@ -57,13 +59,24 @@ public:
 	 * pressed button's code after the box has closed: at once, or on the main
 	 * thread between frames. A box closed without a button, or whose window
 	 * is gone, answers as its set's last button. A type outside 0 to 4 shows
-	 * one "Ok" button and answers RESULT_OK. The box keeps this object until
-	 * it has closed, so a caller may let go of it at once.
+	 * one "Ok" button and answers RESULT_OK.
+	 *
+	 * This object may be held in any way. A box that answers at once takes no
+	 * reference to it. While a box stays open, an object held through
+	 * lang::Ptr is kept until the box has answered, so a caller may let go of
+	 * it at once; one held otherwise (on the stack, as a member) cannot be
+	 * kept: destroying it while its box is open closes the box's window, and
+	 * nothing is called on it afterwards.
 	 */
 	int show(const lang::String& title, const lang::String& message, int type, AlertBoxListener* listener);
 
 private:
 	lang::Ptr<AlertBoxImpl> m_impl;
+	/** Boxes this object could not be kept for (no lang::Ptr holds it); its destructor closes them. */
+	std::vector<lang::Ptr<AlertBoxImpl::Open>> m_open;
+
+	AlertBox(const AlertBox&) = delete;
+	AlertBox& operator=(const AlertBox&) = delete;
 };
 
 } // pf

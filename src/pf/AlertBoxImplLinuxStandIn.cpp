@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pf
@@ -34,6 +35,49 @@ bool gameWindowOnX(std::string* display, unsigned long* window)
 	*window = info.info.x11.window;
 	return true;
 }
+
+/** A box open in its own process, asked between frames whether it has answered. */
+class OpenBoxX11 : public AlertBoxImpl::Open
+{
+public:
+	OpenBoxX11(const lang::Ptr<AlertBoxWindowX11>& window, int type, AlertBoxImpl::Closed closed)
+		: m_window(window), m_type(type), m_closed(std::move(closed))
+	{
+	}
+
+	bool isOpen() const override { return m_window; }
+
+	void close() override
+	{
+		m_window.release(); // ends the box's process
+		m_closed = nullptr;
+		m_held.release();
+	}
+
+	/** The queue's ticker: true while the box is open. */
+	bool tick()
+	{
+		if (!m_window)
+			return false;
+		const int pressed = m_window->answer();
+		if (pressed == AlertBoxWindowX11::OPEN)
+			return true;
+		m_window.release();
+		// Taken out first: the listener may close this box or let go of what holds it.
+		const AlertBoxImpl::Closed closed = std::move(m_closed);
+		const lang::Ptr<lang::Object> held = std::move(m_held);
+		m_closed = nullptr;
+		// Closed without a button (negative): the set's last code, as a dismissed box answers.
+		if (closed)
+			closed(AlertBoxImpl::resultOf(m_type, pressed));
+		return false;
+	}
+
+private:
+	lang::Ptr<AlertBoxWindowX11> m_window;
+	int m_type;
+	AlertBoxImpl::Closed m_closed;
+};
 } // namespace
 
 void AlertBoxImpl::setMessageBox(MessageBox box)
@@ -41,7 +85,8 @@ void AlertBoxImpl::setMessageBox(MessageBox box)
 	s_box.store(box);
 }
 
-int AlertBoxImpl::show(const lang::String& title, const lang::String& message, int type, Closed closed)
+int AlertBoxImpl::show(
+	const lang::String& title, const lang::String& message, int type, Closed closed, lang::Ptr<Open>* open)
 {
 	const char* const* titles = nullptr;
 	const int count = buttonsOf(type, &titles);
@@ -68,15 +113,10 @@ int AlertBoxImpl::show(const lang::String& title, const lang::String& message, i
 			closed(AlertBox::RESULT_NO_SYSTEM_BOX);
 		return AlertBox::RESULT_NO_SYSTEM_BOX;
 	}
-	MainThreadQueue::addTicker([box, type, closed] {
-		const int pressed = box->answer();
-		if (pressed == AlertBoxWindowX11::OPEN)
-			return true;
-		// Closed without a button (negative): the set's last code, as a dismissed box answers.
-		if (closed)
-			closed(resultOf(type, pressed));
-		return false;
-	});
+	const lang::Ptr<OpenBoxX11> shown = new OpenBoxX11(box, type, std::move(closed));
+	MainThreadQueue::addTicker([shown] { return shown->tick(); });
+	if (open)
+		*open = shown;
 	return AlertBox::RESULT_OPEN;
 }
 

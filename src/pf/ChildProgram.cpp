@@ -8,7 +8,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -140,14 +139,6 @@ std::unique_ptr<ChildProgram> ChildProgram::start(
 	// at once; the pidfd names this process and no other. A child already gone has no pidfd: it has ended.
 	const int pidfd = pidfd_open(pid, 0);
 	return std::unique_ptr<ChildProgram>(new ChildProgram(pid, pidfd, ends[0]));
-}
-
-void ChildProgram::endWithParent(pid_t parent)
-{
-	prctl(PR_SET_PDEATHSIG, SIGKILL);
-	// The game may have ended before the call: the child then belongs to another process already.
-	if (getppid() != parent)
-		raise(SIGKILL);
 }
 
 ChildProgram::ChildProgram(pid_t pid, int pidfd, int channel)

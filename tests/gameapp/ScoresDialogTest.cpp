@@ -1,17 +1,20 @@
 // The game's scores dialog on an X display without a window manager: closed, destroyed or cut off from outside.
 #include "WindowedGameSupport.h"
-#include "pf/AlertBoxLookX11.h"
+#include "alertbox_dialog/AlertBoxLookX11.h"
 #include "support/PrivateXServer.h"
 #include "support/ScratchDir.h"
 #include "support/Tools.h"
 
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
 
 #ifdef ENGINE_GAME_EXE
@@ -76,13 +79,26 @@ bool waitUntilGone(Display* display, Window window, int ms)
 	return false;
 }
 
+/** Whether the process ignores SIGCHLD, as its status in /proc says. */
+bool ignoresSigchld(pid_t pid)
+{
+	std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+	for (std::string line; std::getline(status, line);)
+	{
+		if (line.compare(0, 7, "SigIgn:") == 0)
+			return (std::stoull(line.substr(7), nullptr, 16) >> (SIGCHLD - 1)) & 1;
+	}
+	return false;
+}
+
 /**
  * Plays the game in a window the player moved and made larger, opens the
  * scores dialog, ends it through end, and checks that the game plays on
  * (SCORES opens the dialog again) with its window where the player put it,
- * and that a close then saves and exits 0.
+ * and that a close then saves and exits 0. Started ignoring SIGCHLD, as
+ * from a launcher that does, the game itself does not.
  */
-void playScoresDialog(void (*end)(Display*, Window dialog))
+void playScoresDialog(void (*end)(Display*, Window dialog), bool startIgnoringSigchld = false)
 {
 	testsupport::PrivateXServer server;
 	ASSERT_TRUE(server.ok()) << "Xvfb did not start";
@@ -93,12 +109,21 @@ void playScoresDialog(void (*end)(Display*, Window dialog))
 	testsupport::ScratchDir scratch("scoresdialog");
 	const std::string documents = scratch.file("documents");
 	const std::string output = scratch.file("output.txt");
+	struct sigaction ignore = {}, kept = {};
+	ignore.sa_handler = SIG_IGN;
+	if (startIgnoringSigchld)
+		sigaction(SIGCHLD, &ignore, &kept);
 	const pid_t game = windowedgame::start(server, documents, output);
+	// The game took the setting along; this process waits for the game, so it must not keep it.
+	if (startIgnoringSigchld)
+		sigaction(SIGCHLD, &kept, nullptr);
 	ASSERT_GT(game, 0);
 
 	const Window window = testsupport::waitForWindow(display, GAME_TITLE, START_MS);
 	Window first = 0, second = 0;
 	testsupport::ScreenRect before, after;
+	if (window && startIgnoringSigchld)
+		EXPECT_FALSE(ignoresSigchld(game)) << "the game left SIGCHLD ignored";
 	if (window)
 	{
 		XMoveResizeWindow(display, window, PLAYER_X, PLAYER_Y, PLAYER_WIDTH, PLAYER_HEIGHT);
@@ -145,6 +170,32 @@ TEST(ScoresDialogTest, PressingOkLeavesTheWindowWhereAndAsLargeAsThePlayerMadeIt
 		clickAt(display, box.x + box.width / 2,
 			box.y + box.height - pf::AlertBoxLookX11::MARGIN - pf::AlertBoxLookX11::BUTTON_HEIGHT / 2);
 	});
+}
+
+TEST(ScoresDialogTest, ReturnClosesTheDialogWithTheFocusItTookItself)
+{
+	// No window manager hands the focus on and the test sets none: the dialog takes it when it shows.
+	REQUIRE_TOOL("Xvfb");
+	playScoresDialog([](Display* display, Window dialog) {
+		Window focus = 0;
+		int revert = 0;
+		for (int waited = 0; waited < GONE_MS && focus != dialog; waited += 20)
+		{
+			XGetInputFocus(display, &focus, &revert);
+			if (focus != dialog)
+				usleep(20 * 1000);
+		}
+		// Pressed on the keyboard, as a person would: the key goes wherever the focus is.
+		XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Return), True, CurrentTime);
+		XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Return), False, CurrentTime);
+		XFlush(display);
+		// And the game has its keys back.
+		if (waitUntilGone(display, dialog, GONE_MS))
+		{
+			XGetInputFocus(display, &focus, &revert);
+			EXPECT_EQ(testsupport::topLevelWindowNamed(display, GAME_TITLE), focus) << "the game lost the focus";
+		}
+	}, true);
 }
 
 TEST(ScoresDialogTest, TheDialogEndedFromOutsideLetsTheGamePlayOnAndCloseAsUsual)

@@ -86,7 +86,8 @@ TEST(AlertBoxPlacementTest, TheBoxIsCentredAcrossTheGameWindowAndAThirdDownWitho
 		const std::string where = std::to_string(c.x) + "," + std::to_string(c.y) + "," +
 			std::to_string(c.width) + "," + std::to_string(c.height);
 		const pid_t game = server.startClient({"/proc/self/exe", filter},
-			{std::string(GAME_SIDE) + "=" + where, "SDL_VIDEODRIVER=x11"}, output);
+			{std::string(GAME_SIDE) + "=" + where, "SDL_VIDEODRIVER=x11", std::string("ENGINE_MODULES=") + ENGINE_PROGRAM_DIR},
+			output);
 		ASSERT_GT(game, 0);
 
 		const Window gameWindow = testsupport::waitForWindow(display, GAME_TITLE, WINDOW_MS);

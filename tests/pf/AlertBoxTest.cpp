@@ -113,6 +113,48 @@ TEST_F(AlertBoxTest, NoBoxPossibleAnswersMinusOneToCallerAndListener)
 	EXPECT_EQ(std::vector<int>{-1}, listener.heard);
 }
 
+TEST_F(AlertBoxTest, ABoxHeldInAnyWayAnswersAndIsFreedByItsHolderAlone)
+{
+	// Under the address sanitizer, a box that deleted itself, or was never deleted, is reported.
+	struct Owner
+	{
+		int before = 0;
+		pf::AlertBox box;
+	};
+	const struct
+	{
+		const char* platform;
+		int press;
+		int code;
+	} platforms[] = {{"answers at once", 1, pf::AlertBox::RESULT_NO}, {"no box", pf::AlertBoxImpl::NO_BOX, -1}};
+	for (const auto& p : platforms)
+	{
+		SCOPED_TRACE(p.platform);
+		g_press = p.press;
+		{
+			RecordingListener listener;
+			pf::AlertBox box;
+			EXPECT_EQ(p.code, box.show("on the stack", "", pf::AlertBox::TYPE_YES_NO, &listener));
+			EXPECT_EQ(std::vector<int>{p.code}, listener.heard);
+			EXPECT_EQ(&box, listener.from);
+			EXPECT_EQ(0, box.references());
+		}
+		{
+			RecordingListener listener;
+			Owner owner;
+			EXPECT_EQ(p.code, owner.box.show("a member", "", pf::AlertBox::TYPE_YES_NO, &listener));
+			EXPECT_EQ(std::vector<int>{p.code}, listener.heard);
+			EXPECT_EQ(&owner.box, listener.from);
+		}
+		{
+			RecordingListener listener;
+			EXPECT_EQ(p.code, lang::Ptr<pf::AlertBox>(new pf::AlertBox())->show("let go at once", "",
+				pf::AlertBox::TYPE_YES_NO, &listener));
+			EXPECT_EQ(std::vector<int>{p.code}, listener.heard);
+		}
+	}
+}
+
 TEST_F(AlertBoxTest, WithoutADisplayTheSystemBoxCannotShow)
 {
 	const char* display = getenv("DISPLAY");

@@ -1,9 +1,13 @@
-// The alert box's own process on an X display: how it ends, and that it never runs the exit handlers it inherited.
+// The alert box's own process on an X display: how it ends, whose window it is, its focus, its title's bytes.
 #include "pf/AlertBoxWindowX11.h"
+#include "pf/PlatformInfo.h"
 #include "support/PrivateXServer.h"
 #include "support/ScratchDir.h"
 #include "support/Tools.h"
 
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include <gtest/gtest.h>
@@ -11,8 +15,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <atomic>
+#include <csignal>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -46,7 +54,23 @@ int waitForAnswer(pf::AlertBoxWindowX11* box, int ms)
 	return box->answer();
 }
 
-TEST(AlertBoxWindowX11Test, EachWayOfEndingAnswersAndLeavesWithoutTheInheritedExitHandlers)
+/** The game's programs are read from the folder the build puts them in, beside the game. */
+class AlertBoxWindowX11Test : public ::testing::Test
+{
+protected:
+	const pf::PlatformInfo savedInfo = pf::PlatformInfo::get();
+
+	void SetUp() override
+	{
+		pf::PlatformInfo info = savedInfo;
+		info.setSetting("modules", ENGINE_PROGRAM_DIR);
+		pf::PlatformInfo::set(info);
+	}
+
+	void TearDown() override { pf::PlatformInfo::set(savedInfo); }
+};
+
+TEST_F(AlertBoxWindowX11Test, EachWayOfEndingAnswersAndLeavesWithoutTheInheritedExitHandlers)
 {
 	REQUIRE_TOOL("Xvfb");
 	testsupport::ScratchDir scratch("alertboxwindow");
@@ -143,7 +167,7 @@ TEST(AlertBoxWindowX11Test, EachWayOfEndingAnswersAndLeavesWithoutTheInheritedEx
 	XCloseDisplay(display);
 }
 
-TEST(AlertBoxWindowX11Test, ABoxStillOpenEndsWithItsObject)
+TEST_F(AlertBoxWindowX11Test, ABoxStillOpenEndsWithItsObject)
 {
 	REQUIRE_TOOL("Xvfb");
 	testsupport::PrivateXServer server;
@@ -167,6 +191,156 @@ TEST(AlertBoxWindowX11Test, ABoxStillOpenEndsWithItsObject)
 			usleep(20 * 1000);
 	}
 	EXPECT_TRUE(gone) << "the box outlived what held it";
+	XCloseDisplay(display);
+}
+
+TEST_F(AlertBoxWindowX11Test, EveryBoxEndsWhileAnotherThreadCallsXlib)
+{
+	// A process copied from one whose other thread held Xlib's lock would wait for it for ever.
+	REQUIRE_TOOL("Xvfb");
+	const int BOXES = 60;
+	const int AT_ONCE = 10;
+	testsupport::PrivateXServer server;
+	ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+	Display* display = server.connect();
+	ASSERT_NE(nullptr, display);
+	std::atomic<bool> stop{false};
+	std::thread xlibUser([&] {
+		while (!stop)
+		{
+			if (Display* other = XOpenDisplay(server.display().c_str()))
+				XCloseDisplay(other);
+		}
+	});
+	const int endLimit = END_MS * 2; // for all of them: a box that never ends must not hold the test up
+	int waited = 0, ended = 0;
+	for (int started = 0; started < BOXES; started += AT_ONCE)
+	{
+		const Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 200, 100, 0, 0, 0);
+		XMapWindow(display, parent);
+		XSync(display, False);
+		std::vector<lang::Ptr<pf::AlertBoxWindowX11>> boxes;
+		for (int i = 0; i < AT_ONCE; ++i)
+			boxes.push_back(pf::AlertBoxWindowX11::open(server.display(), parent, "many", "", {"Ok"}));
+		// Gone before or after a box looked for it, it ends the box either way.
+		XDestroyWindow(display, parent);
+		XSync(display, False);
+		for (const lang::Ptr<pf::AlertBoxWindowX11>& box : boxes)
+		{
+			ASSERT_TRUE(box);
+			while (box->answer() == pf::AlertBoxWindowX11::OPEN && waited < endLimit)
+			{
+				usleep(20 * 1000);
+				waited += 20;
+			}
+			ended += box->answer() == pf::AlertBoxWindowX11::CLOSED ? 1 : 0;
+		}
+	}
+	stop = true;
+	xlibUser.join();
+	EXPECT_EQ(BOXES, ended);
+	XCloseDisplay(display);
+}
+
+TEST_F(AlertBoxWindowX11Test, TheShownBoxTakesTheFocusSaysWhoseItIsAndKeepsItsTitlesBytes)
+{
+	REQUIRE_TOOL("Xvfb");
+	testsupport::PrivateXServer server;
+	ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+	Display* display = server.connect();
+	ASSERT_NE(nullptr, display);
+	const Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 400, 300, 0, 0, 0);
+	XClassHint gameClass = {const_cast<char*>("game"), const_cast<char*>("Blockglider")};
+	XSetClassHint(display, parent, &gameClass);
+	XMapWindow(display, parent);
+	// The game has the focus, as when the player clicked in it; no window manager hands it on.
+	XSetInputFocus(display, parent, RevertToParent, CurrentTime);
+	XSync(display, False);
+
+	const char TITLE[] = "Quit?\n\xc3\xa9\0 and after a zero";
+	const std::string title(TITLE, sizeof(TITLE) - 1);
+	lang::Ptr<pf::AlertBoxWindowX11> box =
+		pf::AlertBoxWindowX11::open(server.display(), parent, title, "", {"Yes", "No"});
+	ASSERT_TRUE(box);
+	const Window shown = testsupport::waitForWindow(display, title, SHOW_MS);
+	ASSERT_NE(0u, shown) << "no box titled with every byte of its title";
+
+	Window focus = 0;
+	int revert = 0;
+	for (int waited = 0; waited < SHOW_MS && focus != shown; waited += 20)
+	{
+		XGetInputFocus(display, &focus, &revert);
+		if (focus != shown)
+			usleep(20 * 1000);
+	}
+	EXPECT_EQ(shown, focus) << "the box did not take the keyboard focus";
+
+	Atom type = 0;
+	int format = 0;
+	unsigned long count = 0, left = 0;
+	unsigned char* pid = nullptr;
+	ASSERT_EQ(Success, XGetWindowProperty(display, shown, XInternAtom(display, "_NET_WM_PID", False), 0, 1, False,
+		XA_CARDINAL, &type, &format, &count, &left, &pid));
+	ASSERT_EQ(1u, count) << "no _NET_WM_PID";
+	const long boxPid = *reinterpret_cast<long*>(pid);
+	XFree(pid);
+	EXPECT_NE(getpid(), boxPid);
+	EXPECT_EQ(0, kill(static_cast<pid_t>(boxPid), 0)) << "no process " << boxPid;
+	XClassHint boxClass = {nullptr, nullptr};
+	ASSERT_TRUE(XGetClassHint(display, shown, &boxClass)) << "no WM_CLASS";
+	EXPECT_STREQ("alertbox-dialog", boxClass.res_name);
+	EXPECT_STREQ("Blockglider", boxClass.res_class) << "grouped with the game's window";
+	XFree(boxClass.res_name);
+	XFree(boxClass.res_class);
+
+	// The box's process ends with its answer.
+	XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Escape), True, CurrentTime);
+	XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Escape), False, CurrentTime);
+	XFlush(display);
+	EXPECT_EQ(1, waitForAnswer(box.ptr(), END_MS));
+	EXPECT_NE(0, kill(static_cast<pid_t>(boxPid), 0));
+	XCloseDisplay(display);
+}
+
+TEST_F(AlertBoxWindowX11Test, ABoxEndsWithTheGameThatOpenedItThoughTheWindowItSitsOverStays)
+{
+	// The game's side, this test program again: opens the box over the test's window and plays on until killed.
+	const char* const GAME_SIDE = "ENGINE_TEST_ALERT_BOX_OPENER_SIDE";
+	if (const char* parent = getenv(GAME_SIDE))
+	{
+		lang::Ptr<pf::AlertBoxWindowX11> box = pf::AlertBoxWindowX11::open(getenv("DISPLAY"),
+			std::stoul(parent), "open as the game dies", "", {"Ok"});
+		for (;;)
+			pause();
+	}
+	REQUIRE_TOOL("Xvfb");
+	testsupport::PrivateXServer server;
+	ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+	Display* display = server.connect();
+	ASSERT_NE(nullptr, display);
+	const Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 200, 100, 0, 0, 0);
+	XMapWindow(display, parent);
+	XSync(display, False);
+	testsupport::ScratchDir scratch("alertboxopener");
+	const std::string output = scratch.file("game-side.txt");
+	const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+	const pid_t game = server.startClient(
+		{"/proc/self/exe", std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()},
+		{std::string(GAME_SIDE) + "=" + std::to_string(parent), std::string("ENGINE_MODULES=") + ENGINE_PROGRAM_DIR},
+		output);
+	ASSERT_GT(game, 0);
+	const bool shown = testsupport::waitForWindow(display, "open as the game dies", SHOW_MS) != 0;
+	kill(game, SIGKILL);
+	testsupport::waitForExit(game, END_MS);
+	ASSERT_TRUE(shown) << testsupport::readFile(output);
+	bool gone = false;
+	for (int waited = 0; waited < END_MS && !gone; waited += 20)
+	{
+		gone = testsupport::topLevelWindowNamed(display, "open as the game dies") == 0;
+		if (!gone)
+			usleep(20 * 1000);
+	}
+	EXPECT_TRUE(gone) << "the box outlived the game";
 	XCloseDisplay(display);
 }
 

@@ -1,5 +1,5 @@
 // How the alert box looks on an X display: its message's lines over a row of buttons, in a core font.
-#include "pf/AlertBoxLookX11.h"
+#include "alertbox_dialog/AlertBoxLookX11.h"
 
 #include <algorithm>
 
