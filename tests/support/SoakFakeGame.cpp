@@ -5,8 +5,8 @@
 //   save-once     as save, but only where no save is there yet: every later game saves nothing
 //   life          ends by itself, exit 0, after LIFE_MS (else only when its window is destroyed)
 //   leak-in-idle  leaks a block of LEAK_BYTES from a GLib idle callback
-//   freeze        after FREEZE_AFTER_MS, opens a dialog in a forked child (a window that names no process)
-//                 and stops answering pings
+//   freeze        after FREEZE_AFTER_MS, opens a dialog that stays up in a forked child (a window that names
+//                 no process) and stops answering pings
 //   page          a forked child shows a page window (no process named) and a toolkit's two hidden windows,
 //                 and makes each anew when it is destroyed; it prints "page: drag" for a drag over the
 //                 page, "page: hidden window destroyed", and "page: pinged" should anyone ping it
@@ -109,19 +109,24 @@ bool isPing(Display* display, const XEvent& event)
 		static_cast<Atom>(event.xclient.data.l[0]) == XInternAtom(display, "_NET_WM_PING", False);
 }
 
-/** A dialog of a process of the game's own, as the scores dialog is: its window names no process. */
+/**
+ * A dialog of a process of the game's own, as the scores dialog is: its window names no process. It stays
+ * up: a window destroyed from outside is made anew.
+ */
 [[noreturn]] void runDialog()
 {
 	Display* display = XOpenDisplay(nullptr);
 	if (!display)
 		_exit(1);
-	const Window window = makeWindow(display, 300, 300, 200, 100, false, StructureNotifyMask);
-	XMapWindow(display, window);
-	XFlush(display);
 	for (;;)
 	{
+		const Window window = makeWindow(display, 300, 300, 200, 100, false, StructureNotifyMask);
+		XMapWindow(display, window);
+		XFlush(display);
 		XEvent event;
-		XNextEvent(display, &event);
+		do
+			XNextEvent(display, &event);
+		while (event.type != DestroyNotify || event.xdestroywindow.window != window);
 	}
 }
 
