@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sstream>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -116,10 +117,15 @@ GameProcess::GameProcess(const std::vector<std::string>& argv, const std::vector
 	const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
 	if (out < 0)
 		return;
+	const pid_t soak = getpid();
 	m_pid = fork();
 	if (m_pid == 0)
 	{
 		setpgid(0, 0);
+		// A soak that is killed leaves no game behind (what the game started is the game's to end).
+		prctl(PR_SET_PDEATHSIG, SIGKILL);
+		if (getppid() != soak)
+			_exit(127);
 		dup2(out, STDOUT_FILENO);
 		dup2(out, STDERR_FILENO);
 		execve(args[0], args.data(), envp.data());
