@@ -19,6 +19,8 @@ const int SOAK_DEADLINE_SECONDS = 50;
 const int POLL_MS = 50;
 /** The soak's judging of hangs, short so that a frozen fake is caught within seconds. */
 const int HANG_SECONDS = 2;
+/** More games than a soak of these few seconds starts. */
+const int MOST_GAMES = 10;
 
 struct SoakRun
 {
@@ -56,7 +58,7 @@ SoakRun soakFake(const testsupport::ScratchDir& scratch, const std::string& beha
 	run.report = testsupport::readFile(scratch.file("soak.txt"));
 	for (const std::string& soak : testsupport::listFolder(scratch.path()))
 	{
-		for (int game = 1; game < 10; ++game)
+		for (int game = 1; game <= MOST_GAMES; ++game)
 		{
 			const std::string log = scratch.file(soak + "/game-" + std::to_string(game) + ".log");
 			if (testsupport::readFile(log) != "<missing>")
