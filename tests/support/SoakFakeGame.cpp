@@ -74,14 +74,16 @@ void save(bool onlyWhereNone)
 	rename(temporary.c_str(), path.c_str());
 }
 
+/** Where the leaked block is held for a moment, so that the compiler keeps it. */
+void* volatile s_leaked = nullptr;
+
 /** Keeps a block unreachable from the end on: a leak made by the game's own code inside a GLib callback. */
 gboolean leakInIdle(gpointer)
 {
 	void* block = malloc(LEAK_BYTES);
 	memset(block, 1, LEAK_BYTES);
-	static void* volatile lost;
-	lost = block;
-	lost = nullptr;
+	s_leaked = block;
+	s_leaked = nullptr;
 	return G_SOURCE_REMOVE;
 }
 
