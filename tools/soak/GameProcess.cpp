@@ -1,6 +1,7 @@
 // One run of the game under the soak: started in a process group of its own, its output in a log file.
 #include "GameProcess.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sstream>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,9 +21,12 @@ namespace soak
 
 namespace
 {
-/** Text that starts a sanitizer's report, or that Xlib or GDK print as an X error ends a process. */
+/**
+ * Text that starts a sanitizer's report, or that Xlib or GDK print as an X error ends a process. Leak
+ * reports are judged by their stacks instead (LeakReport.h).
+ */
 const char* const FAULT_MARKS[] = {
-	"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:", "WARNING: AddressSanitizer",
+	"ERROR: AddressSanitizer", "runtime error:", "WARNING: AddressSanitizer",
 	"X Error of failed request", "XIO:  fatal IO error", "received an X Window System error",
 	"Tracer caught signal",
 };
@@ -52,22 +57,33 @@ pid_t groupOf(pid_t pid)
 	return group;
 }
 
-/** VmRSS of a process in kB; 0 when it is gone. */
-long residentOf(pid_t pid)
+/** A number that follows name in a file of /proc (name: 123 kB); -1 when the file or the line is not there. */
+long fieldOf(const std::string& path, const char* name)
 {
-	const std::string path = "/proc/" + std::to_string(pid) + "/status";
 	FILE* file = fopen(path.c_str(), "re");
 	if (!file)
-		return 0;
+		return -1;
+	const size_t length = strlen(name);
 	char line[256];
-	long kB = 0;
-	while (fgets(line, sizeof(line), file))
+	long value = -1;
+	while (value < 0 && fgets(line, sizeof(line), file))
 	{
-		if (sscanf(line, "VmRSS: %ld", &kB) == 1)
-			break;
+		if (strncmp(line, name, length) == 0 && sscanf(line + length, " %ld", &value) != 1)
+			value = -1;
 	}
 	fclose(file);
-	return kB;
+	return value;
+}
+
+/** The proportional set of a process in kB (resident pages, each shared one split among its sharers); 0 when it is gone. */
+long proportionalOf(pid_t pid)
+{
+	const std::string folder = "/proc/" + std::to_string(pid);
+	const long pss = fieldOf(folder + "/smaps_rollup", "Pss:");
+	if (pss >= 0)
+		return pss;
+	// A kernel before 4.14 has no rollup: the process's own resident set, which counts shared pages whole.
+	return std::max(0L, fieldOf(folder + "/status", "VmRSS:"));
 }
 } // namespace
 
@@ -101,10 +117,15 @@ GameProcess::GameProcess(const std::vector<std::string>& argv, const std::vector
 	const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
 	if (out < 0)
 		return;
+	const pid_t soak = getpid();
 	m_pid = fork();
 	if (m_pid == 0)
 	{
 		setpgid(0, 0);
+		// A soak that is killed leaves no game behind (what the game started is the game's to end).
+		prctl(PR_SET_PDEATHSIG, SIGKILL);
+		if (getppid() != soak)
+			_exit(127);
 		dup2(out, STDOUT_FILENO);
 		dup2(out, STDERR_FILENO);
 		execve(args[0], args.data(), envp.data());
@@ -160,20 +181,35 @@ void GameProcess::killAll()
 	}
 }
 
-long GameProcess::residentKB() const
+bool GameProcess::owns(pid_t pid) const
 {
-	long sum = 0;
+	return m_pid > 0 && pid > 0 && (pid == m_pid || groupOf(pid) == m_pid);
+}
+
+std::set<pid_t> GameProcess::processes() const
+{
+	std::set<pid_t> found;
+	if (m_pid <= 0)
+		return found;
 	DIR* proc = opendir("/proc");
 	if (!proc)
-		return 0;
+		return found;
 	while (dirent* entry = readdir(proc))
 	{
 		char* end = nullptr;
 		const long pid = strtol(entry->d_name, &end, 10);
 		if (pid > 0 && end && *end == 0 && groupOf(static_cast<pid_t>(pid)) == m_pid)
-			sum += residentOf(static_cast<pid_t>(pid));
+			found.insert(static_cast<pid_t>(pid));
 	}
 	closedir(proc);
+	return found;
+}
+
+long GameProcess::memoryKB() const
+{
+	long sum = 0;
+	for (pid_t pid : processes())
+		sum += proportionalOf(pid);
 	return sum;
 }
 

@@ -1,6 +1,7 @@
 // One run of the game under the soak: started in a process group of its own, its output in a log file.
 #pragma once
 
+#include <set>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -40,8 +41,16 @@ public:
 	/** Kills the whole group (the game and what it started) and waits for the game when it still ran. */
 	void killAll();
 
-	/** Resident memory of every process of the group, in kB; 0 once none is left. */
-	long residentKB() const;
+	/** Whether the process is one of the group's. */
+	bool owns(pid_t pid) const;
+	/** The processes of the group (the game and what it started), by id; empty once none is left. */
+	std::set<pid_t> processes() const;
+
+	/**
+	 * The group's memory in kB: the sum of each process's proportional set (Pss), so that a page a forked
+	 * child shares with the game counts once, split between them; 0 once none is left.
+	 */
+	long memoryKB() const;
 
 private:
 	pid_t m_pid;
@@ -50,7 +59,7 @@ private:
 	int m_status;
 };
 
-/** The lines of text that tell of a sanitizer's report or an X error that ended a process. */
+/** The lines of text that tell of a sanitizer's report (but a leak's) or an X error that ended a process. */
 std::vector<std::string> faultLines(const std::string& text);
 
 } // soak

@@ -3,6 +3,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XRes.h>
 #include <X11/extensions/XTest.h>
 
 #include <atomic>
@@ -31,7 +32,7 @@ int noteBroken(Display*)
 } // namespace
 
 GameWindows::GameWindows(const std::string& display) :
-	m_display(nullptr), m_root(0), m_protocols(0), m_ping(0), m_pid(0)
+	m_display(nullptr), m_root(0), m_protocols(0), m_ping(0)
 {
 	m_display = XOpenDisplay(display.c_str());
 	if (!m_display)
@@ -41,11 +42,14 @@ GameWindows::GameWindows(const std::string& display) :
 	m_root = DefaultRootWindow(m_display);
 	m_protocols = XInternAtom(m_display, "WM_PROTOCOLS", False);
 	m_ping = XInternAtom(m_display, "_NET_WM_PING", False);
-	m_pid = XInternAtom(m_display, "_NET_WM_PID", False);
 	// The answers to pings come to the root.
 	XSelectInput(m_display, m_root, SubstructureNotifyMask);
 	int event = 0, error = 0, major = 0, minor = 0;
-	if (!XTestQueryExtension(m_display, &event, &error, &major, &minor))
+	// The process of a client is known from version 1.2 of the X-Resource extension.
+	int resMajor = 0, resMinor = 0;
+	if (!XTestQueryExtension(m_display, &event, &error, &major, &minor) ||
+		!XResQueryExtension(m_display, &event, &error) || !XResQueryVersion(m_display, &resMajor, &resMinor) ||
+		resMajor * 100 + resMinor < 102)
 	{
 		XCloseDisplay(m_display);
 		m_display = nullptr;
@@ -63,7 +67,24 @@ bool GameWindows::broken()
 	return s_broken;
 }
 
-std::vector<GameWindows::Place> GameWindows::viewable()
+pid_t GameWindows::ownerOf(Window window)
+{
+	XResClientIdSpec spec = {window, XRES_CLIENT_ID_PID_MASK};
+	long count = 0;
+	XResClientIdValue* values = nullptr;
+	pid_t pid = 0;
+	if (XResQueryClientIds(m_display, 1, &spec, &count, &values) != Success)
+		return 0;
+	for (long i = 0; i < count; ++i)
+	{
+		if (XResGetClientPid(&values[i]) > 0)
+			pid = XResGetClientPid(&values[i]);
+	}
+	XResClientIdsDestroy(count, values);
+	return pid;
+}
+
+std::vector<GameWindows::Place> GameWindows::windows()
 {
 	std::vector<Place> places;
 	Window root = 0, parent = 0;
@@ -74,39 +95,17 @@ std::vector<GameWindows::Place> GameWindows::viewable()
 	for (unsigned i = 0; i < count; ++i)
 	{
 		XWindowAttributes attributes;
-		if (!XGetWindowAttributes(m_display, children[i], &attributes) || attributes.map_state != IsViewable ||
-			attributes.c_class != InputOutput)
+		if (!XGetWindowAttributes(m_display, children[i], &attributes))
 			continue;
-		places.push_back({children[i], attributes.x, attributes.y, attributes.width, attributes.height});
+		const pid_t owner = ownerOf(children[i]);
+		const bool onScreen = attributes.x + attributes.width > 0 && attributes.y + attributes.height > 0 &&
+			attributes.x < attributes.screen->width && attributes.y < attributes.screen->height;
+		const bool shown = attributes.map_state == IsViewable && attributes.c_class == InputOutput && onScreen;
+		places.push_back({children[i], attributes.x, attributes.y, attributes.width, attributes.height, owner, shown});
 	}
 	if (children)
 		XFree(children);
 	return places;
-}
-
-long GameWindows::pidOf(Window window)
-{
-	Atom type = 0;
-	int format = 0;
-	unsigned long count = 0, after = 0;
-	unsigned char* data = nullptr;
-	long pid = 0;
-	if (XGetWindowProperty(m_display, window, m_pid, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
-			&data) == Success && data && format == 32 && count == 1)
-		pid = *reinterpret_cast<long*>(data);
-	if (data)
-		XFree(data);
-	return pid;
-}
-
-bool GameWindows::isViewable(Window window)
-{
-	for (const Place& place : viewable())
-	{
-		if (place.window == window)
-			return true;
-	}
-	return false;
 }
 
 void GameWindows::moveTo(int x, int y)

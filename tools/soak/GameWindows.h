@@ -4,16 +4,19 @@
 #include <X11/Xlib.h>
 
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace soak
 {
 
 /**
- * Every client of the soak's server but the soak is the game or a process
- * it started (a dialog, a web view), so the game's windows are the viewable
- * windows on the root. Requests about a window that has just gone fail
- * quietly: windows come and go while the soak plays.
+ * The game's windows are the windows on the root whose clients run in the
+ * game's processes (the game, a dialog, a page's process), told by the
+ * server's own record of each client's process (the X-Resource extension),
+ * not by what a window says of itself: not every window names its process.
+ * Requests about a window that has just gone fail quietly: windows come
+ * and go while the soak plays.
  */
 class GameWindows
 {
@@ -22,6 +25,10 @@ public:
 	{
 		Window window;
 		int x, y, width, height;
+		/** The process of the window's client; 0 when the server does not know it. */
+		pid_t owner;
+		/** Mapped, drawn and on the screen: a window a player sees and clicks. */
+		bool shown;
 	};
 
 	explicit GameWindows(const std::string& display);
@@ -33,12 +40,11 @@ public:
 	/** Whether the connection broke (the server went away). */
 	static bool broken();
 
-	/** The viewable windows on the root, bottom to top, with their places on the screen. */
-	std::vector<Place> viewable();
-	/** The process id the window's client gives (_NET_WM_PID); 0 when it gives none. */
-	long pidOf(Window window);
-	/** Whether window is still one of them. */
-	bool isViewable(Window window);
+	/**
+	 * The windows on the root, bottom to top, shown or not (a toolkit's hidden windows are unmapped, or
+	 * mapped off the screen), with their places and processes.
+	 */
+	std::vector<Place> windows();
 
 	void click(int x, int y, int button);
 	void press(int x, int y);
@@ -58,12 +64,14 @@ public:
 	/** Sends what is queued. */
 	void flush();
 
+	/** The process of the client that made the window; 0 when it is gone or the server cannot tell. */
+	pid_t ownerOf(Window window);
+
 private:
 	Display* m_display;
 	Window m_root;
 	Atom m_protocols;
 	Atom m_ping;
-	Atom m_pid;
 };
 
 } // soak

@@ -13,10 +13,10 @@ void SoakReport::fault(int second, const std::string& what, const std::string& l
 	fprintf(stderr, "soak: FAULT %s\n", line.c_str());
 }
 
-void SoakReport::sample(int game, int gameSecond, long residentKB)
+void SoakReport::sample(int game, int gameSecond, long memoryKB)
 {
-	if (residentKB > 0)
-		m_memory[game].push_back({gameSecond, residentKB});
+	if (memoryKB > 0)
+		m_memory[game].push_back({gameSecond, memoryKB});
 }
 
 long SoakReport::lastKB(int game) const
@@ -72,7 +72,7 @@ void SoakReport::print(unsigned seed, int seconds, const std::string& kept) cons
 	printf("soak report: seed %u, %d s\n", seed, seconds);
 	for (const auto& c : m_counts)
 		printf("  %-28s %d\n", c.first.c_str(), c.second);
-	printf("memory (resident, the game and the processes it started):\n");
+	printf("memory (proportional sets of the game and the processes it started):\n");
 	for (const std::string& line : m_memoryLines)
 		printf("  %s\n", line.c_str());
 	if (!m_faults.empty())

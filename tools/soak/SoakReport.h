@@ -25,7 +25,7 @@ public:
 	bool passed() const { return m_faults.empty(); }
 
 	/** One memory sample of game number game, at its own second and the soak's. */
-	void sample(int game, int gameSecond, long residentKB);
+	void sample(int game, int gameSecond, long memoryKB);
 	/** Judges the memory of a game that has ended or is ending. */
 	void judgeMemory(int game, int soakSecond, const std::string& logPath);
 	/** The newest sample of a game, in kB; 0 when none. */

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@ XServer::XServer() : m_pid(-1)
 		return;
 	const std::string fd = std::to_string(ready[1]);
 	const std::string screen = std::to_string(WIDTH) + "x" + std::to_string(HEIGHT) + "x24";
+	const pid_t soak = getpid();
 	m_pid = fork();
 	if (m_pid == 0)
 	{
@@ -24,8 +26,12 @@ XServer::XServer() : m_pid(-1)
 		const int quiet = open("/dev/null", O_WRONLY);
 		dup2(quiet, STDOUT_FILENO);
 		dup2(quiet, STDERR_FILENO);
-		// A group of its own: a terminal's interrupt reaches the soak, which ends the server itself.
+		// A group of its own: a terminal's interrupt reaches the soak, which ends the server itself, and the
+		// server ends with the soak however the soak ends.
 		setpgid(0, 0);
+		prctl(PR_SET_PDEATHSIG, SIGTERM);
+		if (getppid() != soak)
+			_exit(127);
 		execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
 			static_cast<char*>(nullptr));
 		_exit(127);

@@ -2,11 +2,15 @@
 //
 // Each pass of the loop looks at the game (ended? answering pings?), samples its memory once a second,
 // then does one random thing: a click, a drag, a burst of ten clicks in 50 ms, a key, a resize, a pause,
-// input into or a force-close of another window of the game (a dialog, a web view), and on a schedule a
-// force-close of the game window itself, after which the game must save and exit 0; the soak then starts
-// it again. The same seed gives the same choices; which windows are there to take them depends on timing.
+// input into (clicks, drags, keys) or a force-close of another window of the game's processes (a dialog,
+// a page), a force-close of a hidden window of a process the game started (a page's toolkit keeps some),
+// and on a schedule a force-close of the game window itself, after which the game must save and exit 0;
+// the soak then starts it again. The same seed gives the same choices; which windows are there to take
+// them depends on timing.
 #include "GameProcess.h"
 #include "GameWindows.h"
+#include "LeakReport.h"
+#include "SaveState.h"
 #include "SoakOptions.h"
 #include "SoakReport.h"
 #include "XServer.h"
@@ -17,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ftw.h>
+#include <map>
 #include <random>
 #include <sys/stat.h>
 #include <thread>
@@ -42,6 +47,13 @@ const int BURST_CLICKS = 10;
 const int BURST_MS = 50;
 /** The smallest size a resize asks for. */
 const int SMALLEST_SIDE = 100;
+/** Steps of a drag and the milliseconds between two. */
+const int DRAG_LEAST_STEPS = 3;
+const int DRAG_MOST_STEPS = 10;
+const int DRAG_LEAST_STEP_MS = 5;
+const int DRAG_MOST_STEP_MS = 40;
+/** Choices (of 100) from this one on destroy a hidden window of a process the game started, when there is one. */
+const int HIDDEN_CLOSE_FROM = 95;
 /** Pause between two actions, in milliseconds. */
 const int LEAST_GAP_MS = 5;
 const int MOST_GAP_MS = 120;
@@ -49,15 +61,21 @@ const int MOST_GAP_MS = 120;
 /** The sanitizers' settings for the game, unless the caller gives their own. */
 const char ASAN_SETTINGS[] = "ASAN_OPTIONS=quarantine_size_mb=32:detect_leaks=1";
 /**
- * The toolkits keep some memory to the end, not the game's to free. The X connection's library keeps a
- * 32-byte packet queued where the game leaves its window behind once another program destroyed it (the
- * window must not be touched again), now and then: the game never calls that library itself. Once another
- * program destroyed a page's window, the toolkit leaves a few regions of its drawing library behind; the
- * game never calls that library either, and the toolkits' stacks end there (no frame pointers).
+ * The status a game ends with when a sanitizer ends it, the leak check at its exit included; set for
+ * LeakSanitizer, whose settings come last. The toolkits keep some memory to the end that is not the
+ * game's to free, so leaks are judged by their stacks (LeakReport.h), not by the status; the status the
+ * game chose is lost to a leak check that ends it, and its close is judged by its save.
  */
-const char LEAK_SUPPRESSIONS[] = "leak:libdbus-1\nleak:libfontconfig\nleak:libjavascriptcoregtk\nleak:libwebkit2gtk\n"
-								 "leak:libgtk-3\nleak:libgdk-3\nleak:libglib-2.0\nleak:libgobject-2.0\nleak:libgio-2.0\n"
-								 "leak:libpango\nleak:libxcb.so\nleak:libcairo\n";
+const int SANITIZER_EXIT_STATUS = 23;
+/**
+ * The sanitizers' frames name their module too: source paths are relative to the build, and a module
+ * tells the game's own code from a library's wherever the game was built.
+ */
+const char FRAME_FORMAT[] = "'    #%n %p %F %L <%m>'";
+/** The folders of the game's own code besides the game's: its sources and the build with its modules and programs. */
+const char* const OWN_CODE_FOLDERS[] = {ENGINE_SOURCE_DIR, ENGINE_BINARY_DIR};
+/** The file a game's close saves, in its documents folder. */
+const char SAVE_FILE[] = "settings.lua";
 
 const KeySym KEYS[] = {XK_Escape, XK_Return, XK_space, XK_Left, XK_Right, XK_Up, XK_Down, XK_BackSpace, XK_Tab,
 	XK_a, XK_p, XK_q, XK_1, XK_F1};
@@ -74,6 +92,16 @@ struct Run
 	unsigned long pingSerial = 0;
 	bool closedByUs = false;
 	Clock::time_point closedAt;
+	/** The save as it was when the game started, and when its window was destroyed: its close writes it anew. */
+	soak::SaveState saveBefore;
+};
+
+/** The game's windows now: its own, the others shown (dialogs, pages), its started processes' hidden ones. */
+struct Windows
+{
+	soak::GameWindows::Place game = {0, 0, 0, 0, 0, 0, false};
+	std::vector<soak::GameWindows::Place> others;
+	std::vector<soak::GameWindows::Place> hidden;
 };
 
 class Soak
@@ -82,6 +110,15 @@ public:
 	Soak(const soak::SoakOptions& options, const std::string& display, const std::string& folder) :
 		m_options(options), m_display(display), m_folder(folder), m_windows(display), m_random(options.seed)
 	{
+		for (const char* own : OWN_CODE_FOLDERS)
+			m_ownCode.push_back(own);
+		// The game's own folder holds its modules and programs wherever it was built.
+		if (char* game = realpath(options.game.c_str(), nullptr))
+		{
+			const std::string path = game;
+			free(game);
+			m_ownCode.push_back(path.substr(0, path.rfind('/')));
+		}
 	}
 
 	bool ok() const { return m_windows.ok(); }
@@ -99,7 +136,7 @@ public:
 			const Clock::time_point now = Clock::now();
 			if (now >= nextSample && m_run.process)
 			{
-				m_report.sample(m_run.number, secondsSince(m_run.started), m_run.process->residentKB());
+				m_report.sample(m_run.number, secondsSince(m_run.started), m_run.process->memoryKB());
 				nextSample = now + std::chrono::seconds(1);
 			}
 			if (now >= nextReport)
@@ -136,6 +173,7 @@ private:
 	soak::SoakReport m_report;
 	Clock::time_point m_start;
 	Clock::time_point m_nextClose;
+	std::vector<std::string> m_ownCode;
 	Run m_run;
 	int m_games = 0;
 	int m_actions = 0;
@@ -157,6 +195,7 @@ private:
 	}
 
 	std::string documents() const { return m_folder + "/documents"; }
+	std::string saveFile() const { return documents() + "/" + SAVE_FILE; }
 
 	void startGame()
 	{
@@ -169,8 +208,12 @@ private:
 			"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"};
 		if (!getenv("ASAN_OPTIONS"))
 			environment.push_back(ASAN_SETTINGS);
-		if (!getenv("LSAN_OPTIONS"))
-			environment.push_back("LSAN_OPTIONS=suppressions=" + m_folder + "/leaks.supp");
+		// The caller's leak settings come first, so that the soak's own, which its judging needs, hold.
+		const char* leakSettings = getenv("LSAN_OPTIONS");
+		environment.push_back(std::string("LSAN_OPTIONS=") + (leakSettings ? leakSettings : "") +
+			(leakSettings && *leakSettings ? ":" : "") + "exitcode=" + std::to_string(SANITIZER_EXIT_STATUS) +
+			":stack_trace_format=" + FRAME_FORMAT);
+		m_run.saveBefore = soak::SaveState::of(saveFile());
 		m_run.process = new soak::GameProcess({m_options.game, m_options.bundle}, environment, log);
 		m_run.started = m_run.lastAnswer = m_run.lastPing = Clock::now();
 		m_report.count("games started");
@@ -182,25 +225,12 @@ private:
 	void endRun(const std::string& problem)
 	{
 		soak::GameProcess* process = m_run.process;
+		const std::string game = "game " + std::to_string(m_run.number);
 		if (!problem.empty())
 		{
-			m_report.fault(second(), "game " + std::to_string(m_run.number) + ": " + problem, process->log());
+			m_report.fault(second(), game + ": " + problem, process->log());
 			m_report.count("games killed");
 			process->killAll();
-		}
-		else if (process->poll() == soak::GameProcess::SIGNALLED)
-			m_report.fault(second(), "game " + std::to_string(m_run.number) + " ended by signal " +
-				std::to_string(process->status()), process->log());
-		else if (process->status() != 0)
-			m_report.fault(second(), "game " + std::to_string(m_run.number) + " exited with " +
-				std::to_string(process->status()), process->log());
-		else
-		{
-			m_report.count(m_run.closedByUs ? "games closed, exit 0" : "games ended by themselves, exit 0");
-			struct stat info;
-			if (stat((documents() + "/settings.lua").c_str(), &info) != 0)
-				m_report.fault(second(), "game " + std::to_string(m_run.number) + " exited 0 without saving",
-					process->log());
 		}
 		std::string text;
 		if (FILE* file = fopen(process->log().c_str(), "re"))
@@ -211,11 +241,60 @@ private:
 				text.append(block, got);
 			fclose(file);
 		}
+		const soak::LeakReport leaks(text, m_ownCode);
+		if (problem.empty())
+			judgeEnding(*process, leaks.any());
 		for (const std::string& line : soak::faultLines(text))
-			m_report.fault(second(), "game " + std::to_string(m_run.number) + " printed: " + line, process->log());
+			m_report.fault(second(), game + " printed: " + line, process->log());
+		for (const std::string& leak : leaks.ownLeaks())
+			m_report.fault(second(), game + " leaked: " + leak, process->log());
+		m_report.count("leaks inside system libraries", leaks.systemLeaks());
 		m_report.judgeMemory(m_run.number, second(), process->log());
 		delete process;
 		m_run = Run();
+	}
+
+	/** Judges how a game that ended by itself or by its window's loss ended: exit 0 with a save of its own. */
+	void judgeEnding(soak::GameProcess& process, bool reportedLeaks)
+	{
+		const std::string game = "game " + std::to_string(m_run.number);
+		const bool endedByLeakCheck = process.poll() == soak::GameProcess::EXITED &&
+			process.status() == SANITIZER_EXIT_STATUS && reportedLeaks;
+		if (process.poll() == soak::GameProcess::SIGNALLED)
+			m_report.fault(second(), game + " ended by signal " + std::to_string(process.status()), process.log());
+		else if (process.status() != 0 && !endedByLeakCheck)
+			m_report.fault(second(), game + " exited with " + std::to_string(process.status()), process.log());
+		else
+		{
+			m_report.count(m_run.closedByUs ? "games closed, exit 0" : "games ended by themselves, exit 0");
+			// Its own close must have written the save: one that an earlier game left there proves nothing.
+			if (!soak::SaveState::of(saveFile()).writtenSince(m_run.saveBefore))
+				m_report.fault(second(), game + " exited 0 without saving", process.log());
+		}
+	}
+
+	/** The windows of the game's processes, sorted into the game window, the other shown ones and the hidden. */
+	Windows gameWindows()
+	{
+		Windows found;
+		std::map<pid_t, bool> ours;
+		const pid_t game = m_run.process->pid();
+		for (const soak::GameWindows::Place& place : m_windows.windows())
+		{
+			const auto known = ours.find(place.owner);
+			const bool own = known != ours.end() ? known->second : (ours[place.owner] = m_run.process->owns(place.owner));
+			if (!own)
+				continue;
+			if (place.shown && place.window == m_run.window)
+				found.game = place;
+			else if (place.shown)
+				found.others.push_back(place);
+			// The game's own hidden windows are its toolkits' business; those of its started processes are
+			// a page's, and the page must survive their loss.
+			else if (place.owner != game)
+				found.hidden.push_back(place);
+		}
+		return found;
 	}
 
 	/** Looks at the game: its ending, its window, its answers to pings; starts the next game when one ended. */
@@ -241,23 +320,14 @@ private:
 			}
 			return;
 		}
-		const std::vector<soak::GameWindows::Place> places = m_windows.viewable();
-		bool windowThere = false;
-		bool waitsOnAnotherProcess = false;
-		for (const auto& place : places)
-		{
-			windowThere = windowThere || place.window == m_run.window;
-			const long pid = m_windows.pidOf(place.window);
-			if (place.window != m_run.window && pid != m_run.process->pid())
-				waitsOnAnotherProcess = true;
-		}
-		if (!windowThere)
+		const Windows windows = gameWindows();
+		if (windows.game.window == 0)
 		{
 			// The first window the game shows is its own; a window the game lets go is looked for anew.
 			m_run.window = 0;
-			for (const auto& place : places)
+			for (const auto& place : windows.others)
 			{
-				if (m_windows.pidOf(place.window) == m_run.process->pid())
+				if (place.owner == m_run.process->pid())
 				{
 					m_run.window = place.window;
 					m_run.lastAnswer = now;
@@ -276,9 +346,7 @@ private:
 			if (serial == m_run.pingSerial)
 				m_run.lastAnswer = now;
 		}
-		// A modal dialog of a process of its own holds the game's loop while it shows: no answer is due.
-		if (waitsOnAnotherProcess)
-			m_run.lastAnswer = now;
+		// Only the game window is pinged: a dialog or a page of another process never holds the game's loop.
 		if (now - m_run.lastPing >= std::chrono::seconds(PING_SECONDS))
 		{
 			m_run.pingSerial += 1;
@@ -299,6 +367,7 @@ private:
 
 	void closeGameWindow()
 	{
+		m_run.saveBefore = soak::SaveState::of(saveFile());
 		m_windows.destroy(m_run.window);
 		m_run.closedByUs = true;
 		m_run.closedAt = Clock::now();
@@ -313,6 +382,23 @@ private:
 	{
 		x = place.x + below(std::max(1, place.width));
 		y = place.y + below(std::max(1, place.height));
+	}
+
+	/** Presses in the place, moves a few steps inside it, and lets go. */
+	void drag(const soak::GameWindows::Place& place)
+	{
+		int x = 0, y = 0;
+		pointIn(place, x, y);
+		const int steps = between(DRAG_LEAST_STEPS, DRAG_MOST_STEPS);
+		m_windows.press(x, y);
+		for (int i = 0; i < steps; ++i)
+		{
+			pointIn(place, x, y);
+			m_windows.moveTo(x, y);
+			m_windows.flush();
+			pause(between(DRAG_LEAST_STEP_MS, DRAG_MOST_STEP_MS));
+		}
+		m_windows.release(x, y);
 	}
 
 	void act()
@@ -331,35 +417,42 @@ private:
 			closeGameWindow();
 			return;
 		}
-		const std::vector<soak::GameWindows::Place> places = m_windows.viewable();
-		soak::GameWindows::Place target = {m_run.window, 0, 0, 0, 0};
-		std::vector<soak::GameWindows::Place> others;
-		for (const auto& place : places)
-		{
-			if (place.window == m_run.window)
-				target = place;
-			else
-				others.push_back(place);
-		}
+		const Windows windows = gameWindows();
+		const soak::GameWindows::Place& target = windows.game;
 		if (target.width == 0)
 			return;
-		// Another window of the game (a dialog, a web view) draws input, and now and then a force-close.
-		if (!others.empty() && choice < 40)
+		// A hidden window of a process the game started (a page's toolkit keeps some) destroyed now and then.
+		if (!windows.hidden.empty() && choice >= HIDDEN_CLOSE_FROM)
 		{
-			const soak::GameWindows::Place other = others[static_cast<size_t>(below(static_cast<int>(others.size())))];
+			m_windows.destroy(windows.hidden[static_cast<size_t>(below(static_cast<int>(windows.hidden.size())))].window);
+			m_report.count("hidden windows destroyed");
+			pause(gap);
+			return;
+		}
+		// Another window of the game (a dialog, a page) draws input, and now and then a force-close.
+		if (!windows.others.empty() && choice < 40)
+		{
+			const soak::GameWindows::Place other =
+				windows.others[static_cast<size_t>(below(static_cast<int>(windows.others.size())))];
 			if (choice < 8)
 			{
-				// A window of a process the game started (a modal dialog) or of the game's own (a web view).
-				const bool ownProcess = m_windows.pidOf(other.window) == m_run.process->pid();
+				// A window of the game's own process (its toolkit's) or of a process it started (a dialog, a page).
+				const bool ownProcess = other.owner == m_run.process->pid();
 				m_windows.destroy(other.window);
 				m_report.count(ownProcess ? "game's other windows destroyed" : "its processes' windows destroyed");
 			}
-			else if (choice < 32)
+			else if (choice < 24)
 			{
 				int x = 0, y = 0;
 				pointIn(other, x, y);
 				m_windows.click(x, y, Button1);
 				m_report.count("clicks");
+			}
+			else if (choice < 32)
+			{
+				drag(other);
+				m_report.count(other.owner == m_run.process->pid() ? "drags over the game's other windows" :
+																	 "drags over its processes' windows");
 			}
 			else
 			{
@@ -379,16 +472,7 @@ private:
 		}
 		else if (choice < 55)
 		{
-			const int steps = between(3, 10);
-			m_windows.press(x, y);
-			for (int i = 0; i < steps; ++i)
-			{
-				pointIn(target, x, y);
-				m_windows.moveTo(x, y);
-				m_windows.flush();
-				pause(between(5, 40));
-			}
-			m_windows.release(x, y);
+			drag(target);
 			m_report.count("drags");
 		}
 		else if (choice < 63)
@@ -452,11 +536,6 @@ int main(int argc, char** argv)
 		return 2;
 	}
 	const std::string scratch = folder.data();
-	if (FILE* file = fopen((scratch + "/leaks.supp").c_str(), "w"))
-	{
-		fputs(LEAK_SUPPRESSIONS, file);
-		fclose(file);
-	}
 
 	int status = 2;
 	{

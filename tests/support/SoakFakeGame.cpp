@@ -1,0 +1,278 @@
+// A tiny stand-in for the game that the soak's tests run in its place, at fault in the ways FAKE_GAME names.
+//
+// FAKE_GAME holds comma-separated behaviours:
+//   save          its close writes settings.lua in ENGINE_DOCUMENTS (a new file renamed over the old)
+//   save-once     as save, but only where no save is there yet: every later game saves nothing
+//   life          ends by itself, exit 0, after LIFE_MS (else only when its window is destroyed)
+//   leak-in-idle  leaks a block of LEAK_BYTES from a GLib idle callback
+//   freeze        after FREEZE_AFTER_MS, opens a dialog that stays up in a forked child (a window that names
+//                 no process) and stops answering pings
+//   page          a forked child shows a page window (no process named) and a toolkit's two hidden windows,
+//                 and makes each anew when it is destroyed; it prints "page: drag" for a drag over the
+//                 page, "page: hidden window destroyed", and "page: pinged" should anyone ping it
+//   fork-memory   no window: touches SHARED_MB of memory, prints "touched", forks a child that keeps it
+//                 shared, prints "forked", and waits to be killed
+// The game window answers pings (_NET_WM_PING) and names its process (_NET_WM_PID), as the game's does.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <glib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+
+const int LIFE_MS = 1000;
+const int FREEZE_AFTER_MS = 1000;
+const int LEAK_BYTES = 4096;
+const int SHARED_MB = 64;
+const int PAGE_SIZE_BYTES = 4096;
+/** How often the loop looks for events when there are none. */
+const int TICK_MS = 10;
+const char SAVE_FILE[] = "settings.lua";
+
+bool has(const std::string& behaviours, const char* name)
+{
+	const std::string list = "," + behaviours + ",";
+	return list.find("," + std::string(name) + ",") != std::string::npos;
+}
+
+void sleepMs(int ms)
+{
+	std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void say(const char* line)
+{
+	printf("%s\n", line);
+	fflush(stdout);
+}
+
+/** Writes the save as the game does: a new file, renamed over the old one. */
+void save(bool onlyWhereNone)
+{
+	const char* documents = getenv("ENGINE_DOCUMENTS");
+	if (!documents)
+		return;
+	const std::string path = std::string(documents) + "/" + SAVE_FILE;
+	if (onlyWhereNone && access(path.c_str(), F_OK) == 0)
+		return;
+	const std::string temporary = path + ".new";
+	FILE* file = fopen(temporary.c_str(), "w");
+	if (!file)
+		return;
+	fprintf(file, "return { pid = %d }\n", static_cast<int>(getpid()));
+	fclose(file);
+	rename(temporary.c_str(), path.c_str());
+}
+
+/** Where the leaked block is held for a moment, so that the compiler keeps it. */
+void* volatile s_leaked = nullptr;
+
+/** Keeps a block unreachable from the end on: a leak made by the game's own code inside a GLib callback. */
+gboolean leakInIdle(gpointer)
+{
+	void* block = malloc(LEAK_BYTES);
+	memset(block, 1, LEAK_BYTES);
+	s_leaked = block;
+	s_leaked = nullptr;
+	return G_SOURCE_REMOVE;
+}
+
+Window makeWindow(Display* display, int x, int y, int width, int height, bool overrideRedirect, long events)
+{
+	XSetWindowAttributes attributes = {};
+	attributes.override_redirect = overrideRedirect ? True : False;
+	attributes.event_mask = events;
+	attributes.background_pixel = WhitePixel(display, DefaultScreen(display));
+	return XCreateWindow(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(width),
+		static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+		CWOverrideRedirect | CWEventMask | CWBackPixel, &attributes);
+}
+
+void takePartInPings(Display* display, Window window)
+{
+	Atom ping = XInternAtom(display, "_NET_WM_PING", False);
+	XSetWMProtocols(display, window, &ping, 1);
+}
+
+bool isPing(Display* display, const XEvent& event)
+{
+	return event.type == ClientMessage &&
+		event.xclient.message_type == XInternAtom(display, "WM_PROTOCOLS", False) &&
+		static_cast<Atom>(event.xclient.data.l[0]) == XInternAtom(display, "_NET_WM_PING", False);
+}
+
+/**
+ * A dialog of a process of the game's own, as the scores dialog is: its window names no process. It stays
+ * up: a window destroyed from outside is made anew.
+ */
+[[noreturn]] void runDialog()
+{
+	Display* display = XOpenDisplay(nullptr);
+	if (!display)
+		_exit(1);
+	for (;;)
+	{
+		const Window window = makeWindow(display, 300, 300, 200, 100, false, StructureNotifyMask);
+		XMapWindow(display, window);
+		XFlush(display);
+		XEvent event;
+		do
+			XNextEvent(display, &event);
+		while (event.type != DestroyNotify || event.xdestroywindow.window != window);
+	}
+}
+
+/** A page's process: the page shown, and a toolkit's hidden windows, one mapped off the screen, one unmapped. */
+[[noreturn]] void runPage()
+{
+	Display* display = XOpenDisplay(nullptr);
+	if (!display)
+		_exit(1);
+	const long pageEvents = StructureNotifyMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+	Window page = 0, offScreen = 0, unmapped = 0;
+	bool pressed = false;
+	for (;;)
+	{
+		if (!page)
+		{
+			page = makeWindow(display, 200, 200, 300, 200, false, pageEvents);
+			takePartInPings(display, page);
+			XMapWindow(display, page);
+		}
+		if (!offScreen)
+		{
+			offScreen = makeWindow(display, -99, -99, 1, 1, true, StructureNotifyMask);
+			XMapWindow(display, offScreen);
+		}
+		if (!unmapped)
+			unmapped = makeWindow(display, -100, -100, 10, 10, true, StructureNotifyMask);
+		XFlush(display);
+		XEvent event;
+		XNextEvent(display, &event);
+		if (event.type == DestroyNotify && event.xdestroywindow.window == page)
+		{
+			say("page: window destroyed");
+			page = 0;
+			pressed = false;
+		}
+		else if (event.type == DestroyNotify &&
+			(event.xdestroywindow.window == offScreen || event.xdestroywindow.window == unmapped))
+		{
+			say("page: hidden window destroyed");
+			(event.xdestroywindow.window == offScreen ? offScreen : unmapped) = 0;
+		}
+		else if (event.type == ButtonPress && event.xbutton.button == Button1)
+			pressed = true;
+		else if (event.type == ButtonRelease)
+			pressed = false;
+		else if (event.type == MotionNotify && pressed)
+		{
+			say("page: drag");
+			pressed = false;
+		}
+		else if (isPing(display, event))
+			say("page: pinged");
+	}
+}
+
+/** Memory the game touched and a forked child keeps shared with it, as a forked message box does. */
+int runForkMemory()
+{
+	const size_t bytes = static_cast<size_t>(SHARED_MB) * 1024 * 1024;
+	char* block = static_cast<char*>(malloc(bytes));
+	for (size_t i = 0; i < bytes; i += PAGE_SIZE_BYTES)
+		block[i] = 1;
+	say("touched");
+	sleepMs(500);
+	if (fork() == 0)
+	{
+		for (;;)
+			pause();
+	}
+	say("forked");
+	for (;;)
+		pause();
+}
+
+} // namespace
+
+int main()
+{
+	const char* given = getenv("FAKE_GAME");
+	const std::string behaviours = given ? given : "";
+	if (has(behaviours, "fork-memory"))
+		return runForkMemory();
+	// Children first, so that none inherits the game's X connection.
+	if (has(behaviours, "page") && fork() == 0)
+		runPage();
+	Display* display = XOpenDisplay(nullptr);
+	if (!display)
+	{
+		say("fake game: no display");
+		return 1;
+	}
+	const Window window = makeWindow(display, 0, 0, 640, 480, false, StructureNotifyMask);
+	takePartInPings(display, window);
+	const long pid = getpid();
+	XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+		reinterpret_cast<const unsigned char*>(&pid), 1);
+	XMapWindow(display, window);
+	XFlush(display);
+	if (has(behaviours, "leak-in-idle"))
+		g_idle_add(leakInIdle, nullptr);
+
+	const auto started = std::chrono::steady_clock::now();
+	const auto since = [&]() {
+		return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+	};
+	bool closed = false;
+	while (!closed)
+	{
+		while (g_main_context_iteration(nullptr, FALSE))
+		{
+		}
+		if (has(behaviours, "freeze") && since() >= FREEZE_AFTER_MS)
+		{
+			if (fork() == 0)
+			{
+				close(ConnectionNumber(display));
+				runDialog();
+			}
+			say("fake game: frozen with its dialog open");
+			for (;;)
+				pause();
+		}
+		if (has(behaviours, "life") && since() >= LIFE_MS)
+			break;
+		if (XPending(display) == 0)
+		{
+			sleepMs(TICK_MS);
+			continue;
+		}
+		XEvent event;
+		XNextEvent(display, &event);
+		if (event.type == DestroyNotify && event.xdestroywindow.window == window)
+			closed = true;
+		else if (isPing(display, event))
+		{
+			event.xclient.window = DefaultRootWindow(display);
+			XSendEvent(display, DefaultRootWindow(display), False, SubstructureNotifyMask | SubstructureRedirectMask,
+				&event);
+			XFlush(display);
+		}
+	}
+	if (has(behaviours, "save") || has(behaviours, "save-once"))
+		save(has(behaviours, "save-once"));
+	XCloseDisplay(display);
+	return 0;
+}

@@ -1,0 +1,132 @@
+// Short soaks of a fake game at fault on purpose: each fault is reported, and a sound fake passes.
+#include "soak/GameProcess.h"
+#include "support/ScratchDir.h"
+#include "support/Tools.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+/** A soak of a few seconds takes far less; a soak that stalls is stopped here and fails. */
+const int SOAK_DEADLINE_SECONDS = 50;
+const int POLL_MS = 50;
+/** The soak's judging of hangs, short so that a frozen fake is caught within seconds. */
+const int HANG_SECONDS = 2;
+/** More games than a soak of these few seconds starts. */
+const int MOST_GAMES = 10;
+
+struct SoakRun
+{
+	int status = -1;
+	std::string report;
+	/** The fake game's logs, which the soak keeps (--keep), one after another. */
+	std::string logs;
+};
+
+/** The number the report gives for a count ("games started 2"); -1 when it gives none. */
+int reported(const std::string& report, const std::string& what)
+{
+	std::smatch match;
+	if (!std::regex_search(report, match, std::regex("\n  " + what + " +([0-9]+)\n")))
+		return -1;
+	return std::stoi(match[1]);
+}
+
+/** Soaks the fake game with those behaviours for that long, the game window force-closed only at the end. */
+SoakRun soakFake(const testsupport::ScratchDir& scratch, const std::string& behaviours, int seconds, unsigned seed = 1)
+{
+	SoakRun run;
+	// The soak's own sanitizer settings for the game, not the caller's.
+	soak::GameProcess process({ENGINE_SOAK, "--seed", std::to_string(seed), "--seconds", std::to_string(seconds),
+								  "--hang-seconds", std::to_string(HANG_SECONDS), "--keep", ENGINE_SOAK_FAKE_GAME,
+								  scratch.path()},
+		{"FAKE_GAME=" + behaviours, "TMPDIR=" + scratch.path(), "ASAN_OPTIONS", "LSAN_OPTIONS"},
+		scratch.file("soak.txt"));
+	const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(SOAK_DEADLINE_SECONDS);
+	while (process.poll() == soak::GameProcess::RUNNING && std::chrono::steady_clock::now() < deadline)
+		std::this_thread::sleep_for(std::chrono::milliseconds(POLL_MS));
+	if (process.poll() == soak::GameProcess::EXITED)
+		run.status = process.status();
+	process.killAll();
+	run.report = testsupport::readFile(scratch.file("soak.txt"));
+	for (const std::string& soak : testsupport::listFolder(scratch.path()))
+	{
+		for (int game = 1; game <= MOST_GAMES; ++game)
+		{
+			const std::string log = scratch.file(soak + "/game-" + std::to_string(game) + ".log");
+			if (testsupport::readFile(log) != "<missing>")
+				run.logs += "== game " + std::to_string(game) + "\n" + testsupport::readFile(log);
+		}
+	}
+	return run;
+}
+
+class FakeGameSoakTest : public ::testing::Test
+{
+protected:
+	void SetUp() override { REQUIRE_TOOL("Xvfb"); }
+
+	testsupport::ScratchDir m_scratch{"soak-fake"};
+};
+
+TEST_F(FakeGameSoakTest, ASoundFakeThatSavesOnEachClosePasses)
+{
+	const SoakRun run = soakFake(m_scratch, "save,life", 8);
+	EXPECT_EQ(0, run.status) << run.report << run.logs;
+	EXPECT_NE(std::string::npos, run.report.find("\nsoak: PASS (0 faults)\n")) << run.report;
+	EXPECT_GE(reported(run.report, "games ended by themselves, exit 0"), 2) << run.report;
+}
+
+TEST_F(FakeGameSoakTest, AGameThatSavesNothingAfterAnEarlierGameSavedIsAFault)
+{
+	// Game 1 saves; the later ones find its save there and write none.
+	const SoakRun run = soakFake(m_scratch, "save-once,life", 8);
+	EXPECT_EQ(1, run.status) << run.report;
+	EXPECT_EQ(std::string::npos, run.report.find("game 1 exited 0 without saving")) << run.report;
+	EXPECT_NE(std::string::npos, run.report.find("game 2 exited 0 without saving")) << run.report;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+TEST_F(FakeGameSoakTest, ALeakOfTheGamesOwnCodeInsideAGLibCallbackIsAFault)
+{
+	const SoakRun run = soakFake(m_scratch, "save,leak-in-idle", 3);
+	EXPECT_EQ(1, run.status) << run.report << run.logs;
+	// Its stack runs through GLib's dispatch, and names the callback of ours that made it.
+	EXPECT_NE(std::string::npos, run.logs.find("libglib-2.0")) << run.logs;
+	EXPECT_TRUE(std::regex_search(run.report, std::regex("game 1 leaked: Direct leak of 4096 byte.*leakInIdle")))
+		<< run.report << run.logs;
+	// The leak check's exit status is not taken for a failed exit: the close saved and is judged by that.
+	EXPECT_EQ(std::string::npos, run.report.find("exited with")) << run.report;
+	EXPECT_EQ(1, reported(run.report, "games closed, exit 0")) << run.report;
+}
+#endif
+
+TEST_F(FakeGameSoakTest, AFreezeWhileADialogWithoutAProcessNameIsUpIsAHang)
+{
+	const SoakRun run = soakFake(m_scratch, "save,freeze", 6);
+	EXPECT_EQ(1, run.status) << run.report;
+	EXPECT_NE(std::string::npos, run.logs.find("frozen with its dialog open")) << run.logs;
+	EXPECT_NE(std::string::npos, run.report.find("game 1: answered no ping for " + std::to_string(HANG_SECONDS) + " s"))
+		<< run.report;
+}
+
+TEST_F(FakeGameSoakTest, HiddenWindowsOfAPagesProcessAreDestroyedAndOpenPagesDragged)
+{
+	const SoakRun run = soakFake(m_scratch, "save,page", 15);
+	EXPECT_EQ(0, run.status) << run.report << run.logs;
+	EXPECT_GE(reported(run.report, "hidden windows destroyed"), 1) << run.report;
+	EXPECT_GE(reported(run.report, "drags over its processes' windows"), 1) << run.report;
+	EXPECT_NE(std::string::npos, run.logs.find("page: hidden window destroyed")) << run.logs;
+	EXPECT_NE(std::string::npos, run.logs.find("page: drag")) << run.logs;
+	// Only the game's own window is pinged for hangs.
+	EXPECT_EQ(std::string::npos, run.logs.find("page: pinged")) << run.logs;
+}
+
+} // namespace

@@ -1,0 +1,49 @@
+// The soak's memory figure of a game: a forked child's shared pages count once, not once for each process.
+#include "soak/GameProcess.h"
+#include "support/ScratchDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace
+{
+
+/** What the fake game touches and then shares with a forked child (SHARED_MB in SoakFakeGame.cpp). */
+const long SHARED_KB = 64 * 1024;
+const int WAIT_SECONDS = 30;
+const int POLL_MS = 20;
+
+/** Waits until the process's log holds the line; false when it ends or the wait runs out first. */
+bool waitForLine(soak::GameProcess& process, const std::string& line)
+{
+	const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(WAIT_SECONDS);
+	while (std::chrono::steady_clock::now() < deadline && process.poll() == soak::GameProcess::RUNNING)
+	{
+		if (testsupport::readFile(process.log()).find(line + "\n") != std::string::npos)
+			return true;
+		std::this_thread::sleep_for(std::chrono::milliseconds(POLL_MS));
+	}
+	return false;
+}
+
+TEST(GameMemoryTest, AForkedChildDoesNotCountThePagesItSharesWithTheGameAgain)
+{
+	testsupport::ScratchDir scratch{"soak-memory"};
+	soak::GameProcess game({ENGINE_SOAK_FAKE_GAME}, {"FAKE_GAME=fork-memory"}, scratch.file("game.log"));
+	ASSERT_TRUE(waitForLine(game, "touched")) << testsupport::readFile(game.log());
+	const long alone = game.memoryKB();
+	ASSERT_TRUE(waitForLine(game, "forked")) << testsupport::readFile(game.log());
+	// The child is up once its parent said so; its memory is that of the game, shared.
+	const long withChild = game.memoryKB();
+	EXPECT_EQ(2u, game.processes().size());
+	EXPECT_GE(alone, SHARED_KB);
+	// Summed whole for each process, the game would seem to have grown by all it had.
+	EXPECT_LT(withChild, alone + SHARED_KB / 2) << "alone " << alone << " kB, with its child " << withChild << " kB";
+	game.killAll();
+	EXPECT_EQ(0, game.memoryKB());
+}
+
+} // namespace
