@@ -95,9 +95,14 @@ TEST_F(SaveLimitsTest, EveryTableWithinTheLimitsSavesAndLoadsBackEqual)
 		{"100,000 short strings", std::string(SHORT_ENTRIES) + " t.last = 'v'", 0},
 		{"100,000 values in records",
 			"t = {r = {}, a = 1, b = 2, c = 3} for i = 1, 24999 do t.r[i] = {x = i, y = 'y' .. i, z = true} end", 0},
-		// Functions are written as nil and load as nothing: they are not counted.
+		// Entries that are not data are left out of the text, which loads them as nothing: they are not
+		// counted, and each would otherwise cost the loader a constant of its own.
 		{"100,000 values beside functions",
 			std::string(SHORT_ENTRIES) + " t.k1 = nil t.f = _G.print t.list = {_G.print, true}", 0},
+		{"100,000 strings beside 70,000 functions",
+			std::string(SHORT_ENTRIES) + " t.last = 'v' for i = 1, 70000 do t['f' .. i] = _G.print end", 0},
+		{"262,144 functions, more than the loader has constants", "t = {} for i = 1, 262144 do t['f' .. i] = _G.print end",
+			0},
 		{"one string as long as the text", "t = {}", lua::MAX_DATA_TEXT_BYTES},
 		{"100,000 strings and the longest text", SHORT_ENTRIES, lua::MAX_DATA_TEXT_BYTES},
 	};
