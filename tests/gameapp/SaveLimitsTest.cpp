@@ -4,11 +4,15 @@
 #include "gameapp/LuaSandbox.h"
 
 #include "io/ByteArrayOutputStream.h"
+#include "io/IOException.h"
 #include "lua/LuaDataLimits.h"
 #include "lua/LuaException.h"
+#include "lua/LuaSourceText.h"
+#include "support/ChainedKeys.h"
 #include "support/Messages.h"
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -169,6 +173,82 @@ TEST_F(SaveLimitsTest, ATableOverALimitIsRefusedBeforeAnyFileIsTouched)
 		}
 	}
 	EXPECT_EQ("score = 5\n", savedPlain("settings.lua"));
+}
+
+/** Keys of one chain, as 2^CHAINED_KEY_STAGES strings or as many numbers. */
+const int CHAINED_KEY_STAGES = 15;
+
+/** The deadline of these loads, in seconds, as the setting takes it. */
+const char* const CHAINED_KEY_DEADLINE = "1";
+const long long CHAINED_KEY_DEADLINE_MILLIS = 1000;
+/** Time a load may take besides its run and its copy, each bounded by the deadline: reading, decrypting. */
+const long long LOAD_MARGIN_MILLIS = 1000;
+
+TEST_F(SaveLimitsTest, KeysChosenToShareAChainLoadWithinTheDeadlineOrAreStoppedAndKept)
+{
+	const std::vector<float> numbers = testsupport::chainedNumberKeys(1 << CHAINED_KEY_STAGES);
+	const auto numberText = [](float key) {
+		char text[lua::NUMBER_TEXT_SIZE];
+		lua::formatNumber(key, text);
+		return std::string(text);
+	};
+	// Entries under other keys, set to nil, that leave nothing to copy but give the loader's table room
+	// enough for the chosen keys to spread: only the copy, which builds its table up from nothing, meets
+	// their chain.
+	std::string spaced = "n = {";
+	for (size_t i = 0; i < numbers.size(); ++i)
+		spaced += "[" + std::to_string(i) + ".5] = nil,";
+	for (const float key : numbers)
+		spaced += "[" + numberText(key) + "] = true,";
+	spaced += "}\n";
+
+	std::vector<std::string> strings = testsupport::chainedStringKeys(CHAINED_KEY_STAGES);
+	std::string chained = "n = {";
+	for (const std::string& key : strings)
+		chained += "[\"" + key + "\"] = true,";
+	chained += "}\n";
+
+	const struct
+	{
+		const char* name;
+		const char* file;
+		std::string text;
+		std::string first; // the first key and the last, as Lua text
+		std::string last;
+	} cases[] = {
+		{"numbers in one chain of the copy", "settings.lua", spaced, numberText(numbers.front()),
+			numberText(numbers.back())},
+		{"strings of one hash", "highscores.lua", chained, "'" + strings.front() + "'", "'" + strings.back() + "'"},
+	};
+	host();
+	pf::PlatformInfo info = pf::PlatformInfo::get();
+	info.setSetting(SANDBOX_DEADLINE_SETTING, CHAINED_KEY_DEADLINE);
+	pf::PlatformInfo::set(info);
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		writeSave(c.file, c.text);
+		const std::string bytes = readDocument(c.file);
+		recorded.events().clear();
+		const auto start = std::chrono::steady_clock::now();
+		host()->setTable("loaded", host()->loadSavedLuaFile(c.file));
+		const long long takenMillis = std::chrono::duration_cast<std::chrono::milliseconds>(
+			std::chrono::steady_clock::now() - start).count();
+		EXPECT_LE(takenMillis, 2 * CHAINED_KEY_DEADLINE_MILLIS + LOAD_MARGIN_MILLIS);
+		if (recorded.events().empty())
+		{
+			run("whole = loaded.n[" + c.first + "] == true and loaded.n[" + c.last + "] == true");
+			EXPECT_TRUE(host()->getBoolean("whole"));
+			continue;
+		}
+		// Stopped: reported as a load past its deadline, and the file stays whole, unsaved over.
+		ASSERT_EQ(1u, recorded.events().size());
+		EXPECT_NE(std::string::npos, recorded.events()[0].reason.find("deadline")) << recorded.events()[0].reason;
+		run("other = {level = 1}");
+		EXPECT_THROW(host()->saveLuaFile(c.file, "other", true), io::IOException);
+		EXPECT_TRUE(bytes == readDocument(c.file));
+		EXPECT_EQ("<missing>", readDocument(std::string(c.file) + ".corrupted"));
+	}
 }
 
 } // namespace
