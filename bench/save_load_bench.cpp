@@ -7,11 +7,14 @@
 
 #include "io/ByteArrayOutputStream.h"
 
+#include "../tests/support/ChainedKeys.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -63,6 +66,40 @@ void addCollidingNumberKeys(lua_State* lua)
 	lua_pop(lua, 1);
 }
 
+/** Keys of the chosen-key shapes, and of the plain shapes of the same size beside them. */
+const int CHAINED_KEYS = 16000;
+
+/** t.n: CHAINED_KEYS numbers whose mixed bits share one chain of the table they fill. */
+void addChainedNumberKeys(lua_State* lua)
+{
+	lua_getglobal(lua, "t");
+	lua_newtable(lua);
+	for (const float key : testsupport::chainedNumberKeys(CHAINED_KEYS))
+	{
+		lua_pushnumber(lua, key);
+		lua_pushboolean(lua, 1);
+		lua_rawset(lua, -3);
+	}
+	lua_setfield(lua, -2, "n");
+	lua_pop(lua, 1);
+}
+
+/** t.n: CHAINED_KEYS strings of one hash (of 56 bytes: every byte hashed, as under 32 bytes). */
+void addChainedStringKeys(lua_State* lua)
+{
+	lua_getglobal(lua, "t");
+	lua_newtable(lua);
+	const std::vector<std::string> keys = testsupport::chainedStringKeys(14);
+	for (int i = 0; i < CHAINED_KEYS; ++i)
+	{
+		lua_pushlstring(lua, keys[i].data(), keys[i].size());
+		lua_pushboolean(lua, 1);
+		lua_rawset(lua, -3);
+	}
+	lua_setfield(lua, -2, "n");
+	lua_pop(lua, 1);
+}
+
 const Shape SHAPES[] = {
 	{"short_strings_100k", "t = {} for i = 1, 99999 do t['k' .. i] = 'v' .. i end t.last = 'v'", false},
 	{"strings25_100k", "t = {l = {}} for i = 1, 99999 do t.l[i] = ('%025d'):format(i) end", false},
@@ -83,6 +120,11 @@ const Shape SHAPES[] = {
 	{"one_string_4mib", "t = {}", true},
 	{"short_strings_and_longest_text", "t = {} for i = 1, 99998 do t['k' .. i] = 'v' .. i end", true},
 	{"colliding_number_keys", "t = {}", false, addCollidingNumberKeys},
+	// Keys chosen against the hashes themselves, and plain keys as many.
+	{"chained_number_keys_16k", "t = {}", false, addChainedNumberKeys},
+	{"plain_number_keys_16k", "t = {n = {}} for i = 1, 16000 do t.n[i + 0.5] = true end", false},
+	{"chained_string_keys_16k", "t = {}", false, addChainedStringKeys},
+	{"plain_string_keys_16k", "t = {n = {}} for i = 1, 16000 do t.n[('%056d'):format(i)] = true end", false},
 };
 
 std::string writtenText(lua::LuaState& state)
