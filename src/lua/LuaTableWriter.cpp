@@ -153,11 +153,13 @@ void checkTopLevelKeys(lua_State* lua, int table)
 	while (lua_next(lua, table) != 0)
 	{
 		const int type = lua_type(lua, -2);
+		// An entry left out of the text needs no source form for its key.
 		if (!isDataValueType(lua_type(lua, -1)))
 		{
-			// Left out of the text: its key needs no source form.
+			lua_pop(lua, 1);
+			continue;
 		}
-		else if (type == LUA_TSTRING)
+		if (type == LUA_TSTRING)
 		{
 			size_t length = 0;
 			const char* key = lua_tolstring(lua, -2, &length);
@@ -181,7 +183,6 @@ bool isNextInRun(lua_State* lua, int index, int nextIndex)
 {
 	return lua_type(lua, index) == LUA_TNUMBER && lua_tonumber(lua, index) == static_cast<float>(nextIndex);
 }
-
 
 /** The bytes of the string at index, 0 for any other type (which is never converted in place). */
 size_t stringBytes(lua_State* lua, int index)
