@@ -28,6 +28,8 @@ struct Shape
 	bool fillText;
 	/** When given, adds to t what Lua text cannot easily make. */
 	void (*addToTable)(lua_State* lua);
+	/** When given, the text a load reads, which no writer makes (as hostile data would be); no table. */
+	std::string (*text)();
 };
 
 /** Nodes of the hash part of a table of 65,537 to 131,072 keys, less one: what Lua 5.1 takes a number's bits modulo. */
@@ -125,6 +127,9 @@ const Shape SHAPES[] = {
 	{"plain_number_keys_16k", "t = {n = {}} for i = 1, 16000 do t.n[i + 0.5] = true end", false},
 	{"chained_string_keys_16k", "t = {}", false, addChainedStringKeys},
 	{"plain_string_keys_16k", "t = {n = {}} for i = 1, 16000 do t.n[('%056d'):format(i)] = true end", false},
+	// Only the copy meets the chain of these: 32,768 keys.
+	{"spaced_chained_number_keys_32k", "", false, nullptr,
+		[] { return testsupport::spacedChainedNumbersSave(testsupport::chainedNumberKeys(32768)); }},
 };
 
 std::string writtenText(lua::LuaState& state)
@@ -153,6 +158,15 @@ void buildShape(lua::LuaState& state, const Shape& shape)
 	}
 }
 
+/** The text a load of the shape reads: its own, or the writer's of the table built in state. */
+std::string loadText(lua::LuaState& state, const Shape& shape)
+{
+	if (shape.text)
+		return shape.text();
+	buildShape(state, shape);
+	return writtenText(state);
+}
+
 /** The writer's whole text of the shape: its count and layout first, then every byte. */
 void BM_Write(benchmark::State& st, const Shape* shape)
 {
@@ -176,8 +190,7 @@ void BM_LoadRun(benchmark::State& st, const Shape* shape)
 	std::string text;
 	{
 		lua::LuaState state;
-		buildShape(state, *shape);
-		text = writtenText(state);
+		text = loadText(state, *shape);
 	}
 	for (auto _ : st)
 	{
@@ -191,8 +204,7 @@ void BM_LoadRun(benchmark::State& st, const Shape* shape)
 void BM_LoadCopy(benchmark::State& st, const Shape* shape)
 {
 	lua::LuaState state;
-	buildShape(state, *shape);
-	const std::string text = writtenText(state);
+	const std::string text = loadText(state, *shape);
 	lua::BareInterpreter bare("save.lua", LOAD_LIMITS);
 	bare.run(text.data(), static_cast<int>(text.size()));
 	for (auto _ : st)
@@ -205,9 +217,12 @@ void BM_LoadCopy(benchmark::State& st, const Shape* shape)
 const int REGISTERED = [] {
 	for (const Shape& shape : SHAPES)
 	{
-		benchmark::RegisterBenchmark((std::string("BM_Write/") + shape.name).c_str(), BM_Write, &shape)
-			->Unit(benchmark::kMillisecond)
-			->Iterations(5);
+		if (!shape.text)
+		{
+			benchmark::RegisterBenchmark((std::string("BM_Write/") + shape.name).c_str(), BM_Write, &shape)
+				->Unit(benchmark::kMillisecond)
+				->Iterations(5);
+		}
 		benchmark::RegisterBenchmark((std::string("BM_LoadRun/") + shape.name).c_str(), BM_LoadRun, &shape)
 			->Unit(benchmark::kMillisecond)
 			->Iterations(5);

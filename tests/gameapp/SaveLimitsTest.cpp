@@ -7,7 +7,6 @@
 #include "io/IOException.h"
 #include "lua/LuaDataLimits.h"
 #include "lua/LuaException.h"
-#include "lua/LuaSourceText.h"
 #include "support/ChainedKeys.h"
 #include "support/Messages.h"
 
@@ -187,27 +186,8 @@ const long long LOAD_MARGIN_MILLIS = 1000;
 TEST_F(SaveLimitsTest, KeysChosenToShareAChainLoadWithinTheDeadlineOrAreStoppedAndKept)
 {
 	const std::vector<float> numbers = testsupport::chainedNumberKeys(1 << CHAINED_KEY_STAGES);
-	const auto numberText = [](float key) {
-		char text[lua::NUMBER_TEXT_SIZE];
-		lua::formatNumber(key, text);
-		return std::string(text);
-	};
-	// Entries under other keys, set to nil, that leave nothing to copy but give the loader's table room
-	// enough for the chosen keys to spread: only the copy, which builds its table up from nothing, meets
-	// their chain.
-	std::string spaced = "n = {";
-	for (size_t i = 0; i < numbers.size(); ++i)
-		spaced += "[" + std::to_string(i) + ".5] = nil,";
-	for (const float key : numbers)
-		spaced += "[" + numberText(key) + "] = true,";
-	spaced += "}\n";
-
-	std::vector<std::string> strings = testsupport::chainedStringKeys(CHAINED_KEY_STAGES);
-	std::string chained = "n = {";
-	for (const std::string& key : strings)
-		chained += "[\"" + key + "\"] = true,";
-	chained += "}\n";
-
+	const std::vector<std::string> strings = testsupport::chainedStringKeys(CHAINED_KEY_STAGES);
+	using testsupport::numberKeyText;
 	const struct
 	{
 		const char* name;
@@ -216,9 +196,10 @@ TEST_F(SaveLimitsTest, KeysChosenToShareAChainLoadWithinTheDeadlineOrAreStoppedA
 		std::string first; // the first key and the last, as Lua text
 		std::string last;
 	} cases[] = {
-		{"numbers in one chain of the copy", "settings.lua", spaced, numberText(numbers.front()),
-			numberText(numbers.back())},
-		{"strings of one hash", "highscores.lua", chained, "'" + strings.front() + "'", "'" + strings.back() + "'"},
+		{"numbers in one chain of the copy only", "settings.lua", testsupport::spacedChainedNumbersSave(numbers),
+			numberKeyText(numbers.front()), numberKeyText(numbers.back())},
+		{"strings of one hash", "highscores.lua", testsupport::chainedStringsSave(strings),
+			"'" + strings.front() + "'", "'" + strings.back() + "'"},
 	};
 	host();
 	pf::PlatformInfo info = pf::PlatformInfo::get();
@@ -234,6 +215,7 @@ TEST_F(SaveLimitsTest, KeysChosenToShareAChainLoadWithinTheDeadlineOrAreStoppedA
 		host()->setTable("loaded", host()->loadSavedLuaFile(c.file));
 		const long long takenMillis = std::chrono::duration_cast<std::chrono::milliseconds>(
 			std::chrono::steady_clock::now() - start).count();
+		// The run and the copy each keep the deadline; an unbounded copy of the numbers takes seconds more.
 		EXPECT_LE(takenMillis, 2 * CHAINED_KEY_DEADLINE_MILLIS + LOAD_MARGIN_MILLIS);
 		if (recorded.events().empty())
 		{

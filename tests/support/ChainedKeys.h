@@ -1,6 +1,8 @@
 // Table keys chosen against the interpreter's hashes, so that they share one chain: as hostile data would.
 #pragma once
 
+#include "lua/LuaSourceText.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -126,6 +128,40 @@ inline std::vector<std::string> chainedStringKeys(int stages)
 		keys.push_back(key);
 	}
 	return keys;
+}
+
+/** key as Lua text: the shortest that reads back as the same float. */
+inline std::string numberKeyText(float key)
+{
+	char text[lua::NUMBER_TEXT_SIZE];
+	lua::formatNumber(key, text);
+	return text;
+}
+
+/**
+ * The text of a save that sets n to a table of the keys, each true, as
+ * hostile data would. Before them, as many other number keys set to nil:
+ * they leave nothing to copy, but give the loader's table room for the keys
+ * to spread, so that only the copy, which builds its table up from nothing,
+ * meets their chain.
+ */
+inline std::string spacedChainedNumbersSave(const std::vector<float>& keys)
+{
+	std::string text = "n = {";
+	for (size_t i = 0; i < keys.size(); ++i)
+		text += "[" + std::to_string(i) + ".5] = nil,";
+	for (const float key : keys)
+		text += "[" + numberKeyText(key) + "] = true,";
+	return text + "}\n";
+}
+
+/** The text of a save that sets n to a table of the keys (letters and digits), each true. */
+inline std::string chainedStringsSave(const std::vector<std::string>& keys)
+{
+	std::string text = "n = {";
+	for (const std::string& key : keys)
+		text += "[\"" + key + "\"] = true,";
+	return text + "}\n";
 }
 
 } // namespace testsupport
