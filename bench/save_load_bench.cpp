@@ -7,11 +7,14 @@
 
 #include "io/ByteArrayOutputStream.h"
 
+#include "../tests/support/ChainedKeys.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -25,6 +28,8 @@ struct Shape
 	bool fillText;
 	/** When given, adds to t what Lua text cannot easily make. */
 	void (*addToTable)(lua_State* lua);
+	/** When given, the text a load reads, which no writer makes (as hostile data would be); no table. */
+	std::string (*text)();
 };
 
 /** Nodes of the hash part of a table of 65,537 to 131,072 keys, less one: what Lua 5.1 takes a number's bits modulo. */
@@ -63,6 +68,40 @@ void addCollidingNumberKeys(lua_State* lua)
 	lua_pop(lua, 1);
 }
 
+/** Keys of the chosen-key shapes, and of the plain shapes of the same size beside them. */
+const int CHAINED_KEYS = 16000;
+
+/** t.n: CHAINED_KEYS numbers whose mixed bits share one chain of the table they fill. */
+void addChainedNumberKeys(lua_State* lua)
+{
+	lua_getglobal(lua, "t");
+	lua_newtable(lua);
+	for (const float key : testsupport::chainedNumberKeys(CHAINED_KEYS))
+	{
+		lua_pushnumber(lua, key);
+		lua_pushboolean(lua, 1);
+		lua_rawset(lua, -3);
+	}
+	lua_setfield(lua, -2, "n");
+	lua_pop(lua, 1);
+}
+
+/** t.n: CHAINED_KEYS strings of one hash (of 56 bytes: every byte hashed, as under 32 bytes). */
+void addChainedStringKeys(lua_State* lua)
+{
+	lua_getglobal(lua, "t");
+	lua_newtable(lua);
+	const std::vector<std::string> keys = testsupport::chainedStringKeys(14);
+	for (int i = 0; i < CHAINED_KEYS; ++i)
+	{
+		lua_pushlstring(lua, keys[i].data(), keys[i].size());
+		lua_pushboolean(lua, 1);
+		lua_rawset(lua, -3);
+	}
+	lua_setfield(lua, -2, "n");
+	lua_pop(lua, 1);
+}
+
 const Shape SHAPES[] = {
 	{"short_strings_100k", "t = {} for i = 1, 99999 do t['k' .. i] = 'v' .. i end t.last = 'v'", false},
 	{"strings25_100k", "t = {l = {}} for i = 1, 99999 do t.l[i] = ('%025d'):format(i) end", false},
@@ -83,6 +122,14 @@ const Shape SHAPES[] = {
 	{"one_string_4mib", "t = {}", true},
 	{"short_strings_and_longest_text", "t = {} for i = 1, 99998 do t['k' .. i] = 'v' .. i end", true},
 	{"colliding_number_keys", "t = {}", false, addCollidingNumberKeys},
+	// Keys chosen against the hashes themselves, and plain keys as many.
+	{"chained_number_keys_16k", "t = {}", false, addChainedNumberKeys},
+	{"plain_number_keys_16k", "t = {n = {}} for i = 1, 16000 do t.n[i + 0.5] = true end", false},
+	{"chained_string_keys_16k", "t = {}", false, addChainedStringKeys},
+	{"plain_string_keys_16k", "t = {n = {}} for i = 1, 16000 do t.n[('%056d'):format(i)] = true end", false},
+	// Only the copy meets the chain of these: 32,768 keys.
+	{"spaced_chained_number_keys_32k", "", false, nullptr,
+		[] { return testsupport::spacedChainedNumbersSave(testsupport::chainedNumberKeys(32768)); }},
 };
 
 std::string writtenText(lua::LuaState& state)
@@ -111,6 +158,15 @@ void buildShape(lua::LuaState& state, const Shape& shape)
 	}
 }
 
+/** The text a load of the shape reads: its own, or the writer's of the table built in state. */
+std::string loadText(lua::LuaState& state, const Shape& shape)
+{
+	if (shape.text)
+		return shape.text();
+	buildShape(state, shape);
+	return writtenText(state);
+}
+
 /** The writer's whole text of the shape: its count and layout first, then every byte. */
 void BM_Write(benchmark::State& st, const Shape* shape)
 {
@@ -134,8 +190,7 @@ void BM_LoadRun(benchmark::State& st, const Shape* shape)
 	std::string text;
 	{
 		lua::LuaState state;
-		buildShape(state, *shape);
-		text = writtenText(state);
+		text = loadText(state, *shape);
 	}
 	for (auto _ : st)
 	{
@@ -149,8 +204,7 @@ void BM_LoadRun(benchmark::State& st, const Shape* shape)
 void BM_LoadCopy(benchmark::State& st, const Shape* shape)
 {
 	lua::LuaState state;
-	buildShape(state, *shape);
-	const std::string text = writtenText(state);
+	const std::string text = loadText(state, *shape);
 	lua::BareInterpreter bare("save.lua", LOAD_LIMITS);
 	bare.run(text.data(), static_cast<int>(text.size()));
 	for (auto _ : st)
@@ -163,9 +217,12 @@ void BM_LoadCopy(benchmark::State& st, const Shape* shape)
 const int REGISTERED = [] {
 	for (const Shape& shape : SHAPES)
 	{
-		benchmark::RegisterBenchmark((std::string("BM_Write/") + shape.name).c_str(), BM_Write, &shape)
-			->Unit(benchmark::kMillisecond)
-			->Iterations(5);
+		if (!shape.text)
+		{
+			benchmark::RegisterBenchmark((std::string("BM_Write/") + shape.name).c_str(), BM_Write, &shape)
+				->Unit(benchmark::kMillisecond)
+				->Iterations(5);
+		}
 		benchmark::RegisterBenchmark((std::string("BM_LoadRun/") + shape.name).c_str(), BM_LoadRun, &shape)
 			->Unit(benchmark::kMillisecond)
 			->Iterations(5);

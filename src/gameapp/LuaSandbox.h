@@ -42,8 +42,9 @@ SandboxLimits sandboxLimits();
  * Runs text in an interpreter of its own (lua::BareInterpreter): only
  * source text, no library, within the limits of the settings. Then copies
  * the data it left (numbers, strings, booleans, tables) into env, also the
- * keys assigned before a run-time error. Any failure or limit raises
- * lua::LuaException naming the file and the limit, after that copy.
+ * keys assigned before a run-time error, within a deadline as long as the
+ * run's. Any failure or limit raises lua::LuaException naming the file and
+ * the limit, after that copy (lua::LuaDeadlineException for a deadline).
  */
 void runSandboxedText(lua::LuaState* state, const void* text, int size, const lang::String& fileName,
 	lua::LuaTable* env);

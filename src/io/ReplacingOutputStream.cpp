@@ -134,9 +134,10 @@ void ReplacingOutputStream::removeStaleTemporaries()
 void ReplacingOutputStream::openTemporary()
 {
 	// A file that is replaced keeps its permission bits (a player's 0600 stays 0600); a new one is made as
-	// any file is, 0666 less the umask. The temporary is never more open than the file it replaces.
+	// any file is, 0666 less the umask. The temporary is never more open than the file it replaces. A link
+	// is replaced by a regular file with the bits of the file it leads to (a link's own bits are all set).
 	struct stat old;
-	const bool replacing = fstatat(m_folder, m_name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
+	const bool replacing = fstatat(m_folder, m_name.c_str(), &old, 0) == 0 && S_ISREG(old.st_mode);
 	const mode_t mode = replacing ? old.st_mode & PERMISSION_BITS : NEW_FILE_MODE;
 	// Beside the target, so the final rename stays inside one file system and is atomic. A new file only:
 	// whatever sits at a temporary's name (a link, a FIFO) is passed over, never opened.

@@ -175,6 +175,11 @@ void BareInterpreter::transfer(lua_State* to, int depth, int& values)
 		if (++values > MAX_DATA_VALUES)
 			lang::throwError(LuaException(
 				lang::Format("Lua data of {0} holds more than {1,d} values", m_fileName, MAX_DATA_VALUES)));
+		if (values % WALK_CLOCK_INTERVAL == 0 && Clock::now() > m_budget.deadline)
+		{
+			lang::throwError(LuaDeadlineException(lang::Format("Lua data of {0} ran past its deadline of {1,d} ms",
+				m_fileName, m_budget.limits.deadlineMillis)));
+		}
 		const int valueType = lua_type(m_lua, -1);
 		if (isPlain(lua_type(m_lua, -2)) && (isPlain(valueType) || valueType == LUA_TTABLE))
 		{
@@ -236,6 +241,7 @@ int BareInterpreter::countTables(const char* name)
 
 void BareInterpreter::copyData(LuaState* state, LuaTable* target)
 {
+	m_budget.deadline = Clock::now() + std::chrono::milliseconds(m_budget.limits.deadlineMillis);
 	// Checked whole first: refused data leaves the target as it was.
 	checkData();
 	LuaStackGuard guard(m_lua);

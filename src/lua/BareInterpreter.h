@@ -38,14 +38,18 @@ struct BareLimits
  * entries under other keys are dropped; a table that contains itself,
  * nesting deeper than MAX_DATA_DEPTH or more than MAX_DATA_VALUES entries
  * refuse the whole data (LuaDataLimits.h: the table writer keeps within the
- * same limits). The interpreter closes with the object, so nothing the
- * text defined outlives it. Any thread may use an instance of its own.
+ * same limits). Keys chosen to share one hash chain make every walk of the
+ * data and every entry of the copy slow, so the walks keep a deadline too.
+ * The interpreter closes with the object, so nothing the text defined
+ * outlives it. Any thread may use an instance of its own.
  */
 class BareInterpreter
 {
 public:
 	/** Instructions between two looks at the budget and the clock. */
 	static const int HOOK_INTERVAL = 100;
+	/** Entries of the data walked between two looks at the clock: one may walk a chain of all the keys. */
+	static const int WALK_CLOCK_INTERVAL = 64;
 
 	/** fileName names the text in every message. Throws LuaException when no interpreter can be made. */
 	BareInterpreter(const lang::String& fileName, const BareLimits& limits);
@@ -62,13 +66,23 @@ public:
 	 */
 	void run(const void* text, int size);
 
-	/** Throws LuaException when the data cannot be copied (a cycle, too deep, too many values). */
+	/**
+	 * Throws LuaException when the data cannot be copied (a cycle, too deep,
+	 * too many values), or LuaDeadlineException when the walk runs past the
+	 * deadline of the last run: it belongs to that run.
+	 */
 	void checkData();
 
 	/** The entries of the global table name whose values are tables; 0 when name holds no table. */
 	int countTables(const char* name);
 
-	/** Checks the data, then sets each global that holds data as a field of target, in state's interpreter. */
+	/**
+	 * Checks the data, then sets each global that holds data as a field of
+	 * target, in state's interpreter; both within a deadline of the run's
+	 * length from the start of the copy, as a level's run may be copied long
+	 * after it was made. Past it, throws LuaDeadlineException with the
+	 * entries copied so far set.
+	 */
 	void copyData(LuaState* state, LuaTable* target);
 
 private:
@@ -109,8 +123,9 @@ private:
 
 	/**
 	 * Walks the table on top of the bare stack, depth tables deep, counting
-	 * into values. With a destination interpreter it builds the copy there
-	 * and leaves it on top; without one it only checks.
+	 * into values, until the budget's deadline. With a destination
+	 * interpreter it builds the copy there and leaves it on top; without one
+	 * it only checks.
 	 */
 	void transfer(lua_State* to, int depth, int& values);
 };

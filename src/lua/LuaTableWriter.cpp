@@ -58,7 +58,8 @@ const int PLAIN_VALUE_REGISTERS = 2;
 // constants an instruction can name), so every table within the depth limit has a text that compiles.
 static_assert(2 * (MAX_DATA_DEPTH + 1) + PLAIN_VALUE_REGISTERS <= TEXT_REGISTERS,
 	"keyed tables at the depth limit must compile");
-// Each entry makes at most two constants (its key and its value), besides the few of 1/0, -1/0, 0/0 and nil.
+// Each entry written makes at most two constants (its key and its value), besides the few of 1/0, -1/0 and
+// 0/0; only entries counted against MAX_DATA_VALUES are written.
 static_assert(2LL * MAX_DATA_VALUES + 16 <= MAXARG_Bx, "the constants of the largest text must compile");
 // The compiler recurses once per nested constructor, plus the chunk, the statement and a number's operators.
 static_assert(MAX_DATA_DEPTH + 8 <= LUAI_MAXCCALLS, "the deepest text must stay within the syntax levels");
@@ -130,6 +131,18 @@ bool isWritableKeyType(int type)
 }
 
 /**
+ * Values that are data; entries with any other value (a function, user
+ * data, a thread) are left out of the text, as the entry would read back as
+ * no entry anyway. Written as "key = nil" they would cost the loader a
+ * constant each, uncounted by the limits, and a text of them could be
+ * written and never load.
+ */
+bool isDataValueType(int type)
+{
+	return type == LUA_TBOOLEAN || type == LUA_TNUMBER || type == LUA_TSTRING || type == LUA_TTABLE;
+}
+
+/**
  * At the top level every entry is an assignment to a name, so a key that is
  * not a plain name has no source form there; such a table is refused before
  * anything is written.
@@ -140,6 +153,12 @@ void checkTopLevelKeys(lua_State* lua, int table)
 	while (lua_next(lua, table) != 0)
 	{
 		const int type = lua_type(lua, -2);
+		// An entry left out of the text needs no source form for its key.
+		if (!isDataValueType(lua_type(lua, -1)))
+		{
+			lua_pop(lua, 1);
+			continue;
+		}
 		if (type == LUA_TSTRING)
 		{
 			size_t length = 0;
@@ -163,12 +182,6 @@ void checkTopLevelKeys(lua_State* lua, int table)
 bool isNextInRun(lua_State* lua, int index, int nextIndex)
 {
 	return lua_type(lua, index) == LUA_TNUMBER && lua_tonumber(lua, index) == static_cast<float>(nextIndex);
-}
-
-/** Values that are written as themselves; any other is written as nil and reads back as no entry. */
-bool isDataValueType(int type)
-{
-	return type == LUA_TBOOLEAN || type == LUA_TNUMBER || type == LUA_TSTRING || type == LUA_TTABLE;
 }
 
 /** The bytes of the string at index, 0 for any other type (which is never converted in place). */
@@ -223,32 +236,29 @@ int countData(lua_State* lua, int depth, DataCount& count)
 	{
 		const int keyType = lua_type(lua, -2);
 		const int valueType = lua_type(lua, -1);
-		if (!isWritableKeyType(keyType) || (keyType == LUA_TSTRING && isGlobalsKey(lua, -2)))
+		if (!isWritableKeyType(keyType) || (keyType == LUA_TSTRING && isGlobalsKey(lua, -2)) ||
+			!isDataValueType(valueType))
 		{
 			lua_pop(lua, 1);
 			continue;
 		}
+		if (++count.values > MAX_DATA_VALUES)
+			lang::throwError(LuaException(lang::Format("Lua table holds more than {0,d} values", MAX_DATA_VALUES)));
+		count.stringBytes += stringBytes(lua, -2) + stringBytes(lua, -1);
+		if (count.stringBytes > static_cast<size_t>(MAX_DATA_TEXT_BYTES))
+			throwTextTooLong();
 		int valueRegisters = PLAIN_VALUE_REGISTERS;
-		if (isDataValueType(valueType))
+		if (valueType == LUA_TTABLE)
 		{
-			if (++count.values > MAX_DATA_VALUES)
-				lang::throwError(LuaException(lang::Format("Lua table holds more than {0,d} values", MAX_DATA_VALUES)));
-			count.stringBytes += stringBytes(lua, -2) + stringBytes(lua, -1);
-			if (count.stringBytes > static_cast<size_t>(MAX_DATA_TEXT_BYTES))
-				throwTextTooLong();
-			if (valueType == LUA_TTABLE)
+			if (depth + 1 > MAX_DATA_DEPTH)
+				lang::throwError(LuaException(lang::Format("Lua table nests tables deeper than {0,d}", MAX_DATA_DEPTH)));
+			const void* nested = lua_topointer(lua, -1);
+			for (int level = 0; level <= depth; ++level)
 			{
-				if (depth + 1 > MAX_DATA_DEPTH)
-					lang::throwError(
-						LuaException(lang::Format("Lua table nests tables deeper than {0,d}", MAX_DATA_DEPTH)));
-				const void* nested = lua_topointer(lua, -1);
-				for (int level = 0; level <= depth; ++level)
-				{
-					if (count.path[level] == nested)
-						lang::throwError(LuaException(lang::Format("Lua table to write contains itself")));
-				}
-				valueRegisters = countData(lua, depth + 1, count);
+				if (count.path[level] == nested)
+					lang::throwError(LuaException(lang::Format("Lua table to write contains itself")));
 			}
+			valueRegisters = countData(lua, depth + 1, count);
 		}
 		// The values of the run written so far and not yet stored stay in registers below each later entry.
 		const int pending = (nextIndex - 1) % LFIELDS_PER_FLUSH;
@@ -367,7 +377,9 @@ void LuaTable::writeEntries(io::OutputStream* out, int indent, bool nested, cons
 	{
 		const int keyType = lua_type(lua, -2);
 		const int value = lua_gettop(lua);
-		if (keyType == LUA_TSTRING && isGlobalsKey(lua, -2))
+		// Left out as the count leaves them out: a run that skips a value goes on with keys, as any
+		// run with a gap does.
+		if ((keyType == LUA_TSTRING && isGlobalsKey(lua, -2)) || !isDataValueType(lua_type(lua, value)))
 		{
 			lua_pop(lua, 1);
 			continue;

@@ -4,11 +4,14 @@
 #include "gameapp/LuaSandbox.h"
 
 #include "io/ByteArrayOutputStream.h"
+#include "io/IOException.h"
 #include "lua/LuaDataLimits.h"
 #include "lua/LuaException.h"
+#include "support/ChainedKeys.h"
 #include "support/Messages.h"
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -95,9 +98,14 @@ TEST_F(SaveLimitsTest, EveryTableWithinTheLimitsSavesAndLoadsBackEqual)
 		{"100,000 short strings", std::string(SHORT_ENTRIES) + " t.last = 'v'", 0},
 		{"100,000 values in records",
 			"t = {r = {}, a = 1, b = 2, c = 3} for i = 1, 24999 do t.r[i] = {x = i, y = 'y' .. i, z = true} end", 0},
-		// Functions are written as nil and load as nothing: they are not counted.
+		// Entries that are not data are left out of the text, which loads them as nothing: they are not
+		// counted, and each would otherwise cost the loader a constant of its own.
 		{"100,000 values beside functions",
 			std::string(SHORT_ENTRIES) + " t.k1 = nil t.f = _G.print t.list = {_G.print, true}", 0},
+		{"100,000 strings beside 70,000 functions",
+			std::string(SHORT_ENTRIES) + " t.last = 'v' for i = 1, 70000 do t['f' .. i] = _G.print end", 0},
+		{"262,144 functions, more than the loader has constants", "t = {} for i = 1, 262144 do t['f' .. i] = _G.print end",
+			0},
 		{"one string as long as the text", "t = {}", lua::MAX_DATA_TEXT_BYTES},
 		{"100,000 strings and the longest text", SHORT_ENTRIES, lua::MAX_DATA_TEXT_BYTES},
 	};
@@ -164,6 +172,65 @@ TEST_F(SaveLimitsTest, ATableOverALimitIsRefusedBeforeAnyFileIsTouched)
 		}
 	}
 	EXPECT_EQ("score = 5\n", savedPlain("settings.lua"));
+}
+
+/** Keys of one chain, as 2^CHAINED_KEY_STAGES strings or as many numbers. */
+const int CHAINED_KEY_STAGES = 15;
+
+/** The deadline of these loads, in seconds, as the setting takes it. */
+const char* const CHAINED_KEY_DEADLINE = "1";
+const long long CHAINED_KEY_DEADLINE_MILLIS = 1000;
+/** Time a load may take besides its run and its copy, each bounded by the deadline: reading, decrypting. */
+const long long LOAD_MARGIN_MILLIS = 1000;
+
+TEST_F(SaveLimitsTest, KeysChosenToShareAChainLoadWithinTheDeadlineOrAreStoppedAndKept)
+{
+	const std::vector<float> numbers = testsupport::chainedNumberKeys(1 << CHAINED_KEY_STAGES);
+	const std::vector<std::string> strings = testsupport::chainedStringKeys(CHAINED_KEY_STAGES);
+	using testsupport::numberKeyText;
+	const struct
+	{
+		const char* name;
+		const char* file;
+		std::string text;
+		std::string first; // the first key and the last, as Lua text
+		std::string last;
+	} cases[] = {
+		{"numbers in one chain of the copy only", "settings.lua", testsupport::spacedChainedNumbersSave(numbers),
+			numberKeyText(numbers.front()), numberKeyText(numbers.back())},
+		{"strings of one hash", "highscores.lua", testsupport::chainedStringsSave(strings),
+			"'" + strings.front() + "'", "'" + strings.back() + "'"},
+	};
+	host();
+	pf::PlatformInfo info = pf::PlatformInfo::get();
+	info.setSetting(SANDBOX_DEADLINE_SETTING, CHAINED_KEY_DEADLINE);
+	pf::PlatformInfo::set(info);
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		writeSave(c.file, c.text);
+		const std::string bytes = readDocument(c.file);
+		recorded.events().clear();
+		const auto start = std::chrono::steady_clock::now();
+		host()->setTable("loaded", host()->loadSavedLuaFile(c.file));
+		const long long takenMillis = std::chrono::duration_cast<std::chrono::milliseconds>(
+			std::chrono::steady_clock::now() - start).count();
+		// The run and the copy each keep the deadline; an unbounded copy of the numbers takes seconds more.
+		EXPECT_LE(takenMillis, 2 * CHAINED_KEY_DEADLINE_MILLIS + LOAD_MARGIN_MILLIS);
+		if (recorded.events().empty())
+		{
+			run("whole = loaded.n[" + c.first + "] == true and loaded.n[" + c.last + "] == true");
+			EXPECT_TRUE(host()->getBoolean("whole"));
+			continue;
+		}
+		// Stopped: reported as a load past its deadline, and the file stays whole, unsaved over.
+		ASSERT_EQ(1u, recorded.events().size());
+		EXPECT_NE(std::string::npos, recorded.events()[0].reason.find("deadline")) << recorded.events()[0].reason;
+		run("other = {level = 1}");
+		EXPECT_THROW(host()->saveLuaFile(c.file, "other", true), io::IOException);
+		EXPECT_TRUE(bytes == readDocument(c.file));
+		EXPECT_EQ("<missing>", readDocument(std::string(c.file) + ".corrupted"));
+	}
 }
 
 } // namespace

@@ -43,22 +43,28 @@ TEST(ReplacingOutputStreamTest, AReplacedFileKeepsItsPermissionBitsAndANewOneTak
 		mode_t old; // 0: there is no file yet
 		mode_t umask;
 		mode_t expected;
+		bool linked; // the name is a link to the old file, elsewhere
 	} cases[] = {
-		{"private", 0600, 022, 0600},
-		{"shared with the group under a tight umask", 0640, 077, 0640},
-		{"read-only", 0444, 022, 0444},
-		{"wider than the umask allows", 0666, 022, 0666},
-		{"new", 0, 022, 0644},
-		{"new under a tight umask", 0, 077, 0600},
+		{"private", 0600, 022, 0600, false},
+		{"shared with the group under a tight umask", 0640, 077, 0640, false},
+		{"read-only", 0444, 022, 0444, false},
+		{"wider than the umask allows", 0666, 022, 0666, false},
+		{"new", 0, 022, 0644, false},
+		{"new under a tight umask", 0, 077, 0600, false},
+		{"a link to a private file", 0600, 022, 0600, true},
+		{"a link to nothing", 0, 022, 0644, true},
 	};
 	for (const auto& c : cases)
 	{
 		SCOPED_TRACE(c.name);
 		const std::string path = dir.file(c.name);
+		const std::string target = dir.file(std::string(c.name) + " (target)");
+		if (c.linked)
+			ASSERT_EQ(0, symlink(target.c_str(), path.c_str()));
 		if (c.old != 0)
 		{
-			ASSERT_TRUE(testsupport::writeFile(path, "old"));
-			ASSERT_EQ(0, chmod(path.c_str(), c.old));
+			ASSERT_TRUE(testsupport::writeFile(c.linked ? target : path, "old"));
+			ASSERT_EQ(0, chmod((c.linked ? target : path).c_str(), c.old));
 		}
 		const mode_t before = umask(c.umask);
 		{
@@ -67,10 +73,14 @@ TEST(ReplacingOutputStreamTest, AReplacedFileKeepsItsPermissionBitsAndANewOneTak
 			out.close();
 		}
 		umask(before);
+		// A link itself is replaced by a regular file; the file it led to keeps its bytes.
 		struct stat info;
-		ASSERT_EQ(0, stat(path.c_str(), &info));
+		ASSERT_EQ(0, lstat(path.c_str(), &info));
+		EXPECT_TRUE(S_ISREG(info.st_mode));
 		EXPECT_EQ(c.expected, info.st_mode & 07777) << std::oct << (info.st_mode & 07777);
 		EXPECT_EQ("new", testsupport::readFile(path));
+		if (c.linked && c.old != 0)
+			EXPECT_EQ("old", testsupport::readFile(target));
 	}
 }
 

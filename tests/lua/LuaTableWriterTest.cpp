@@ -107,7 +107,10 @@ TEST_F(LuaTableWriterTest, SmallTablesByteForByte)
 		{"{done = false}", "done = false\n"},
 		{"{list = {10, 20, 30}}", "list = {\n    10,20,30\n}\n"},
 		{"{empty = {}}", "empty = {\n\n}\n"},
-		{"{fn = print}", "fn = nil\n"},
+		// Entries that are not data are left out, and so need no source form for their keys.
+		{"{fn = print, n = 1}", "n = 1\n"},
+		{"{['not a name'] = print, [1] = print}", ""},
+		{"{list = {1, print, 3}}", "list = {\n    1,\n    [3] = 3,\n\n}\n"},
 		{"{_G = _G, x = 0.1}", "x = 0.1\n"},
 		{"{inner = {_G = _G, v = 1}}", "inner = {\n    [\"v\"] = 1,\n\n}\n"},
 		{"{nested = {inner = {1}}}", "nested = {\n    [\"inner\"] = {\n        1\n    },\n\n}\n"},
