@@ -1,12 +1,12 @@
 // The scripts' web views on WebKitGTK: a real page calls into Lua and back, evaluations, load failures, what a page
-// keeps on disk, its windows destroyed by another program, no display, no module.
+// keeps on disk, its windows destroyed by another program, no display, no page program.
 #include "LuaTestSupport.h"
 #include "lang/Ptr.h"
 #include "lua/WebViewLuaInterface.h"
 #include "pf/MainThreadQueue.h"
 #include "pf/PlatformInfo.h"
 #include "pf/WebViewBackend.h"
-#include "pf/WebViewModuleLoader.h"
+#include "pf/WebViewHostClient.h"
 #include "support/ScratchDir.h"
 #include "support/Tools.h"
 
@@ -23,21 +23,6 @@
 #include "support/PrivateXServer.h"
 
 #include <X11/Xatom.h>
-
-// GTK, fontconfig and the JavaScript engine keep process-long caches that the leak checker cannot tell from leaks.
-extern "C" const char* __lsan_default_suppressions()
-{
-	return "leak:libfontconfig\nleak:libjavascriptcoregtk\nleak:libwebkit2gtk\nleak:libgtk-3\nleak:libgdk-3\n"
-		   "leak:libglib-2.0\nleak:libgobject-2.0\nleak:libgio-2.0\nleak:libdbus-1\nleak:libpango\n";
-}
-
-// The toolkit's libraries come with the web view module, through dlopen, so their thread-local storage is
-// dynamic; this sanitizer's tracking of such blocks misreads their bounds on this C library and crashes the
-// leak check at exit. The leak check then scans static thread-local storage only.
-extern "C" const char* __asan_default_options()
-{
-	return "intercept_tls_get_addr=0";
-}
 
 namespace
 {
@@ -263,12 +248,21 @@ bool viewable(Display* display, Window window)
 	return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
 }
 
-/** This process's top-level windows that show: the page's. */
+/** The process that started pid (from /proc), or 0. */
+pid_t parentOf(pid_t pid)
+{
+	const std::string stat = testsupport::readFile("/proc/" + std::to_string(pid) + "/stat");
+	// The command's name, in parentheses, may hold blanks: the fields after it are "state ppid".
+	const size_t nameEnd = stat.rfind(')');
+	return nameEnd == std::string::npos ? 0 : static_cast<pid_t>(atol(stat.c_str() + nameEnd + 3));
+}
+
+/** The top-level windows that show of this process's pages, each made by a page's process of its own. */
 std::vector<Window> shownTopLevels(Display* display)
 {
 	std::vector<Window> shown;
 	for (Window window : childrenOf(display, DefaultRootWindow(display)))
-		if (windowProcess(display, window) == getpid() && viewable(display, window))
+		if (parentOf(windowProcess(display, window)) == getpid() && viewable(display, window))
 			shown.push_back(window);
 	return shown;
 }
@@ -412,7 +406,7 @@ TEST_F(WebViewWithoutModuleTest, LoadsFailOnTheNextPassSayingWhatIsMissing)
 	const std::string said = testing::internal::GetCapturedStderr();
 	EXPECT_EQ("false,", global("table.concat(loads, ';')"));
 	EXPECT_EQ("", global("answer"));
-	EXPECT_NE(std::string::npos, said.find(noModules.file(pf::WEBKITGTK_MODULE))) << said;
+	EXPECT_NE(std::string::npos, said.find(noModules.file(pf::WEBVIEW_HOST_PROGRAM))) << said;
 	EXPECT_NE(std::string::npos, said.find("No such file")) << said;
 }
 
