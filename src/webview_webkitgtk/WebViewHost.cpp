@@ -14,9 +14,16 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <map>
+#include <set>
 #include <memory>
 #include <unistd.h>
+
+// Last: the connection's own range of window ids, from a header whose min and max macros would break the rest.
+#include <X11/Xlibint.h>
+#undef min
+#undef max
 
 namespace
 {
@@ -35,6 +42,13 @@ const int EXIT_PAGE_ENDED = 1;
 const int EXIT_USAGE = 2;
 
 typedef std::chrono::steady_clock Clock;
+
+/**
+ * The windows this process destroyed itself (the toolkit destroys some it
+ * never shows): their end is no loss. Kept for the process's life, since
+ * the server reports an end once for the window and once for its parent.
+ */
+std::set<Window> s_destroyedHere;
 
 pf::webviewhost::Channel s_channel(pf::ChildProgram::CHANNEL_FD);
 
@@ -151,6 +165,7 @@ public:
 		// GTK destroys a top-level window whose X window another program destroyed.
 		g_signal_connect(m_window, "destroy", G_CALLBACK(onWindowDestroyed), this);
 		gdk_window_add_filter(nullptr, onXEvent, this);
+		watchTopLevels();
 	}
 
 	/** Why the page ended by accident, or null while it lives. */
@@ -293,31 +308,45 @@ private:
 		return G_SOURCE_REMOVE;
 	}
 
-	/** Whether the X window is the page's window or one inside it, not already being destroyed by GDK itself. */
-	bool isOwnWindow(Window xid) const
+	/**
+	 * Whether the X window is one of this process's that it did not destroy
+	 * itself: the page's window and those inside it, and the toolkit's hidden
+	 * ones (its client leader and its windows for selections and drags),
+	 * which it keeps process-wide state about that it cannot repair once
+	 * another program destroyed them (a later drag crashes it).
+	 */
+	static bool isOwnWindow(Window xid)
 	{
-		GdkWindow* top = gtk_widget_get_window(m_window);
-		if (!top)
-			return false;
-		GdkWindow* window = gdk_x11_window_lookup_for_display(gdk_window_get_display(top), xid);
-		return window && !gdk_window_is_destroyed(window) && gdk_window_get_toplevel(window) == top;
+		Display* x = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+		// Every window this connection made has an id from its own range.
+		return (xid & ~x->resource_mask) == x->resource_base && s_destroyedHere.count(xid) == 0;
 	}
 
-	/** Sees every X event before GDK does: a window of the page destroyed by another program ends the page. */
+	/** Sees every X event before GDK does: a window of this process destroyed by another program ends the page. */
 	static GdkFilterReturn onXEvent(GdkXEvent* native, GdkEvent*, gpointer data)
 	{
 		auto self = static_cast<Page*>(data);
 		const XEvent* event = static_cast<const XEvent*>(native);
-		if (!self->m_lost && event->type == DestroyNotify && self->isOwnWindow(event->xdestroywindow.window))
-			self->m_lost = "another program destroyed its window";
+		if (!self->m_lost && event->type == DestroyNotify && isOwnWindow(event->xdestroywindow.window))
+			self->m_lost = "another program destroyed one of its windows";
 		return GDK_FILTER_CONTINUE;
+	}
+
+	/** Hears of every top-level window destroyed, the toolkit's hidden ones too, whose events it does not ask for. */
+	static void watchTopLevels()
+	{
+		Display* x = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+		const Window root = DefaultRootWindow(x);
+		XWindowAttributes attributes;
+		if (XGetWindowAttributes(x, root, &attributes))
+			XSelectInput(x, root, attributes.your_event_mask | SubstructureNotifyMask);
 	}
 
 	static void onWindowDestroyed(GtkWidget*, gpointer data)
 	{
 		auto self = static_cast<Page*>(data);
 		if (!self->m_lost)
-			self->m_lost = "another program destroyed its window";
+			self->m_lost = "another program destroyed one of its windows";
 	}
 
 	static void onPageProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data)
@@ -415,6 +444,15 @@ gboolean onChannel(gint, GIOCondition, gpointer data)
 	return G_SOURCE_CONTINUE;
 }
 } // namespace
+
+/** Every window the toolkit destroys passes here on its way to Xlib's own XDestroyWindow. */
+extern "C" int XDestroyWindow(Display* display, Window window)
+{
+	typedef int (*Destroy)(Display*, Window);
+	static const Destroy s_xlibs = reinterpret_cast<Destroy>(dlsym(RTLD_NEXT, "XDestroyWindow"));
+	s_destroyedHere.insert(window);
+	return s_xlibs(display, window);
+}
 
 int main(int argc, char** argv)
 {

@@ -282,7 +282,8 @@ void PrintTo(const Destruction& destruction, std::ostream* out)
 
 const Destruction DESTRUCTIONS[] = {
 	{"the page's window", shownTopLevels, true},
-	// The toolkit's and the page process's hidden windows, and the page window's own input window.
+	// The toolkit's and the page process's hidden windows, and the page window's own input window. The
+	// toolkit cannot carry on without its hidden windows (a later drag crashes it), so the page ends.
 	{"every window that does not show",
 		[](Display* display) {
 			std::vector<Window> hidden;
@@ -294,7 +295,7 @@ const Destruction DESTRUCTIONS[] = {
 					hidden.push_back(inside);
 			return hidden;
 		},
-		false},
+		true},
 	{"every window on the screen",
 		[](Display* display) {
 			// Only once the page shows: until then its window is one of the hidden ones.
