@@ -26,6 +26,9 @@ using webviewhost::Request;
 
 typedef std::chrono::steady_clock Clock;
 
+/** How long the page's process may take to end once its socket closed, to learn how it ended. */
+const int END_WAIT_MS = 500;
+
 /** The page's process and the socket to it; shared with the answers of link decisions, which may come late. */
 struct HostConnection
 {
@@ -227,7 +230,7 @@ private:
 		if (!m_closedWhy.empty())
 			endPage(m_closedWhy);
 		else if (!open || channel.failed())
-			endPage(m_connection->child->hasEnded() ? "its process ended" : "its connection broke");
+			endPage(processEnd());
 	}
 
 	bool dispatch(MessageReader& message)
@@ -276,6 +279,17 @@ private:
 			return message.ok();
 		}
 		return false;
+	}
+
+	/** Why the page's socket closed: its process ended (a crash in the toolkit), or the socket broke. */
+	std::string processEnd()
+	{
+		ChildProgram& child = *m_connection->child;
+		// The socket closes as the process ends: its end is a moment away.
+		if (!child.waitForEnd(END_WAIT_MS))
+			return "its connection broke";
+		const std::string how = child.howItEnded();
+		return how.empty() ? "its process ended" : "its process " + how;
 	}
 
 	/** The page is gone by accident: its process goes, the game says why once, and the scripts hear it. */

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
@@ -365,6 +366,72 @@ TEST_P(WebViewWindowsDestroyedTest, EndThePageOrNotButTheGamePlaysOnAndTheScript
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, WebViewWindowsDestroyedTest, ::testing::ValuesIn(DESTRUCTIONS));
+
+/** The processes of this process's pages: its children that run the page's program. */
+std::vector<pid_t> pageProcesses()
+{
+	std::vector<pid_t> found;
+	for (const std::string& name : testsupport::listFolder("/proc"))
+	{
+		const pid_t pid = static_cast<pid_t>(atol(name.c_str()));
+		if (pid > 0 && parentOf(pid) == getpid() &&
+			testsupport::readFile("/proc/" + name + "/comm") == std::string(pf::WEBVIEW_HOST_PROGRAM) + "\n")
+			found.push_back(pid);
+	}
+	return found;
+}
+
+/** What befalls a page's process, and what the game then says. */
+struct ProcessFault
+{
+	const char* name;
+	int signal;
+	const char* said;
+};
+
+void PrintTo(const ProcessFault& fault, std::ostream* out)
+{
+	*out << fault.name;
+}
+
+const ProcessFault PROCESS_FAULTS[] = {
+	{"a crash in the toolkit", SIGSEGV, "A web page closed: its process "},
+	// Stopped, it answers nothing: the script's wait gives up at its limit and the page ends.
+	{"no answer", SIGSTOP, "A web page closed: it gave no answer within 5 seconds"},
+};
+
+class WebViewProcessFaultTest : public WebViewWebKitGtkTest, public ::testing::WithParamInterface<ProcessFault>
+{
+};
+
+TEST_P(WebViewProcessFaultTest, EndsThePageSayingWhyAndANewPageOpens)
+{
+	run(*state, "v = WebView.new(0, 0, 240, 320) v:setOnPageLoadedCallback(recordLoad) "
+				"v:loadLocalPage('pages/bridge.html') v:show()");
+	ASSERT_TRUE(pumpUntil("#loads >= 1"));
+	const std::vector<pid_t> pages = pageProcesses();
+	ASSERT_EQ(1u, pages.size());
+	testing::internal::CaptureStderr();
+	ASSERT_EQ(0, kill(pages[0], GetParam().signal));
+	// The answer of a script is the first to miss a page that does not answer.
+	const std::string answer = global("v:executeJavaScript('6*7')");
+	const bool ended = pumpUntil("#loads >= 2");
+	const std::string said = testing::internal::GetCapturedStderr();
+	EXPECT_TRUE(ended);
+	if (GetParam().signal == SIGSTOP)
+		EXPECT_EQ("", answer);
+	EXPECT_EQ("true,Bridge;false,", global("table.concat(loads, ';')"));
+	EXPECT_NE(std::string::npos, said.find(GetParam().said)) << said;
+	EXPECT_TRUE(pageProcesses().empty()) << "the page's process outlived its page";
+
+	run(*state, "w = WebView.new(0, 0, 240, 320) w:setOnPageLoadedCallback(recordLoad) "
+				"w:loadLocalPage('pages/bridge.html')");
+	EXPECT_TRUE(pumpUntil("#loads >= 3"));
+	EXPECT_EQ("42", global("w:executeJavaScript('6*7')"));
+	run(*state, "w:delete() w = nil");
+}
+
+INSTANTIATE_TEST_SUITE_P(Processes, WebViewProcessFaultTest, ::testing::ValuesIn(PROCESS_FAULTS));
 
 class WebViewWithoutDisplayTest : public WebKitGtkFixture
 {
