@@ -26,6 +26,8 @@ using webviewhost::Request;
 
 typedef std::chrono::steady_clock Clock;
 
+/** How long the page's process may be silent before the game asks whether it still serves the page. */
+const int QUIET_MS = 2000;
 /** How long the page's process may take to end once its socket closed, to learn how it ended. */
 const int END_WAIT_MS = 500;
 
@@ -145,7 +147,7 @@ public:
 			const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
 			if (left <= 0)
 			{
-				endPage("it gave no answer within " + std::to_string(EVALUATE_LIMIT_MS / 1000) + " seconds");
+				endPage(noAnswer());
 				break;
 			}
 			webviewhost::Channel& channel = m_connection->channel;
@@ -199,6 +201,10 @@ private:
 	bool m_hasValue = false;
 	std::string m_value;
 	int m_placedX = -1, m_placedY = -1, m_placedWidth = -1, m_placedHeight = -1;
+	/** When the page's process last said anything, and when the game asked it for a sign of life (or never). */
+	Clock::time_point m_lastHeard = Clock::now();
+	bool m_asked = false;
+	Clock::time_point m_askedAt;
 
 	/** One pass of the shell's loop; false once the page ended. */
 	bool tick()
@@ -206,10 +212,36 @@ private:
 		if (m_connection->ended)
 			return false;
 		exchange();
+		if (!m_connection->ended)
+			checkLife();
 		if (m_connection->ended)
 			return false;
 		place();
 		return true;
+	}
+
+	/**
+	 * A process wedged inside the toolkit answers nothing: after a quiet
+	 * spell it is asked for a sign of life, and one silent past the
+	 * evaluation's limit has ended the page.
+	 */
+	void checkLife()
+	{
+		const Clock::time_point now = Clock::now();
+		if (m_asked && now - m_askedAt > std::chrono::milliseconds(EVALUATE_LIMIT_MS))
+			endPage(noAnswer());
+		else if (!m_asked && now - m_lastHeard > std::chrono::milliseconds(QUIET_MS))
+		{
+			m_asked = true;
+			m_askedAt = now;
+			MessageWriter message(static_cast<uint8_t>(Request::PING));
+			m_connection->send(message);
+		}
+	}
+
+	static std::string noAnswer()
+	{
+		return "it gave no answer within " + std::to_string(EVALUATE_LIMIT_MS / 1000) + " seconds";
 	}
 
 	/** Sends what waits, takes in what came and hands it on; ends the page at the socket's end. */
@@ -235,6 +267,8 @@ private:
 
 	bool dispatch(MessageReader& message)
 	{
+		m_lastHeard = Clock::now();
+		m_asked = false;
 		switch (static_cast<Event>(message.type()))
 		{
 		case Event::SHOULD_START_LOAD:
@@ -272,6 +306,8 @@ private:
 			}
 			return message.ok();
 		}
+		case Event::ANSWER:
+			return true;
 		case Event::CLOSED:
 			m_closedWhy = message.readText();
 			if (m_closedWhy.empty())
@@ -327,10 +363,6 @@ void useWebKitGtkWebViews(GameWindowPlacement placement)
 {
 	setWebViewBackendFactory(
 		[placement](const WebViewRect& frame, WebViewBackendListener* listener) -> std::unique_ptr<WebViewBackend> {
-			// Without a display the page could show nothing: the view's loads fail, as the toolkit's would.
-			const char* display = getenv("DISPLAY");
-			if (!display || !*display)
-				return nullptr;
 			lang::String error;
 			std::unique_ptr<ChildProgram> child = ChildProgram::start(
 				WEBVIEW_HOST_PROGRAM, {std::to_string(getpid())}, ChildProgram::Output::DISCARD, &error);
@@ -339,6 +371,11 @@ void useWebKitGtkWebViews(GameWindowPlacement placement)
 				fprintf(stderr, "%s: web views load no pages\n", error.c_str());
 				return nullptr;
 			}
+			// Without a display the page could show nothing: the view's loads fail at once, as without the
+			// program, rather than when the program has found that out (released, the child is ended).
+			const char* display = getenv("DISPLAY");
+			if (!display || !*display)
+				return nullptr;
 			return std::unique_ptr<WebViewBackend>(new HostedWebView(std::move(child), frame, listener, placement));
 		});
 }

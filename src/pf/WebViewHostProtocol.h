@@ -30,6 +30,7 @@ enum class Request : uint8_t
 	BRING_TO_FRONT, //
 	PLACE,          // x, y, width, height: the window's rectangle on the screen in pixels
 	DECIDE,         // id of a SHOULD_START_LOAD, 1 to load or 0 not to
+	PING,           // asks for an ANSWER: the process still serves the page
 };
 
 /** What the page's process tells the game. */
@@ -40,6 +41,7 @@ enum class Event : uint8_t
 	DID_FAIL_LOAD,         // cancelled (0 or 1)
 	EVALUATED,             // id, has a value (0 or 1), value
 	CLOSED,                // why: the page ended by accident; the process ends after it
+	ANSWER,                // to a PING
 };
 
 /** Builds one message; take() gives its bytes, framed. */

@@ -237,6 +237,12 @@ public:
 			}
 			break;
 		}
+		case Request::PING:
+		{
+			MessageWriter answer(static_cast<uint8_t>(Event::ANSWER));
+			send(answer);
+			break;
+		}
 		default:
 			return false;
 		}

@@ -386,6 +386,7 @@ struct ProcessFault
 {
 	const char* name;
 	int signal;
+	bool asks; // the scripts ask the page for a script's result meanwhile
 	const char* said;
 };
 
@@ -395,9 +396,11 @@ void PrintTo(const ProcessFault& fault, std::ostream* out)
 }
 
 const ProcessFault PROCESS_FAULTS[] = {
-	{"a crash in the toolkit", SIGSEGV, "A web page closed: its process "},
+	{"a crash in the toolkit", SIGSEGV, true, "A web page closed: its process "},
 	// Stopped, it answers nothing: the script's wait gives up at its limit and the page ends.
-	{"no answer", SIGSTOP, "A web page closed: it gave no answer within 5 seconds"},
+	{"no answer to a script", SIGSTOP, true, "A web page closed: it gave no answer within 5 seconds"},
+	// Nothing asked of it, a wedged page is found out all the same.
+	{"no answer", SIGSTOP, false, "A web page closed: it gave no answer within 5 seconds"},
 };
 
 class WebViewProcessFaultTest : public WebViewWebKitGtkTest, public ::testing::WithParamInterface<ProcessFault>
@@ -414,7 +417,7 @@ TEST_P(WebViewProcessFaultTest, EndsThePageSayingWhyAndANewPageOpens)
 	testing::internal::CaptureStderr();
 	ASSERT_EQ(0, kill(pages[0], GetParam().signal));
 	// The answer of a script is the first to miss a page that does not answer.
-	const std::string answer = global("v:executeJavaScript('6*7')");
+	const std::string answer = GetParam().asks ? global("v:executeJavaScript('6*7')") : "";
 	const bool ended = pumpUntil("#loads >= 2");
 	const std::string said = testing::internal::GetCapturedStderr();
 	EXPECT_TRUE(ended);
