@@ -26,6 +26,8 @@ using webviewhost::Request;
 
 typedef std::chrono::steady_clock Clock;
 
+/** How long the page's process may take to start the toolkit and make the page (seconds on a busy machine). */
+const int START_LIMIT_MS = 30000;
 /** How long the page's process may be silent before the game asks whether it still serves the page. */
 const int QUIET_MS = 2000;
 /** How long the page's process may take to end once its socket closed, to learn how it ended. */
@@ -141,13 +143,22 @@ public:
 		m_waitingFor = id;
 		m_answered = false;
 		m_hasValue = false;
-		const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(EVALUATE_LIMIT_MS);
+		// A page still starting answers once it is made: as long as the start may take, and the limit after.
+		Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(EVALUATE_LIMIT_MS);
+		if (!m_ready)
+			deadline = m_started + std::chrono::milliseconds(START_LIMIT_MS);
+		bool wasReady = m_ready;
 		while (!m_answered && !m_connection->ended)
 		{
+			if (m_ready && !wasReady)
+			{
+				wasReady = true;
+				deadline = Clock::now() + std::chrono::milliseconds(EVALUATE_LIMIT_MS);
+			}
 			const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
 			if (left <= 0)
 			{
-				endPage(noAnswer());
+				endPage(m_ready ? noAnswer() : notStarted());
 				break;
 			}
 			webviewhost::Channel& channel = m_connection->channel;
@@ -201,6 +212,9 @@ private:
 	bool m_hasValue = false;
 	std::string m_value;
 	int m_placedX = -1, m_placedY = -1, m_placedWidth = -1, m_placedHeight = -1;
+	/** When the page's process was started, and whether it said that its page is made. */
+	Clock::time_point m_started = Clock::now();
+	bool m_ready = false;
 	/** When the page's process last said anything, and when the game asked it for a sign of life (or never). */
 	Clock::time_point m_lastHeard = Clock::now();
 	bool m_asked = false;
@@ -221,14 +235,20 @@ private:
 	}
 
 	/**
-	 * A process wedged inside the toolkit answers nothing: after a quiet
-	 * spell it is asked for a sign of life, and one silent past the
-	 * evaluation's limit has ended the page.
+	 * A process wedged inside the toolkit answers nothing: one that has not
+	 * made its page within the start's limit, or that is silent past the
+	 * evaluation's limit once asked for a sign of life after a quiet spell,
+	 * has ended the page.
 	 */
 	void checkLife()
 	{
 		const Clock::time_point now = Clock::now();
-		if (m_asked && now - m_askedAt > std::chrono::milliseconds(EVALUATE_LIMIT_MS))
+		if (!m_ready)
+		{
+			if (now - m_started > std::chrono::milliseconds(START_LIMIT_MS))
+				endPage(notStarted());
+		}
+		else if (m_asked && now - m_askedAt > std::chrono::milliseconds(EVALUATE_LIMIT_MS))
 			endPage(noAnswer());
 		else if (!m_asked && now - m_lastHeard > std::chrono::milliseconds(QUIET_MS))
 		{
@@ -237,6 +257,11 @@ private:
 			MessageWriter message(static_cast<uint8_t>(Request::PING));
 			m_connection->send(message);
 		}
+	}
+
+	static std::string notStarted()
+	{
+		return "it did not start within " + std::to_string(START_LIMIT_MS / 1000) + " seconds";
 	}
 
 	static std::string noAnswer()
@@ -307,6 +332,9 @@ private:
 			return message.ok();
 		}
 		case Event::ANSWER:
+			return true;
+		case Event::READY:
+			m_ready = true;
 			return true;
 		case Event::CLOSED:
 			m_closedWhy = message.readText();

@@ -42,6 +42,7 @@ enum class Event : uint8_t
 	EVALUATED,             // id, has a value (0 or 1), value
 	CLOSED,                // why: the page ended by accident; the process ends after it
 	ANSWER,                // to a PING
+	READY,                 // the page is made: the first message, once the toolkit has started
 };
 
 /** Builds one message; take() gives its bytes, framed. */

@@ -476,6 +476,8 @@ int main(int argc, char** argv)
 		ToolkitErrorTrap trap;
 		page.reset(new Page);
 	}
+	MessageWriter ready(static_cast<uint8_t>(Event::READY));
+	send(ready);
 	g_unix_fd_add(pf::ChildProgram::CHANNEL_FD, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), onChannel,
 		page.get());
 	for (;;)
