@@ -30,8 +30,8 @@ const int START_MS = 60000;
 const int PAGE_MS = 60000;
 const int GONE_MS = 30000;
 const int END_MS = 60000;
-/** How long a click on HELP may take to show a page before the test clicks again; pages open in seconds. */
-const int CLICK_MS = 10000;
+/** How often the test clicks HELP until a page shows; a click while a page loads does nothing. */
+const int CLICK_MS = 2000;
 /** The settings of a player who has seen the intro, so no movie holds the first frames. */
 const char SEEN_INTRO[] = "introSeen = true\naudioEnabled = false\n";
 /** The title's HELP button, as a share of a window of the picture's shape (480 by 320 points). */
