@@ -16,8 +16,8 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 #include <unistd.h>
 
 // Last: the connection's own range of window ids, from a header whose min and max macros would break the rest.
