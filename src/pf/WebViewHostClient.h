@@ -21,8 +21,10 @@ typedef std::function<bool(int* x, int* y, float* pixelsPerPoint)> GameWindowPla
  * that failed to load, and the game prints one line saying why). The page's
  * messages are read from the shell's loop (a main-thread ticker per view);
  * only a script evaluation that wants its result waits for the page, at most
- * EVALUATE_LIMIT_MS. Without a display, or where the program cannot be
- * started (the reason is printed), the view's loads report failure.
+ * EVALUATE_LIMIT_MS once the page is made. A page silent past that limit
+ * (to a script, or to the game's question after a quiet spell) has ended.
+ * Without a display, or where the program cannot be started (the reason is
+ * printed), the view's loads report failure.
  */
 void useWebKitGtkWebViews(GameWindowPlacement placement = GameWindowPlacement());
 
