@@ -1,5 +1,6 @@
 // The scripts' web views on WebKitGTK: a real page calls into Lua and back, evaluations, load failures, what a page
-// keeps on disk, its windows destroyed by another program, no display, no page program.
+// keeps on disk, its windows destroyed by another program, its process crashed, silent or outliving the game, no
+// display, no page program.
 #include "LuaTestSupport.h"
 #include "lang/Ptr.h"
 #include "lua/WebViewLuaInterface.h"
@@ -16,7 +17,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <string>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -435,6 +438,57 @@ TEST_P(WebViewProcessFaultTest, EndsThePageSayingWhyAndANewPageOpens)
 }
 
 INSTANTIATE_TEST_SUITE_P(Processes, WebViewProcessFaultTest, ::testing::ValuesIn(PROCESS_FAULTS));
+
+/** Whether the process is gone (or only waits to be reaped by whoever took it over). */
+bool hasEnded(pid_t pid)
+{
+	const std::string stat = testsupport::readFile("/proc/" + std::to_string(pid) + "/stat");
+	const size_t nameEnd = stat.rfind(')');
+	return nameEnd == std::string::npos || stat.compare(nameEnd + 2, 1, "Z") == 0;
+}
+
+/** How long a page's process may outlive the game: it hears of the game's end at once. */
+const std::chrono::seconds OUTLIVE_LIMIT(10);
+
+TEST_F(WebViewWebKitGtkTest, ThePagesProcessEndsWithTheGameHoweverTheGameEnds)
+{
+	for (const bool killed : {true, false})
+	{
+		int pidPipe[2];
+		ASSERT_EQ(0, pipe(pidPipe));
+		// The game side, with a page open: it is killed, or exits without closing the page.
+		const pid_t game = fork();
+		ASSERT_GE(game, 0);
+		if (game == 0)
+		{
+			close(pidPipe[0]);
+			run(*state, "v = WebView.new(0, 0, 240, 320) v:setOnPageLoadedCallback(recordLoad) "
+						"v:loadLocalPage('pages/bridge.html')");
+			const std::vector<pid_t> pages = pumpUntil("#loads >= 1") ? pageProcesses() : std::vector<pid_t>();
+			const pid_t page = pages.size() == 1 ? pages[0] : 0;
+			if (::write(pidPipe[1], &page, sizeof(page)) != sizeof(page) || killed)
+				for (;;)
+					pause();
+			_exit(0);
+		}
+		close(pidPipe[1]);
+		pid_t page = 0;
+		pollfd told = {pidPipe[0], POLLIN, 0};
+		const bool heard = poll(&told, 1, static_cast<int>(STEP_LIMIT.count() * 1000)) == 1 &&
+			read(pidPipe[0], &page, sizeof(page)) == sizeof(page);
+		close(pidPipe[0]);
+		if (killed || !heard)
+			kill(game, SIGKILL);
+		waitpid(game, nullptr, 0);
+		ASSERT_TRUE(heard && page > 0) << (killed ? "killed" : "exited") << ": no page's process was seen";
+		const auto deadline = std::chrono::steady_clock::now() + OUTLIVE_LIMIT;
+		while (!hasEnded(page) && std::chrono::steady_clock::now() < deadline)
+			usleep(10000);
+		EXPECT_TRUE(hasEnded(page)) << (killed ? "killed" : "exited") << ": the page's process outlived the game";
+		if (!hasEnded(page))
+			kill(page, SIGKILL);
+	}
+}
 
 class WebViewWithoutDisplayTest : public WebKitGtkFixture
 {
