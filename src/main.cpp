@@ -7,14 +7,13 @@
 // definitions win as soon as they exist. Nothing in the shell changes.
 #include "framework/AppController.h"
 #include "framework/AppHooks.h"
-#include "framework/DisplayLoss.h"
 #include "framework/MyEAGLView.h"
 #include "framework/ScriptedInput.h"
 #include "framework/ShellLoop.h"
 #include "framework/WindowPosition.h"
 #include "hgr/DefaultResourceManager.h"
 #include "pf/PlatformInfo.h"
-#include "pf/WebViewModuleLoader.h"
+#include "pf/WebViewHostClient.h"
 
 #include <SDL.h>
 
@@ -44,8 +43,6 @@ void installResourceManager(gr::Context* context)
  */
 bool placeOverGameWindow(int* x, int* y, float* pixelsPerPoint)
 {
-	// The first web view started the toolkit, which put its own X error handlers in over the shell's.
-	framework::reclaimDisplayHandlers();
 	const AppController* controller = AppController::getShared();
 	if (!controller || !controller->getWindow() || !controller->getView())
 		return false;
@@ -148,8 +145,8 @@ int main(int argc, char** argv)
 			options.screenshotPath = platform.documentsPath + "/last-frame.png";
 	}
 
-	// With a desktop, pages open in WebKitGTK windows kept over the game window; headless there is no
-	// toolkit display, so the scripts' web views report that their pages failed to load.
+	// With a desktop, pages open in WebKitGTK windows of processes of their own, kept over the game window;
+	// headless there is no toolkit display, so the scripts' web views report that their pages failed to load.
 	if (!options.headless)
 		pf::useWebKitGtkWebViews(placeOverGameWindow);
 

@@ -4,7 +4,9 @@
 #include "io/ErrorText.h"
 #include "pf/LoadableModule.h"
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -155,9 +157,35 @@ bool ChildProgram::hasEnded()
 		return false;
 	// Reaps it where the system left that to the game; where SIGCHLD is ignored there is nothing to reap.
 	siginfo_t info;
-	waitid(P_PIDFD, static_cast<id_t>(m_pidfd), &info, WEXITED | WNOHANG);
+	info.si_pid = 0;
+	if (waitid(P_PIDFD, static_cast<id_t>(m_pidfd), &info, WEXITED | WNOHANG) == 0 && info.si_pid != 0)
+	{
+		m_endCode = info.si_code;
+		m_endStatus = info.si_status;
+	}
 	m_ended = true;
 	return true;
+}
+
+bool ChildProgram::waitForEnd(int ms)
+{
+	if (!m_ended && m_pidfd >= 0)
+	{
+		pollfd exited = {m_pidfd, POLLIN, 0};
+		while (poll(&exited, 1, ms) < 0 && errno == EINTR)
+		{
+		}
+	}
+	return hasEnded();
+}
+
+std::string ChildProgram::howItEnded() const
+{
+	if (m_endCode == CLD_EXITED)
+		return "exited with status " + std::to_string(m_endStatus);
+	if (m_endCode == CLD_KILLED || m_endCode == CLD_DUMPED)
+		return "was ended by signal " + std::to_string(m_endStatus) + " (" + strsignal(m_endStatus) + ")";
+	return std::string();
 }
 
 ChildProgram::~ChildProgram()

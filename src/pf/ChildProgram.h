@@ -57,6 +57,16 @@ public:
 	/** True once the process has ended; never waits. */
 	bool hasEnded();
 
+	/** True once the process has ended, waiting for that up to ms milliseconds. */
+	bool waitForEnd(int ms);
+
+	/**
+	 * How the ended process ended, in words ("exited with status 1", "was
+	 * ended by signal 11 (Segmentation fault)"); empty while it runs or where
+	 * the system reaped it (SIGCHLD ignored) and kept no word of it.
+	 */
+	std::string howItEnded() const;
+
 	/** Kills the process when it still runs, reaps it, and closes the socket. */
 	~ChildProgram();
 
@@ -68,6 +78,9 @@ private:
 	int m_pidfd;
 	int m_channel;
 	bool m_ended;
+	/** The end's waitid code (CLD_EXITED, CLD_KILLED, CLD_DUMPED) and status; code 0 while unknown. */
+	int m_endCode = 0;
+	int m_endStatus = 0;
 
 	ChildProgram(const ChildProgram&) = delete;
 	ChildProgram& operator=(const ChildProgram&) = delete;

@@ -285,26 +285,65 @@ TEST_F(DemoScreensTest, TheHelpSaysItIsLoadingFromTheFrameOfTheTapUntilThePageFa
 	EXPECT_FALSE(showsHelpSign(failed)) << "after the page failed";
 }
 
-TEST_F(DemoScreensTest, InAWindowTheHelpSignIsDrawnBeforeTheToolkitLoads)
+/** The loader's reports (LD_DEBUG_OUTPUT files) of every process of a run, one text per process. */
+std::vector<std::string> loaderReports(const std::string& folder)
+{
+	std::vector<std::string> reports;
+	for (const std::string& name : testsupport::listFolder(folder))
+		reports.push_back(testsupport::readFile(folder + "/" + name));
+	return reports;
+}
+
+/** Whether a report is the game's own (the loader names the program it starts once its libraries are ready). */
+bool isGamesReport(const std::string& report)
+{
+	return std::regex_search(report, std::regex("initialize program: [^\\n]*/game\\n"));
+}
+
+/** Whether a report is of a process that looked for the toolkit's library, as a page's process does first thing. */
+bool looksForTheToolkit(const std::string& report)
+{
+	return report.find("find library=libwebkit2gtk") != std::string::npos;
+}
+
+TEST_F(DemoScreensTest, InAWindowTheHelpSignIsDrawnBeforeThePageStartsAndTheGameNeverLoadsTheToolkit)
 {
 	const char* display = getenv("ENGINE_TEST_X_DISPLAY");
 	if (!display || !*display)
 		GTEST_SKIP() << "no X display: run the tests through scripts/test-env.sh, which starts Xvfb";
-	// The first page loads the toolkit, which holds the game for seconds: the frame of the tap shows the
-	// sign and the toolkit loads only after it, so the sign is what the screen shows meanwhile.
-	// The window system's and the toolkit's libraries keep process-long caches that the leak checker takes
-	// for leaks (and its check at exit trips over their thread-local storage); the headless runs check the
-	// game's own memory.
-	const std::vector<std::string> window = {std::string("DISPLAY=") + display, "SDL_VIDEODRIVER=x11", "NO_AT_BRIDGE=1",
-		"ASAN_OPTIONS=detect_leaks=0", "LD_DEBUG=libs"};
+	// The frame of the tap shows the sign and the page's process starts only after it, so the sign is what
+	// the screen shows while the page loads. The toolkit loads in that process, never in the game's.
+	// The window system's libraries keep process-long caches that the leak checker takes for leaks; the
+	// headless runs check the game's own memory. Each process writes its loader's report to a file of its own.
 	const std::string tapHelp = tap(TITLE_TAP_FRAME, HELP_X, HELP_Y);
+	auto window = [&](const std::string& reports) {
+		EXPECT_EQ(0, mkdir(reports.c_str(), 0755));
+		return std::vector<std::string>{std::string("DISPLAY=") + display, "SDL_VIDEODRIVER=x11", "NO_AT_BRIDGE=1",
+			"ASAN_OPTIONS=detect_leaks=0", "LD_DEBUG=libs", "LD_DEBUG_OUTPUT=" + reports + "/ld"};
+	};
 	Picture tapped;
-	const GameRun atTap = play("window-tapped", tapHelp, TITLE_TAP_FRAME + 1, tapped, SEEN_INTRO, window);
+	const std::string atTap = scratch.file("window-tapped-ld");
+	play("window-tapped", tapHelp, TITLE_TAP_FRAME + 1, tapped, SEEN_INTRO, window(atTap));
 	EXPECT_TRUE(showsHelpSign(tapped));
-	EXPECT_FALSE(loads(atTap.output, "webview_webkitgtk")) << "the toolkit loaded before the frame of the tap showed";
+	for (const std::string& report : loaderReports(atTap))
+		EXPECT_FALSE(looksForTheToolkit(report)) << "the page started before the frame of the tap showed";
 	Picture next;
-	const GameRun after = play("window-next", tapHelp, TITLE_TAP_FRAME + 2, next, SEEN_INTRO, window);
-	EXPECT_TRUE(loads(after.output, "webview_webkitgtk")) << "the view is not made at the frame after the tap";
+	const std::string after = scratch.file("window-next-ld");
+	play("window-next", tapHelp, TITLE_TAP_FRAME + 2, next, SEEN_INTRO, window(after));
+	bool pageStarted = false, gameReported = false;
+	for (const std::string& report : loaderReports(after))
+	{
+		if (!isGamesReport(report))
+		{
+			pageStarted = pageStarted || looksForTheToolkit(report);
+			continue;
+		}
+		gameReported = true;
+		for (const char* library : {"libwebkit2gtk", "libjavascriptcoregtk", "libgtk-3", "libgdk-3"})
+			EXPECT_FALSE(loads(report, library)) << library << " loads in the game's process";
+	}
+	EXPECT_TRUE(gameReported) << "no report of the game's own process";
+	EXPECT_TRUE(pageStarted) << "the page's process is not started at the frame after the tap";
 }
 
 /** What the player has cleared, which level they tap on the list, and whether it opens. */

@@ -1,21 +1,25 @@
 // The scripts' web views on WebKitGTK: a real page calls into Lua and back, evaluations, load failures, what a page
-// keeps on disk, its windows destroyed by another program, no display, no module.
+// keeps on disk, its windows destroyed by another program, its process crashed, silent or outliving the game, no
+// display, no page program.
 #include "LuaTestSupport.h"
 #include "lang/Ptr.h"
 #include "lua/WebViewLuaInterface.h"
 #include "pf/MainThreadQueue.h"
 #include "pf/PlatformInfo.h"
 #include "pf/WebViewBackend.h"
-#include "pf/WebViewModuleLoader.h"
+#include "pf/WebViewHostClient.h"
 #include "support/ScratchDir.h"
 #include "support/Tools.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <string>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -23,21 +27,6 @@
 #include "support/PrivateXServer.h"
 
 #include <X11/Xatom.h>
-
-// GTK, fontconfig and the JavaScript engine keep process-long caches that the leak checker cannot tell from leaks.
-extern "C" const char* __lsan_default_suppressions()
-{
-	return "leak:libfontconfig\nleak:libjavascriptcoregtk\nleak:libwebkit2gtk\nleak:libgtk-3\nleak:libgdk-3\n"
-		   "leak:libglib-2.0\nleak:libgobject-2.0\nleak:libgio-2.0\nleak:libdbus-1\nleak:libpango\n";
-}
-
-// The toolkit's libraries come with the web view module, through dlopen, so their thread-local storage is
-// dynamic; this sanitizer's tracking of such blocks misreads their bounds on this C library and crashes the
-// leak check at exit. The leak check then scans static thread-local storage only.
-extern "C" const char* __asan_default_options()
-{
-	return "intercept_tls_get_addr=0";
-}
 
 namespace
 {
@@ -263,12 +252,21 @@ bool viewable(Display* display, Window window)
 	return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
 }
 
-/** This process's top-level windows that show: the page's. */
+/** The process that started pid (from /proc), or 0. */
+pid_t parentOf(pid_t pid)
+{
+	const std::string stat = testsupport::readFile("/proc/" + std::to_string(pid) + "/stat");
+	// The command's name, in parentheses, may hold blanks: the fields after it are "state ppid".
+	const size_t nameEnd = stat.rfind(')');
+	return nameEnd == std::string::npos ? 0 : static_cast<pid_t>(atol(stat.c_str() + nameEnd + 3));
+}
+
+/** The top-level windows that show of this process's pages, each made by a page's process of its own. */
 std::vector<Window> shownTopLevels(Display* display)
 {
 	std::vector<Window> shown;
 	for (Window window : childrenOf(display, DefaultRootWindow(display)))
-		if (windowProcess(display, window) == getpid() && viewable(display, window))
+		if (parentOf(windowProcess(display, window)) == getpid() && viewable(display, window))
 			shown.push_back(window);
 	return shown;
 }
@@ -288,7 +286,8 @@ void PrintTo(const Destruction& destruction, std::ostream* out)
 
 const Destruction DESTRUCTIONS[] = {
 	{"the page's window", shownTopLevels, true},
-	// The toolkit's and the page process's hidden windows, and the page window's own input window.
+	// The toolkit's and the page process's hidden windows, and the page window's own input window. The
+	// toolkit cannot carry on without its hidden windows (a later drag crashes it), so the page ends.
 	{"every window that does not show",
 		[](Display* display) {
 			std::vector<Window> hidden;
@@ -300,7 +299,7 @@ const Destruction DESTRUCTIONS[] = {
 					hidden.push_back(inside);
 			return hidden;
 		},
-		false},
+		true},
 	{"every window on the screen",
 		[](Display* display) {
 			// Only once the page shows: until then its window is one of the hidden ones.
@@ -371,6 +370,126 @@ TEST_P(WebViewWindowsDestroyedTest, EndThePageOrNotButTheGamePlaysOnAndTheScript
 
 INSTANTIATE_TEST_SUITE_P(Windows, WebViewWindowsDestroyedTest, ::testing::ValuesIn(DESTRUCTIONS));
 
+/** The processes of this process's pages: its children that run the page's program. */
+std::vector<pid_t> pageProcesses()
+{
+	std::vector<pid_t> found;
+	for (const std::string& name : testsupport::listFolder("/proc"))
+	{
+		const pid_t pid = static_cast<pid_t>(atol(name.c_str()));
+		if (pid > 0 && parentOf(pid) == getpid() &&
+			testsupport::readFile("/proc/" + name + "/comm") == std::string(pf::WEBVIEW_HOST_PROGRAM) + "\n")
+			found.push_back(pid);
+	}
+	return found;
+}
+
+/** What befalls a page's process, and what the game then says. */
+struct ProcessFault
+{
+	const char* name;
+	int signal;
+	bool asks; // the scripts ask the page for a script's result meanwhile
+	const char* said;
+};
+
+void PrintTo(const ProcessFault& fault, std::ostream* out)
+{
+	*out << fault.name;
+}
+
+const ProcessFault PROCESS_FAULTS[] = {
+	{"a crash in the toolkit", SIGSEGV, true, "A web page closed: its process "},
+	// Stopped, it answers nothing: the script's wait gives up at its limit and the page ends.
+	{"no answer to a script", SIGSTOP, true, "A web page closed: it gave no answer within 5 seconds"},
+	// Nothing asked of it, a wedged page is found out all the same.
+	{"no answer", SIGSTOP, false, "A web page closed: it gave no answer within 5 seconds"},
+};
+
+class WebViewProcessFaultTest : public WebViewWebKitGtkTest, public ::testing::WithParamInterface<ProcessFault>
+{
+};
+
+TEST_P(WebViewProcessFaultTest, EndsThePageSayingWhyAndANewPageOpens)
+{
+	run(*state, "v = WebView.new(0, 0, 240, 320) v:setOnPageLoadedCallback(recordLoad) "
+				"v:loadLocalPage('pages/bridge.html') v:show()");
+	ASSERT_TRUE(pumpUntil("#loads >= 1"));
+	const std::vector<pid_t> pages = pageProcesses();
+	ASSERT_EQ(1u, pages.size());
+	testing::internal::CaptureStderr();
+	ASSERT_EQ(0, kill(pages[0], GetParam().signal));
+	// The answer of a script is the first to miss a page that does not answer.
+	const std::string answer = GetParam().asks ? global("v:executeJavaScript('6*7')") : "";
+	const bool ended = pumpUntil("#loads >= 2");
+	const std::string said = testing::internal::GetCapturedStderr();
+	EXPECT_TRUE(ended);
+	if (GetParam().signal == SIGSTOP)
+		EXPECT_EQ("", answer);
+	EXPECT_EQ("true,Bridge;false,", global("table.concat(loads, ';')"));
+	EXPECT_NE(std::string::npos, said.find(GetParam().said)) << said;
+	EXPECT_TRUE(pageProcesses().empty()) << "the page's process outlived its page";
+
+	run(*state, "w = WebView.new(0, 0, 240, 320) w:setOnPageLoadedCallback(recordLoad) "
+				"w:loadLocalPage('pages/bridge.html')");
+	EXPECT_TRUE(pumpUntil("#loads >= 3"));
+	EXPECT_EQ("42", global("w:executeJavaScript('6*7')"));
+	run(*state, "w:delete() w = nil");
+}
+
+INSTANTIATE_TEST_SUITE_P(Processes, WebViewProcessFaultTest, ::testing::ValuesIn(PROCESS_FAULTS));
+
+/** Whether the process is gone (or only waits to be reaped by whoever took it over). */
+bool hasEnded(pid_t pid)
+{
+	const std::string stat = testsupport::readFile("/proc/" + std::to_string(pid) + "/stat");
+	const size_t nameEnd = stat.rfind(')');
+	return nameEnd == std::string::npos || stat.compare(nameEnd + 2, 1, "Z") == 0;
+}
+
+/** How long a page's process may outlive the game: it hears of the game's end at once. */
+const std::chrono::seconds OUTLIVE_LIMIT(10);
+
+TEST_F(WebViewWebKitGtkTest, ThePagesProcessEndsWithTheGameHoweverTheGameEnds)
+{
+	for (const bool killed : {true, false})
+	{
+		int pidPipe[2];
+		ASSERT_EQ(0, pipe(pidPipe));
+		// The game side, with a page open: it is killed, or exits without closing the page.
+		const pid_t game = fork();
+		ASSERT_GE(game, 0);
+		if (game == 0)
+		{
+			close(pidPipe[0]);
+			run(*state, "v = WebView.new(0, 0, 240, 320) v:setOnPageLoadedCallback(recordLoad) "
+						"v:loadLocalPage('pages/bridge.html')");
+			const std::vector<pid_t> pages = pumpUntil("#loads >= 1") ? pageProcesses() : std::vector<pid_t>();
+			const pid_t page = pages.size() == 1 ? pages[0] : 0;
+			if (::write(pidPipe[1], &page, sizeof(page)) != sizeof(page) || killed)
+				for (;;)
+					pause();
+			_exit(0);
+		}
+		close(pidPipe[1]);
+		pid_t page = 0;
+		pollfd told = {pidPipe[0], POLLIN, 0};
+		const bool heard = poll(&told, 1, static_cast<int>(STEP_LIMIT.count() * 1000)) == 1 &&
+			read(pidPipe[0], &page, sizeof(page)) == sizeof(page);
+		close(pidPipe[0]);
+		if (killed || !heard)
+			kill(game, SIGKILL);
+		waitpid(game, nullptr, 0);
+		ASSERT_TRUE(heard && page > 0) << (killed ? "killed" : "exited") << ": no page's process was seen";
+		const auto deadline = std::chrono::steady_clock::now() + OUTLIVE_LIMIT;
+		while (!hasEnded(page) && std::chrono::steady_clock::now() < deadline)
+			usleep(10000);
+		EXPECT_TRUE(hasEnded(page)) << (killed ? "killed" : "exited") << ": the page's process outlived the game";
+		if (!hasEnded(page))
+			kill(page, SIGKILL);
+	}
+}
+
 class WebViewWithoutDisplayTest : public WebKitGtkFixture
 {
 };
@@ -412,7 +531,7 @@ TEST_F(WebViewWithoutModuleTest, LoadsFailOnTheNextPassSayingWhatIsMissing)
 	const std::string said = testing::internal::GetCapturedStderr();
 	EXPECT_EQ("false,", global("table.concat(loads, ';')"));
 	EXPECT_EQ("", global("answer"));
-	EXPECT_NE(std::string::npos, said.find(noModules.file(pf::WEBKITGTK_MODULE))) << said;
+	EXPECT_NE(std::string::npos, said.find(noModules.file(pf::WEBVIEW_HOST_PROGRAM))) << said;
 	EXPECT_NE(std::string::npos, said.find("No such file")) << said;
 }
 

@@ -1,4 +1,4 @@
-# The web view tests also run the WebKitGTK backend, on the X display the test environment provides; the
-# backend is a module, opened from the folder the game keeps its modules in.
-add_dependencies(${name} webview_webkitgtk)
-target_compile_definitions(${name} PRIVATE ENGINE_MODULE_DIR="$<TARGET_FILE_DIR:webview_webkitgtk>")
+# The web view tests also run the WebKitGTK pages, on the X display the test environment provides; each
+# page is a process of the page's program, started from the folder the game keeps its programs in.
+add_dependencies(${name} webview-host)
+target_compile_definitions(${name} PRIVATE ENGINE_MODULE_DIR="$<TARGET_FILE_DIR:webview-host>")

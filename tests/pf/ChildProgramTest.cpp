@@ -119,4 +119,31 @@ TEST_F(ChildProgramTest, ReleasingAChildThatStillRunsEndsIt)
 	EXPECT_NE(0, kill(pid, 0)); // killed and reaped: no such process, not even a zombie
 }
 
+TEST_F(ChildProgramTest, HowTheChildEndedIsToldInWords)
+{
+	const struct
+	{
+		const char* name;
+		int signal; // 0: the game closes its end of the socket and the program exits by itself
+		const char* told;
+	} cases[] = {
+		{"exited", 0, "exited with status 0"},
+		{"killed", SIGTERM, "was ended by signal 15 (Terminated)"},
+	};
+	for (const auto& c : cases)
+	{
+		lang::String error;
+		auto child = pf::ChildProgram::start("reporter", {}, pf::ChildProgram::Output::DISCARD, &error);
+		ASSERT_TRUE(child) << error.c_str();
+		EXPECT_EQ("end\n", readUntilEnd(child->channel()));
+		EXPECT_EQ("", child->howItEnded()) << c.name << ": it still runs";
+		if (c.signal)
+			kill(child->pid(), c.signal);
+		else
+			shutdown(child->channel(), SHUT_WR);
+		EXPECT_TRUE(child->waitForEnd(10000)) << c.name;
+		EXPECT_EQ(c.told, child->howItEnded()) << c.name;
+	}
+}
+
 } // namespace

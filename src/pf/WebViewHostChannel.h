@@ -1,0 +1,64 @@
+// One end of the socket between the game and a page's process: messages out and in, never blocking unasked.
+#pragma once
+
+#include "pf/WebViewHostProtocol.h"
+
+#include <string>
+
+namespace pf
+{
+
+namespace webviewhost
+{
+
+/**
+ * Buffers what goes out until the socket takes it and what comes in until a
+ * whole message is there. The socket is the caller's; reading and writing
+ * never raise SIGPIPE.
+ */
+class Channel
+{
+public:
+	/** The most bytes waiting to go out: a peer that takes none for that long is stuck. */
+	static const size_t MAX_PENDING_BYTES = 2 * MAX_MESSAGE_BYTES;
+
+	explicit Channel(int fd) : m_fd(fd) {}
+
+	int fd() const { return m_fd; }
+
+	/** Queues a framed message and sends what the socket takes now; false once the channel failed. */
+	bool send(const std::string& message);
+
+	/** Sends what is waiting without blocking; false once the channel failed (or the peer is stuck). */
+	bool flush();
+
+	/** Sends what is waiting, waiting as long as the peer needs to take it; false once the channel failed. */
+	bool flushAll();
+
+	bool hasPending() const { return m_out.size() > m_outSent; }
+
+	/** Takes in what the socket holds now; false at the peer's end or a failure (then no more comes). */
+	bool receive();
+
+	/**
+	 * The next whole message received, as a reader over a copy kept until the
+	 * next call; false when none is complete. A broken stream makes failed()
+	 * true and gives no more.
+	 */
+	bool next(MessageReader* reader);
+
+	bool failed() const { return m_failed; }
+
+private:
+	int m_fd;
+	std::string m_out;
+	size_t m_outSent = 0;
+	std::string m_in;
+	size_t m_inRead = 0;
+	std::string m_message;
+	bool m_failed = false;
+};
+
+} // webviewhost
+
+} // pf

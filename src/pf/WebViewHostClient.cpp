@@ -1,0 +1,411 @@
+// Makes the game's web views pages shown by processes of their own (webview-host), placed over the game window.
+#include "pf/WebViewHostClient.h"
+
+#include "pf/ChildProgram.h"
+#include "pf/MainThreadQueue.h"
+#include "pf/WebViewBackend.h"
+#include "pf/WebViewHostChannel.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <poll.h>
+#include <string>
+#include <unistd.h>
+
+namespace pf
+{
+
+namespace
+{
+using webviewhost::Event;
+using webviewhost::MessageReader;
+using webviewhost::MessageWriter;
+using webviewhost::Request;
+
+typedef std::chrono::steady_clock Clock;
+
+/** How long the page's process may take to start the toolkit and make the page (seconds on a busy machine). */
+const int START_LIMIT_MS = 30000;
+/** How long the page's process may be silent before the game asks whether it still serves the page. */
+const int QUIET_MS = 2000;
+/** How long the page's process may take to end once its socket closed, to learn how it ended. */
+const int END_WAIT_MS = 500;
+
+/** The page's process and the socket to it; shared with the answers of link decisions, which may come late. */
+struct HostConnection
+{
+	std::unique_ptr<ChildProgram> child;
+	webviewhost::Channel channel;
+	/** The page ended: the process is gone and the socket closed; nothing more is sent. */
+	bool ended = false;
+
+	explicit HostConnection(std::unique_ptr<ChildProgram> program) :
+		child(std::move(program)), channel(child->channel())
+	{
+	}
+
+	void send(MessageWriter& message)
+	{
+		if (!ended)
+			channel.send(message.take());
+	}
+};
+
+/** One answer to a navigation the page holds; dropped unanswered, it cancels the navigation. */
+class DecisionReply
+{
+public:
+	DecisionReply(std::weak_ptr<HostConnection> connection, int32_t id) : m_connection(std::move(connection)), m_id(id)
+	{
+	}
+
+	~DecisionReply() { answer(false); }
+
+	void answer(bool load)
+	{
+		if (m_answered)
+			return;
+		m_answered = true;
+		if (std::shared_ptr<HostConnection> connection = m_connection.lock())
+		{
+			MessageWriter message(static_cast<uint8_t>(Request::DECIDE));
+			connection->send(message.add(m_id).add(int32_t(load)));
+		}
+	}
+
+private:
+	std::weak_ptr<HostConnection> m_connection;
+	int32_t m_id;
+	bool m_answered = false;
+
+	DecisionReply(const DecisionReply&) = delete;
+	DecisionReply& operator=(const DecisionReply&) = delete;
+};
+
+class HostedWebView : public WebViewBackend
+{
+public:
+	HostedWebView(std::unique_ptr<ChildProgram> child, const WebViewRect& frame, WebViewBackendListener* listener,
+		GameWindowPlacement placement) :
+		m_connection(std::make_shared<HostConnection>(std::move(child))),
+		m_listener(listener),
+		m_placement(std::move(placement)),
+		m_frame(frame)
+	{
+		place();
+		std::weak_ptr<bool> alive = m_alive;
+		MainThreadQueue::addTicker([this, alive]() {
+			if (alive.expired())
+				return false;
+			// The listener only posts: this view is still here after the pass.
+			return tick();
+		});
+	}
+
+	~HostedWebView() override
+	{
+		m_alive.reset();
+		// Killed, not asked: the page's windows go with its X connection, whatever state it is in.
+		m_connection->ended = true;
+		m_connection->child.reset();
+	}
+
+	void loadUrl(const lang::String& url) override
+	{
+		MessageWriter message(static_cast<uint8_t>(Request::LOAD_URL));
+		m_connection->send(message.add(url.c_str(), static_cast<uint32_t>(url.length())));
+	}
+
+	void loadHtml(const lang::String& html, const lang::String& baseUrl) override
+	{
+		MessageWriter message(static_cast<uint8_t>(Request::LOAD_HTML));
+		m_connection->send(message.add(html.c_str(), static_cast<uint32_t>(html.length()))
+							   .add(baseUrl.c_str(), static_cast<uint32_t>(baseUrl.length())));
+	}
+
+	void reload() override
+	{
+		MessageWriter message(static_cast<uint8_t>(Request::RELOAD));
+		m_connection->send(message);
+	}
+
+	bool evaluate(const lang::String& script, lang::String* result) override
+	{
+		if (m_connection->ended)
+			return false;
+		const int32_t id = result ? ++m_lastEvaluation : 0;
+		MessageWriter message(static_cast<uint8_t>(Request::EVALUATE));
+		m_connection->send(message.add(id).add(script.c_str(), static_cast<uint32_t>(script.length())));
+		if (!result)
+			return false;
+		m_waitingFor = id;
+		m_answered = false;
+		m_hasValue = false;
+		// A page still starting answers once it is made: as long as the start may take, and the limit after.
+		Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(EVALUATE_LIMIT_MS);
+		if (!m_ready)
+			deadline = m_started + std::chrono::milliseconds(START_LIMIT_MS);
+		bool wasReady = m_ready;
+		while (!m_answered && !m_connection->ended)
+		{
+			if (m_ready && !wasReady)
+			{
+				wasReady = true;
+				deadline = Clock::now() + std::chrono::milliseconds(EVALUATE_LIMIT_MS);
+			}
+			const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+			if (left <= 0)
+			{
+				endPage(m_ready ? noAnswer() : notStarted());
+				break;
+			}
+			webviewhost::Channel& channel = m_connection->channel;
+			pollfd ready = {channel.fd(), static_cast<short>(POLLIN | (channel.hasPending() ? POLLOUT : 0)), 0};
+			if (poll(&ready, 1, static_cast<int>(left)) < 0 && errno != EINTR)
+				break;
+			// Events that arrive meanwhile go to the listener, which keeps them for after this call.
+			exchange();
+		}
+		m_waitingFor = 0;
+		if (!m_answered || !m_hasValue)
+			return false;
+		*result = m_value.c_str();
+		return true;
+	}
+
+	void setAlpha(float alpha, float seconds) override
+	{
+		MessageWriter message(static_cast<uint8_t>(Request::SET_ALPHA));
+		m_connection->send(message.add(alpha).add(seconds));
+	}
+
+	void bringToFront() override
+	{
+		MessageWriter message(static_cast<uint8_t>(Request::BRING_TO_FRONT));
+		m_connection->send(message);
+	}
+
+	void setFrame(const WebViewRect& frame) override
+	{
+		m_frame = frame;
+		place();
+	}
+
+	// The desktop display does not turn: the view stays upright over its rectangle, as the
+	// turned handset shows it, so the transform is only kept.
+	void setTransform(const WebViewTransform& transform) override { m_transform = transform; }
+
+private:
+	std::shared_ptr<HostConnection> m_connection;
+	WebViewBackendListener* m_listener;
+	GameWindowPlacement m_placement;
+	WebViewRect m_frame;
+	WebViewTransform m_transform;
+	std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+	/** Why the page's process said it ended, before its socket closed. */
+	std::string m_closedWhy;
+	int32_t m_lastEvaluation = 0;
+	int32_t m_waitingFor = 0;
+	bool m_answered = false;
+	bool m_hasValue = false;
+	std::string m_value;
+	int m_placedX = -1, m_placedY = -1, m_placedWidth = -1, m_placedHeight = -1;
+	/** When the page's process was started, and whether it said that its page is made. */
+	Clock::time_point m_started = Clock::now();
+	bool m_ready = false;
+	/** When the page's process last said anything, and when the game asked it for a sign of life (or never). */
+	Clock::time_point m_lastHeard = Clock::now();
+	bool m_asked = false;
+	Clock::time_point m_askedAt;
+
+	/** One pass of the shell's loop; false once the page ended. */
+	bool tick()
+	{
+		if (m_connection->ended)
+			return false;
+		exchange();
+		if (!m_connection->ended)
+			checkLife();
+		if (m_connection->ended)
+			return false;
+		place();
+		return true;
+	}
+
+	/**
+	 * A process wedged inside the toolkit answers nothing: one that has not
+	 * made its page within the start's limit, or that is silent past the
+	 * evaluation's limit once asked for a sign of life after a quiet spell,
+	 * has ended the page.
+	 */
+	void checkLife()
+	{
+		const Clock::time_point now = Clock::now();
+		if (!m_ready)
+		{
+			if (now - m_started > std::chrono::milliseconds(START_LIMIT_MS))
+				endPage(notStarted());
+		}
+		else if (m_asked && now - m_askedAt > std::chrono::milliseconds(EVALUATE_LIMIT_MS))
+			endPage(noAnswer());
+		else if (!m_asked && now - m_lastHeard > std::chrono::milliseconds(QUIET_MS))
+		{
+			m_asked = true;
+			m_askedAt = now;
+			MessageWriter message(static_cast<uint8_t>(Request::PING));
+			m_connection->send(message);
+		}
+	}
+
+	static std::string notStarted()
+	{
+		return "it did not start within " + std::to_string(START_LIMIT_MS / 1000) + " seconds";
+	}
+
+	static std::string noAnswer()
+	{
+		return "it gave no answer within " + std::to_string(EVALUATE_LIMIT_MS / 1000) + " seconds";
+	}
+
+	/** Sends what waits, takes in what came and hands it on; ends the page at the socket's end. */
+	void exchange()
+	{
+		webviewhost::Channel& channel = m_connection->channel;
+		channel.flush();
+		const bool open = channel.receive();
+		MessageReader message(nullptr, 0);
+		while (!m_connection->ended && channel.next(&message))
+			if (!dispatch(message))
+			{
+				endPage("it sent a message that makes no sense");
+				return;
+			}
+		if (m_connection->ended)
+			return;
+		if (!m_closedWhy.empty())
+			endPage(m_closedWhy);
+		else if (!open || channel.failed())
+			endPage(processEnd());
+	}
+
+	bool dispatch(MessageReader& message)
+	{
+		m_lastHeard = Clock::now();
+		m_asked = false;
+		switch (static_cast<Event>(message.type()))
+		{
+		case Event::SHOULD_START_LOAD:
+		{
+			const int32_t id = message.readInt();
+			const bool linkClicked = message.readInt() != 0;
+			const std::string url = message.readText();
+			if (!message.ok())
+				return false;
+			auto reply = std::make_shared<DecisionReply>(m_connection, id);
+			m_listener->shouldStartLoad(url.c_str(), linkClicked, [reply](bool load) { reply->answer(load); });
+			return true;
+		}
+		case Event::DID_FINISH_LOAD:
+			m_listener->didFinishLoad();
+			return true;
+		case Event::DID_FAIL_LOAD:
+		{
+			const bool cancelled = message.readInt() != 0;
+			if (message.ok())
+				m_listener->didFailLoad(cancelled);
+			return message.ok();
+		}
+		case Event::EVALUATED:
+		{
+			const int32_t id = message.readInt();
+			const bool hasValue = message.readInt() != 0;
+			std::string value = message.readText();
+			// An answer the wait gave up on, or one after it, is dropped.
+			if (message.ok() && id == m_waitingFor && id != 0)
+			{
+				m_answered = true;
+				m_hasValue = hasValue;
+				m_value = std::move(value);
+			}
+			return message.ok();
+		}
+		case Event::ANSWER:
+			return true;
+		case Event::READY:
+			m_ready = true;
+			return true;
+		case Event::CLOSED:
+			m_closedWhy = message.readText();
+			if (m_closedWhy.empty())
+				m_closedWhy = "its process ended it";
+			return message.ok();
+		}
+		return false;
+	}
+
+	/** Why the page's socket closed: its process ended (a crash in the toolkit), or the socket broke. */
+	std::string processEnd()
+	{
+		ChildProgram& child = *m_connection->child;
+		// The socket closes as the process ends: its end is a moment away.
+		if (!child.waitForEnd(END_WAIT_MS))
+			return "its connection broke";
+		const std::string how = child.howItEnded();
+		return how.empty() ? "its process ended" : "its process " + how;
+	}
+
+	/** The page is gone by accident: its process goes, the game says why once, and the scripts hear it. */
+	void endPage(const std::string& why)
+	{
+		if (m_connection->ended)
+			return;
+		m_connection->ended = true;
+		m_connection->child.reset();
+		fprintf(stderr, "A web page closed: %s\n", why.c_str());
+		m_listener->didClose();
+	}
+
+	/** Keeps the page's window over the view's rectangle of the game window, which may move. */
+	void place()
+	{
+		int x = 0, y = 0;
+		float scale = 1;
+		if (!m_placement || !m_placement(&x, &y, &scale))
+			x = y = 0, scale = 1;
+		const int left = x + static_cast<int>(m_frame.x * scale);
+		const int top = y + static_cast<int>(m_frame.y * scale);
+		const int width = static_cast<int>(m_frame.width * scale);
+		const int height = static_cast<int>(m_frame.height * scale);
+		if (left == m_placedX && top == m_placedY && width == m_placedWidth && height == m_placedHeight)
+			return;
+		m_placedX = left, m_placedY = top, m_placedWidth = width, m_placedHeight = height;
+		MessageWriter message(static_cast<uint8_t>(Request::PLACE));
+		m_connection->send(message.add(int32_t(left)).add(int32_t(top)).add(int32_t(width)).add(int32_t(height)));
+	}
+};
+} // namespace
+
+void useWebKitGtkWebViews(GameWindowPlacement placement)
+{
+	setWebViewBackendFactory(
+		[placement](const WebViewRect& frame, WebViewBackendListener* listener) -> std::unique_ptr<WebViewBackend> {
+			lang::String error;
+			std::unique_ptr<ChildProgram> child = ChildProgram::start(
+				WEBVIEW_HOST_PROGRAM, {std::to_string(getpid())}, ChildProgram::Output::DISCARD, &error);
+			if (!child)
+			{
+				fprintf(stderr, "%s: web views load no pages\n", error.c_str());
+				return nullptr;
+			}
+			// Without a display the page could show nothing: the view's loads fail at once, as without the
+			// program, rather than when the program has found that out (released, the child is ended).
+			const char* display = getenv("DISPLAY");
+			if (!display || !*display)
+				return nullptr;
+			return std::unique_ptr<WebViewBackend>(new HostedWebView(std::move(child), frame, listener, placement));
+		});
+}
+
+} // pf

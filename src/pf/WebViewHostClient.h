@@ -1,0 +1,37 @@
+// Makes the game's web views pages shown by processes of their own (webview-host), placed over the game window.
+#pragma once
+
+#include <functional>
+
+namespace pf
+{
+
+/**
+ * Where the game window is: its top-left corner on the screen in pixels and
+ * the pixels per game point; false when it is not known (then the corner is
+ * the screen's and a point is a pixel).
+ */
+typedef std::function<bool(int* x, int* y, float* pixelsPerPoint)> GameWindowPlacement;
+
+/**
+ * Makes new web views WebKitGTK pages placed by placement. Each page runs in
+ * a process of its own, WEBVIEW_HOST_PROGRAM (pf/ChildProgram.h), with its
+ * own X connection: the game never loads the toolkit, and whatever happens to
+ * that process or its windows ends that page only (its scripts hear a page
+ * that failed to load, and the game prints one line saying why). The page's
+ * messages are read from the shell's loop (a main-thread ticker per view);
+ * only a script evaluation that wants its result waits for the page, at most
+ * EVALUATE_LIMIT_MS once the page is made. A page silent past that limit
+ * (to a script, or to the game's question after a quiet spell) has ended.
+ * Without a display, or where the program cannot be started (the reason is
+ * printed), the view's loads report failure.
+ */
+void useWebKitGtkWebViews(GameWindowPlacement placement = GameWindowPlacement());
+
+/** The page's program, in the folder of the game's own programs. */
+const char* const WEBVIEW_HOST_PROGRAM = "webview-host";
+
+/** How long a script evaluation that wants its result may hold the main thread; a page silent longer has ended. */
+const int EVALUATE_LIMIT_MS = 5000;
+
+} // pf

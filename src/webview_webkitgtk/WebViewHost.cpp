@@ -1,0 +1,494 @@
+// The page's process (webview-host): one WebKitGTK page in an undecorated window, driven by the game over a socket.
+//
+// The game starts it (pf/ChildProgram.h) with its own pid as the one argument and the socket at
+// ChildProgram::CHANNEL_FD; the messages are pf/WebViewHostProtocol.h's. Whatever ends this process
+// (another program destroying its windows or closing its X connection, a crash in the toolkit) ends the
+// page only: the game hears it at the socket's end.
+#include "pf/ChildProgram.h"
+#include "pf/WebViewHostChannel.h"
+
+#include <gdk/gdkx.h>
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <map>
+#include <memory>
+#include <set>
+#include <unistd.h>
+
+// Last: the connection's own range of window ids, from a header whose min and max macros would break the rest.
+#include <X11/Xlibint.h>
+#undef min
+#undef max
+
+namespace
+{
+using pf::webviewhost::Event;
+using pf::webviewhost::MessageReader;
+using pf::webviewhost::MessageWriter;
+using pf::webviewhost::Request;
+
+/** How often a fade changes the window's opacity. */
+const unsigned FADE_STEP_MS = 16;
+/** Most toolkit events handled between two looks at the socket, so the game's requests are not starved. */
+const int MAX_EVENTS_PER_PASS = 200;
+/** Exit statuses the game need not read: the socket tells it the page is gone. */
+const int EXIT_GAME_GONE = 0;
+const int EXIT_PAGE_ENDED = 1;
+const int EXIT_USAGE = 2;
+
+typedef std::chrono::steady_clock Clock;
+
+/**
+ * The windows this process destroyed itself (the toolkit destroys some it
+ * never shows): their end is no loss. Kept for the process's life, since
+ * the server reports an end once for the window and once for its parent.
+ */
+std::set<Window> s_destroyedHere;
+
+pf::webviewhost::Channel s_channel(pf::ChildProgram::CHANNEL_FD);
+
+void send(MessageWriter& message)
+{
+	// The game reads every pass of its loop; when it is gone, nothing is left to do.
+	if (!s_channel.send(message.take()) || !s_channel.flushAll())
+		_exit(EXIT_GAME_GONE);
+}
+
+/** The page ended by accident: the game hears why, and the process ends with everything the toolkit held. */
+[[noreturn]] void endPage(const char* why)
+{
+	MessageWriter message(static_cast<uint8_t>(Event::CLOSED));
+	send(message.add(std::string(why)));
+	_exit(EXIT_PAGE_ENDED);
+}
+
+/** Lost X connection: GDK would exit quietly; the game hears why first. */
+int onXConnectionLost(Display*)
+{
+	endPage("its connection to the X display was closed");
+}
+
+/**
+ * While it lives, X errors of the toolkit's requests are kept from GDK's own
+ * handler, which ends the process at any error it did not expect: another
+ * program may destroy the page's windows at any time, and the calls on them
+ * then fail. The toolkit runs under one; GDK keeps a lifted trap until the
+ * server has answered its requests, so errors that arrive later are held too.
+ */
+class ToolkitErrorTrap
+{
+public:
+	ToolkitErrorTrap() : m_display(gdk_display_get_default())
+	{
+		if (m_display && !GDK_IS_X11_DISPLAY(m_display))
+			m_display = nullptr;
+		if (m_display)
+			gdk_x11_display_error_trap_push(m_display);
+	}
+
+	~ToolkitErrorTrap()
+	{
+		if (m_display)
+			gdk_x11_display_error_trap_pop_ignored(m_display);
+	}
+
+	ToolkitErrorTrap(const ToolkitErrorTrap&) = delete;
+	ToolkitErrorTrap& operator=(const ToolkitErrorTrap&) = delete;
+
+private:
+	GdkDisplay* m_display;
+};
+
+/** A navigation decision held until the game answers; unanswered, it is cancelled when dropped. */
+class PendingDecision
+{
+public:
+	explicit PendingDecision(WebKitPolicyDecision* decision) : m_decision(decision) { g_object_ref(decision); }
+
+	~PendingDecision()
+	{
+		answer(false);
+		g_object_unref(m_decision);
+	}
+
+	void answer(bool load)
+	{
+		if (m_answered)
+			return;
+		m_answered = true;
+		if (load)
+			webkit_policy_decision_use(m_decision);
+		else
+			webkit_policy_decision_ignore(m_decision);
+	}
+
+private:
+	WebKitPolicyDecision* m_decision;
+	bool m_answered = false;
+
+	PendingDecision(const PendingDecision&) = delete;
+	PendingDecision& operator=(const PendingDecision&) = delete;
+};
+
+/**
+ * The page: its context keeps data, cache and cookies in memory only, so
+ * nothing of a page is written anywhere (the toolkit's default would be
+ * folders named after the executable in the user's data and cache folders).
+ */
+class Page
+{
+public:
+	Page() : m_context(webkit_web_context_new_ephemeral())
+	{
+		m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+		gtk_window_set_decorated(GTK_WINDOW(m_window), FALSE);
+		gtk_window_set_skip_taskbar_hint(GTK_WINDOW(m_window), TRUE);
+		gtk_window_set_keep_above(GTK_WINDOW(m_window), TRUE);
+		gtk_window_set_type_hint(GTK_WINDOW(m_window), GDK_WINDOW_TYPE_HINT_UTILITY);
+		m_view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(m_context));
+		// Pages are drawn without GL, as they were in the game's process, where GL was the game's.
+		webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(m_view),
+			WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+		const GdkRGBA clear = {0, 0, 0, 0};
+		webkit_web_view_set_background_color(m_view, &clear);
+		gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
+		gtk_widget_show(GTK_WIDGET(m_view));
+		g_signal_connect(m_view, "decide-policy", G_CALLBACK(onDecidePolicy), this);
+		g_signal_connect(m_view, "load-changed", G_CALLBACK(onLoadChanged), this);
+		g_signal_connect(m_view, "load-failed", G_CALLBACK(onLoadFailed), this);
+		g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(onPageProcessEnded), this);
+		// GTK destroys a top-level window whose X window another program destroyed.
+		g_signal_connect(m_window, "destroy", G_CALLBACK(onWindowDestroyed), this);
+		gdk_window_add_filter(nullptr, onXEvent, this);
+		watchTopLevels();
+	}
+
+	/** Why the page ended by accident, or null while it lives. */
+	const char* lost() const { return m_lost; }
+
+	/** Carries out one request of the game; false when it makes no sense (the stream is broken). */
+	bool handle(MessageReader& message)
+	{
+		switch (static_cast<Request>(message.type()))
+		{
+		case Request::LOAD_URL:
+		{
+			const std::string url = message.readText();
+			if (message.ok())
+				webkit_web_view_load_uri(m_view, url.c_str());
+			break;
+		}
+		case Request::LOAD_HTML:
+		{
+			const std::string html = message.readText();
+			const std::string baseUrl = message.readText();
+			if (message.ok())
+				webkit_web_view_load_html(m_view, html.c_str(), baseUrl.c_str());
+			break;
+		}
+		case Request::RELOAD:
+			webkit_web_view_reload(m_view);
+			break;
+		case Request::EVALUATE:
+		{
+			const int32_t id = message.readInt();
+			const std::string script = message.readText();
+			if (message.ok())
+				evaluate(id, script);
+			break;
+		}
+		case Request::SET_ALPHA:
+		{
+			const float alpha = message.readFloat();
+			const float seconds = message.readFloat();
+			if (message.ok())
+				setAlpha(alpha, seconds);
+			break;
+		}
+		case Request::BRING_TO_FRONT:
+			if (gtk_widget_get_visible(m_window))
+				gtk_window_present(GTK_WINDOW(m_window));
+			break;
+		case Request::PLACE:
+		{
+			const int32_t x = message.readInt(), y = message.readInt();
+			const int32_t width = message.readInt(), height = message.readInt();
+			if (message.ok())
+			{
+				gtk_window_move(GTK_WINDOW(m_window), x, y);
+				gtk_window_resize(GTK_WINDOW(m_window), width > 0 ? width : 1, height > 0 ? height : 1);
+			}
+			break;
+		}
+		case Request::DECIDE:
+		{
+			const int32_t id = message.readInt();
+			const int32_t load = message.readInt();
+			auto found = m_decisions.find(id);
+			if (message.ok() && found != m_decisions.end())
+			{
+				found->second->answer(load != 0);
+				m_decisions.erase(found);
+			}
+			break;
+		}
+		case Request::PING:
+		{
+			MessageWriter answer(static_cast<uint8_t>(Event::ANSWER));
+			send(answer);
+			break;
+		}
+		default:
+			return false;
+		}
+		return message.ok();
+	}
+
+private:
+	WebKitWebContext* m_context;
+	GtkWidget* m_window;
+	WebKitWebView* m_view;
+	const char* m_lost = nullptr;
+	bool m_loadFailed = false;
+	int32_t m_lastDecision = 0;
+	std::map<int32_t, std::unique_ptr<PendingDecision>> m_decisions;
+	float m_alphaFrom = 0;
+	float m_alphaTo = 0;
+	float m_fadeSeconds = 0;
+	Clock::time_point m_fadeStart;
+	guint m_fadeTimer = 0;
+
+	void evaluate(int32_t id, const std::string& script)
+	{
+		// Id 0 wants no result: nothing is sent back.
+		webkit_web_view_evaluate_javascript(m_view, script.data(), static_cast<gssize>(script.size()), nullptr,
+			nullptr, nullptr, id != 0 ? onEvaluated : nullptr, reinterpret_cast<gpointer>(static_cast<intptr_t>(id)));
+	}
+
+	float currentAlpha() const
+	{
+		if (m_fadeSeconds <= 0)
+			return m_alphaTo;
+		const float t = std::chrono::duration<float>(Clock::now() - m_fadeStart).count() / m_fadeSeconds;
+		return t >= 1 ? m_alphaTo : m_alphaFrom + (m_alphaTo - m_alphaFrom) * t;
+	}
+
+	void setAlpha(float alpha, float seconds)
+	{
+		m_alphaFrom = currentAlpha();
+		m_alphaTo = alpha;
+		m_fadeStart = Clock::now();
+		m_fadeSeconds = seconds;
+		applyAlpha();
+		if (seconds > 0 && !m_fadeTimer)
+			m_fadeTimer = g_timeout_add(FADE_STEP_MS, onFadeStep, this);
+	}
+
+	/** Invisible means unmapped: without a compositor an X window cannot be see-through. */
+	void applyAlpha()
+	{
+		const float alpha = currentAlpha();
+		if (alpha <= 0)
+		{
+			gtk_widget_hide(m_window);
+			return;
+		}
+		if (!gtk_widget_get_visible(m_window))
+			gtk_widget_show(m_window);
+		gtk_widget_set_opacity(m_window, alpha);
+	}
+
+	static gboolean onFadeStep(gpointer data)
+	{
+		auto self = static_cast<Page*>(data);
+		self->applyAlpha();
+		if (self->m_fadeSeconds > 0 && Clock::now() - self->m_fadeStart < std::chrono::duration<float>(self->m_fadeSeconds))
+			return G_SOURCE_CONTINUE;
+		self->m_fadeSeconds = 0;
+		self->m_fadeTimer = 0;
+		return G_SOURCE_REMOVE;
+	}
+
+	/**
+	 * Whether the X window is one of this process's that it did not destroy
+	 * itself: the page's window and those inside it, and the toolkit's hidden
+	 * ones (its client leader and its windows for selections and drags),
+	 * which it keeps process-wide state about that it cannot repair once
+	 * another program destroyed them (a later drag crashes it).
+	 */
+	static bool isOwnWindow(Window xid)
+	{
+		Display* x = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+		// Every window this connection made has an id from its own range.
+		return (xid & ~x->resource_mask) == x->resource_base && s_destroyedHere.count(xid) == 0;
+	}
+
+	/** Sees every X event before GDK does: a window of this process destroyed by another program ends the page. */
+	static GdkFilterReturn onXEvent(GdkXEvent* native, GdkEvent*, gpointer data)
+	{
+		auto self = static_cast<Page*>(data);
+		const XEvent* event = static_cast<const XEvent*>(native);
+		if (!self->m_lost && event->type == DestroyNotify && isOwnWindow(event->xdestroywindow.window))
+			self->m_lost = "another program destroyed one of its windows";
+		return GDK_FILTER_CONTINUE;
+	}
+
+	/** Hears of every top-level window destroyed, the toolkit's hidden ones too, whose events it does not ask for. */
+	static void watchTopLevels()
+	{
+		Display* x = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+		const Window root = DefaultRootWindow(x);
+		XWindowAttributes attributes;
+		if (XGetWindowAttributes(x, root, &attributes))
+			XSelectInput(x, root, attributes.your_event_mask | SubstructureNotifyMask);
+	}
+
+	static void onWindowDestroyed(GtkWidget*, gpointer data)
+	{
+		auto self = static_cast<Page*>(data);
+		if (!self->m_lost)
+			self->m_lost = "another program destroyed one of its windows";
+	}
+
+	static void onPageProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data)
+	{
+		auto self = static_cast<Page*>(data);
+		if (!self->m_lost)
+			self->m_lost = "the toolkit's web process ended";
+	}
+
+	static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+		gpointer data)
+	{
+		if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION)
+			return FALSE;
+		auto self = static_cast<Page*>(data);
+		WebKitNavigationAction* action =
+			webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+		const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+		const bool linkClicked =
+			webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+		// Kept until the game's answer comes: the toolkit waits for it meanwhile.
+		const int32_t id = ++self->m_lastDecision;
+		self->m_decisions[id].reset(new PendingDecision(decision));
+		MessageWriter message(static_cast<uint8_t>(Event::SHOULD_START_LOAD));
+		send(message.add(id).add(int32_t(linkClicked)).add(std::string(uri ? uri : "")));
+		return TRUE;
+	}
+
+	static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data)
+	{
+		auto self = static_cast<Page*>(data);
+		if (event == WEBKIT_LOAD_STARTED)
+			self->m_loadFailed = false;
+		// A failed load still ends with "finished": it was reported as failed already.
+		else if (event == WEBKIT_LOAD_FINISHED && !self->m_loadFailed)
+		{
+			MessageWriter message(static_cast<uint8_t>(Event::DID_FINISH_LOAD));
+			send(message);
+		}
+	}
+
+	static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer data)
+	{
+		static_cast<Page*>(data)->m_loadFailed = true;
+		// A navigation the game cancelled is no failed load.
+		if (!g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
+		{
+			const bool cancelled = g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED);
+			MessageWriter message(static_cast<uint8_t>(Event::DID_FAIL_LOAD));
+			send(message.add(int32_t(cancelled)));
+		}
+		// Handled: no error page of the toolkit's own is loaded (and reported) after it.
+		return TRUE;
+	}
+
+	static void onEvaluated(GObject* object, GAsyncResult* result, gpointer data)
+	{
+		const int32_t id = static_cast<int32_t>(reinterpret_cast<intptr_t>(data));
+		std::string value;
+		bool hasValue = false;
+		JSCValue* js = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(object), result, nullptr);
+		if (js && !jsc_value_is_undefined(js) && !jsc_value_is_null(js))
+		{
+			gchar* text = jsc_value_to_string(js);
+			if (text)
+			{
+				value = text;
+				hasValue = true;
+				g_free(text);
+			}
+		}
+		if (js)
+			g_object_unref(js);
+		MessageWriter message(static_cast<uint8_t>(Event::EVALUATED));
+		send(message.add(id).add(int32_t(hasValue)).add(value));
+	}
+};
+
+/** The game's requests, as they come. */
+gboolean onChannel(gint, GIOCondition, gpointer data)
+{
+	auto page = static_cast<Page*>(data);
+	const bool open = s_channel.receive();
+	MessageReader message(nullptr, 0);
+	// Once the page is lost its window may be gone: the loop ends the page before anything else is done.
+	while (!page->lost() && s_channel.next(&message))
+	{
+		ToolkitErrorTrap trap;
+		if (!page->handle(message))
+			_exit(EXIT_GAME_GONE);
+	}
+	// The game closed the page, or ended: this process goes with it.
+	if (!open || s_channel.failed())
+		_exit(EXIT_GAME_GONE);
+	return G_SOURCE_CONTINUE;
+}
+} // namespace
+
+/** Every window the toolkit destroys passes here on its way to Xlib's own XDestroyWindow. */
+extern "C" int XDestroyWindow(Display* display, Window window)
+{
+	typedef int (*Destroy)(Display*, Window);
+	static const Destroy s_xlibs = reinterpret_cast<Destroy>(dlsym(RTLD_NEXT, "XDestroyWindow"));
+	s_destroyedHere.insert(window);
+	return s_xlibs(display, window);
+}
+
+int main(int argc, char** argv)
+{
+	if (argc != 2)
+		return EXIT_USAGE;
+	pf::ChildProgram::endWithParent(static_cast<pid_t>(atol(argv[1])));
+	// The game places the page in X's screen coordinates; the toolkit must draw on the same display.
+	setenv("GDK_BACKEND", "x11", 1);
+	if (!gtk_init_check(nullptr, nullptr))
+		endPage("the toolkit finds no display");
+	XSetIOErrorHandler(onXConnectionLost);
+
+	std::unique_ptr<Page> page;
+	{
+		ToolkitErrorTrap trap;
+		page.reset(new Page);
+	}
+	MessageWriter ready(static_cast<uint8_t>(Event::READY));
+	send(ready);
+	g_unix_fd_add(pf::ChildProgram::CHANNEL_FD, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), onChannel,
+		page.get());
+	for (;;)
+	{
+		{
+			ToolkitErrorTrap trap;
+			g_main_context_iteration(nullptr, TRUE);
+			for (int i = 0; i < MAX_EVENTS_PER_PASS && g_main_context_pending(nullptr); ++i)
+				g_main_context_iteration(nullptr, FALSE);
+		}
+		if (page->lost())
+			endPage(page->lost());
+	}
+}

@@ -1,0 +1,244 @@
+// The help page's process and windows harmed from outside: the page ends, the game plays on, opens a new page, saves.
+#include "WindowedGameSupport.h"
+#include "DemoRunSupport.h"
+#include "support/ScratchDir.h"
+#include "support/Tools.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+// Last: Xlib's macros (None, Bool, ...) would break the templates of what comes before.
+#include "support/PrivateXServer.h"
+
+#include <X11/extensions/XTest.h>
+
+#ifdef ENGINE_GAME_EXE
+
+namespace
+{
+
+using windowedgame::GAME_TITLE;
+using windowedgame::SETTINGS_FILE;
+
+/** How long the game may take to show its first frame, a help page, to end a harmed page, and to end once closed. */
+const int START_MS = 60000;
+const int PAGE_MS = 60000;
+const int GONE_MS = 30000;
+const int END_MS = 60000;
+/** How often the test clicks HELP until a page shows; a click while a page loads does nothing. */
+const int CLICK_MS = 2000;
+/** The settings of a player who has seen the intro, so no movie holds the first frames. */
+const char SEEN_INTRO[] = "introSeen = true\naudioEnabled = false\n";
+/** The title's HELP button, as a share of a window of the picture's shape (480 by 320 points). */
+const double HELP_X = 150.0 / 480.0;
+const double HELP_Y = 250.0 / 320.0;
+/** Below this width the toolkit's shown windows are its helpers (1x1, off the screen), not a page's. */
+const int LEAST_PAGE_WIDTH = 100;
+/**
+ * The bits of a window id that name the X client that made it, on a server
+ * with Xvfb's default of 256 clients: each has the ids below 1 << 21.
+ */
+const unsigned long CLIENT_ID_BITS = ~0x1FFFFFul;
+/** The steps of a drag over the page, and the pixels between them. */
+const int DRAG_STEPS = 20;
+const int DRAG_STEP_PIXELS = 8;
+/** The line a page ended by accident prints in the game's output. */
+const char* const PAGE_CLOSED = "A web page closed: ";
+
+/** The game window's pixel at its centre shows more than black (the screen is black): the game draws. */
+bool drawsAtCentre(Display* display, Window window)
+{
+	const testsupport::ScreenRect rect = testsupport::screenRectOf(display, window);
+	XImage* image = XGetImage(display, window, rect.width / 2, rect.height / 2, 1, 1, AllPlanes, ZPixmap);
+	if (!image)
+		return false;
+	const unsigned long pixel = XGetPixel(image, 0, 0);
+	XDestroyImage(image);
+	return (pixel & 0xFFFFFF) != 0;
+}
+
+bool waitForDrawing(Display* display, Window window, int ms)
+{
+	for (int waited = 0; waited < ms; waited += 50)
+	{
+		if (drawsAtCentre(display, window))
+			return true;
+		usleep(50 * 1000);
+	}
+	return false;
+}
+
+/** A shown top-level window other than the game's, as wide as a page: the page's; 0 when there is none. */
+Window pageWindow(Display* display, Window game)
+{
+	return testsupport::firstTopLevelWindow(display, [&](Display* d, Window window) {
+		XWindowAttributes attributes;
+		return window != game && XGetWindowAttributes(d, window, &attributes) &&
+			attributes.map_state == IsViewable && attributes.width >= LEAST_PAGE_WIDTH;
+	});
+}
+
+/**
+ * Clicks HELP as a person would (the XTEST extension) until a page shows; its
+ * window, or 0. Clicks again now and then: a click in the frame before the
+ * game heard that the last page ended finds the help still open and does nothing.
+ */
+Window openHelp(Display* display, Window game)
+{
+	for (int waited = 0; waited < PAGE_MS; waited += 50)
+	{
+		if (waited % CLICK_MS == 0)
+		{
+			const testsupport::ScreenRect shown = testsupport::screenRectOf(display, game);
+			XTestFakeMotionEvent(display, DefaultScreen(display), shown.x + static_cast<int>(shown.width * HELP_X),
+				shown.y + static_cast<int>(shown.height * HELP_Y), CurrentTime);
+			XTestFakeButtonEvent(display, 1, True, CurrentTime);
+			XTestFakeButtonEvent(display, 1, False, CurrentTime);
+			XFlush(display);
+		}
+		usleep(50 * 1000);
+		if (const Window page = pageWindow(display, game))
+			return page;
+	}
+	return 0;
+}
+
+bool waitUntilNoPage(Display* display, Window game, int ms)
+{
+	for (int waited = 0; waited < ms; waited += 50)
+	{
+		if (!pageWindow(display, game))
+			return true;
+		usleep(50 * 1000);
+	}
+	return false;
+}
+
+/** Every top-level window of the page's X client that does not show: the toolkit's hidden ones. */
+std::vector<Window> hiddenWindowsOf(Display* display, Window page)
+{
+	std::vector<Window> hidden;
+	testsupport::firstTopLevelWindow(display, [&](Display* d, Window window) {
+		XWindowAttributes attributes;
+		if ((window & CLIENT_ID_BITS) == (page & CLIENT_ID_BITS) && XGetWindowAttributes(d, window, &attributes) &&
+			attributes.map_state != IsViewable)
+			hidden.push_back(window);
+		return false;
+	});
+	return hidden;
+}
+
+/** A person selecting text on the page and dragging it: a press, moves, a release, then a triple click and a drag. */
+void dragOver(Display* display, Window page)
+{
+	const testsupport::ScreenRect rect = testsupport::screenRectOf(display, page);
+	const int x = rect.x + rect.width / 4, y = rect.y + rect.height / 3;
+	for (int clicks : {1, 3})
+	{
+		XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
+		for (int i = 1; i < clicks; ++i)
+		{
+			XTestFakeButtonEvent(display, 1, True, CurrentTime);
+			XTestFakeButtonEvent(display, 1, False, CurrentTime);
+		}
+		XTestFakeButtonEvent(display, 1, True, CurrentTime);
+		for (int step = 1; step <= DRAG_STEPS; ++step)
+		{
+			XTestFakeMotionEvent(display, DefaultScreen(display), x + step * DRAG_STEP_PIXELS, y, CurrentTime);
+			XSync(display, False);
+			usleep(10 * 1000);
+		}
+		XTestFakeButtonEvent(display, 1, False, CurrentTime);
+		XSync(display, False);
+	}
+}
+
+/** What another program does to the page, on the test's own connection. */
+struct Fault
+{
+	const char* name;
+	void (*harm)(Display* display, Window page);
+};
+
+void PrintTo(const Fault& fault, std::ostream* out)
+{
+	*out << fault.name;
+}
+
+const Fault FAULTS[] = {
+	{"the toolkit's hidden windows destroyed, then a drag over the page",
+		[](Display* display, Window page) {
+			for (Window window : hiddenWindowsOf(display, page))
+				XDestroyWindow(display, window);
+			XSync(display, False);
+			dragOver(display, page);
+		}},
+	{"the page's X connection killed", [](Display* display, Window page) { XKillClient(display, page); }},
+	{"the page's window destroyed", [](Display* display, Window page) { XDestroyWindow(display, page); }},
+};
+
+class HelpPageFaultsTest : public ::testing::TestWithParam<Fault>
+{
+};
+
+TEST_P(HelpPageFaultsTest, ThePageEndsTheGamePlaysOnOpensANewPageAndSavesAtItsClose)
+{
+	REQUIRE_TOOL("Xvfb");
+	testsupport::PrivateXServer server;
+	ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+	Display* display = server.connect();
+	ASSERT_NE(nullptr, display);
+	testsupport::ScratchDir scratch("helpfaults");
+	const std::string documents = scratch.file("documents");
+	ASSERT_EQ(0, mkdir(documents.c_str(), 0755));
+	const std::string settings = documents + "/" + SETTINGS_FILE;
+	testsupport::writeFile(settings, demorun::encryptedSave(SEEN_INTRO));
+	const std::string output = scratch.file("output.txt");
+	const pid_t game = windowedgame::start(server, documents, output);
+	ASSERT_GT(game, 0);
+
+	const Window window = testsupport::waitForWindow(display, GAME_TITLE, START_MS);
+	const bool drew = window && waitForDrawing(display, window, START_MS);
+	const Window page = drew ? openHelp(display, window) : 0;
+	bool ended = false, drawsAfter = false;
+	Window next = 0;
+	if (page)
+	{
+		GetParam().harm(display, page);
+		ended = waitUntilNoPage(display, window, GONE_MS);
+		drawsAfter = ended && waitForDrawing(display, window, START_MS);
+		next = drawsAfter ? openHelp(display, window) : 0;
+	}
+	// The game read its settings at the start: what is there at the end, it saved at its close.
+	unlink(settings.c_str());
+	if (window)
+		testsupport::askToClose(display, window);
+	XCloseDisplay(display);
+	const int status = testsupport::waitForExit(game, END_MS);
+	const std::string printed = testsupport::readFile(output);
+	struct stat saved;
+	EXPECT_TRUE(drew) << printed;
+	ASSERT_NE(0u, page) << "no page opened\n" << printed;
+	EXPECT_TRUE(ended) << "the page stayed\n" << printed;
+	EXPECT_TRUE(drawsAfter) << printed;
+	EXPECT_NE(0u, next) << "no new page opened\n" << printed;
+	EXPECT_EQ(0, status) << printed;
+	EXPECT_EQ(0, stat(settings.c_str(), &saved)) << "nothing saved at the close\n" << printed;
+	// One line says why the page ended; none of the toolkit's own lines reach the game's output.
+	const size_t said = printed.find(PAGE_CLOSED);
+	EXPECT_NE(std::string::npos, said) << printed;
+	EXPECT_EQ(std::string::npos, printed.find(PAGE_CLOSED, said + 1)) << printed;
+	for (const char* toolkit : {"Gtk-", "Gdk-", "GLib-"})
+		EXPECT_EQ(std::string::npos, printed.find(toolkit)) << printed;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, HelpPageFaultsTest, ::testing::ValuesIn(FAULTS));
+
+} // namespace
+
+#endif
