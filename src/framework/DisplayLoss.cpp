@@ -125,19 +125,6 @@ void watchWindowDisplay(SDL_Window* window, void (*closeNow)())
 	s_lost = false;
 }
 
-void reclaimDisplayHandlers()
-{
-	if (!s_installed)
-		return;
-	// What was put in over the shell's handlers handles what they pass on.
-	const XErrorHandler error = XSetErrorHandler(onXError);
-	if (error != onXError)
-		s_previousError = error;
-	const XIOErrorHandler io = XSetIOErrorHandler(onXIOError);
-	if (io != onXIOError)
-		s_previousIOError = io;
-}
-
 bool maySwap()
 {
 	// Only the game's process swaps: the process check of the handlers is not needed here.

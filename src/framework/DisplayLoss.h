@@ -35,14 +35,6 @@ namespace framework
 void watchWindowDisplay(SDL_Window* window, void (*closeNow)());
 
 /**
- * Puts the handlers back in after a toolkit replaced them with its own (GTK
- * does when it opens its display: its own end the process at a lost
- * connection without saving); what the toolkit put in then handles what the
- * shell's pass on.
- */
-void reclaimDisplayHandlers();
-
-/**
  * Whether a swap may go ahead: false once the X server has closed the
  * watched connection (true while nothing is watched). A swap that finds the
  * connection broken itself keeps Mesa's software swap spinning for many

@@ -37,7 +37,7 @@ public:
 	 * Adds a ticker: called on the main thread once per pass of the shell's
 	 * loop (about once a frame, also while the frame pump is paused) until it
 	 * returns false. Services that run on their own between frames use it
-	 * (movie playback, pumping the web view's toolkit). Main thread only.
+	 * (movie playback, reading the web pages' processes). Main thread only.
 	 */
 	static void addTicker(std::function<bool()> ticker);
 
