@@ -4,6 +4,8 @@ find_package(PNG REQUIRED)
 find_package(SDL2 REQUIRED)
 target_sources(${name} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/support/GLTestWindow.cpp"
 	"${CMAKE_CURRENT_SOURCE_DIR}/gr/ImageFiles.cpp")
+# They draw through the GL drivers as the game does, under the game's sanitizer options.
+target_sources(${name} PRIVATE "${CMAKE_SOURCE_DIR}/src/SanitizerOptions.cpp")
 target_link_libraries(${name} PRIVATE PNG::PNG SDL2::SDL2 vx3d_writer)
 target_compile_definitions(${name} PRIVATE ENGINE_GR_EXPECTED_DIR="${dir}/expected"
   ENGINE_README="${CMAKE_SOURCE_DIR}/README.md")

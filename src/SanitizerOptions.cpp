@@ -1,4 +1,5 @@
-// The address sanitizer's options for the game host's tests, which draw through GL drivers opened by dlopen.
+// The address sanitizer's options for the game and the game host's tests, which draw through GL drivers opened
+// by dlopen.
 //
 // Those drivers' thread-local storage is dynamic; this sanitizer's tracking of such blocks misreads their
 // bounds on this C library and crashes the leak check at exit ("Tracer caught signal 11" after a bogus
