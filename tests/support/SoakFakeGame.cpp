@@ -9,10 +9,12 @@
 //                 no process) and stops answering pings
 //   page          a forked child shows a page window (no process named) and a toolkit's two hidden windows,
 //                 and makes each anew when it is destroyed; it prints "page: drag" for a drag over the
-//                 page, "page: hidden window destroyed", and "page: pinged" should anyone ping it
+//                 page, "page: hidden window destroyed", and "page: pinged" should anyone ping it; a page
+//                 whose connection was killed prints "page: ended" and shows again
 //   fork-memory   no window: touches SHARED_MB of memory, prints "touched", forks a child that keeps it
 //                 shared, prints "forked", and waits to be killed
-// The game window answers pings (_NET_WM_PING) and names its process (_NET_WM_PID), as the game's does.
+// The game window answers pings (_NET_WM_PING) and names its process (_NET_WM_PID), as the game's does; its
+// close, by its window destroyed or its connection killed, saves (where asked) and exits 0, as the game's does.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -25,6 +27,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -185,6 +188,21 @@ bool isPing(Display* display, const XEvent& event)
 	}
 }
 
+/** Shows the page anew whenever its process ended (its connection killed), as the game opens a new page. */
+[[noreturn]] void runPages()
+{
+	for (;;)
+	{
+		const pid_t page = fork();
+		if (page == 0)
+			runPage();
+		int status = 0;
+		if (page < 0 || waitpid(page, &status, 0) != page)
+			_exit(1);
+		say("page: ended");
+	}
+}
+
 /** Memory the game touched and a forked child keeps shared with it, as a forked message box does. */
 int runForkMemory()
 {
@@ -204,23 +222,42 @@ int runForkMemory()
 		pause();
 }
 
+/** What FAKE_GAME asks for. */
+std::string g_behaviours;
+
+/** The game's close: its save, where asked. */
+void closeAsTheGameDoes()
+{
+	if (has(g_behaviours, "save") || has(g_behaviours, "save-once"))
+		save(has(g_behaviours, "save-once"));
+}
+
+/** The connection killed from outside (xkill): the game saves and exits 0 then too. */
+int onConnectionLost(Display*)
+{
+	closeAsTheGameDoes();
+	_exit(0);
+}
+
 } // namespace
 
 int main()
 {
 	const char* given = getenv("FAKE_GAME");
-	const std::string behaviours = given ? given : "";
+	g_behaviours = given ? given : "";
+	const std::string& behaviours = g_behaviours;
 	if (has(behaviours, "fork-memory"))
 		return runForkMemory();
 	// Children first, so that none inherits the game's X connection.
 	if (has(behaviours, "page") && fork() == 0)
-		runPage();
+		runPages();
 	Display* display = XOpenDisplay(nullptr);
 	if (!display)
 	{
 		say("fake game: no display");
 		return 1;
 	}
+	XSetIOErrorHandler(onConnectionLost);
 	const Window window = makeWindow(display, 0, 0, 640, 480, false, StructureNotifyMask);
 	takePartInPings(display, window);
 	const long pid = getpid();
@@ -246,6 +283,7 @@ int main()
 			if (fork() == 0)
 			{
 				close(ConnectionNumber(display));
+				XSetIOErrorHandler(nullptr); // the dialog's own connection is not the game's
 				runDialog();
 			}
 			say("fake game: frozen with its dialog open");
@@ -271,8 +309,7 @@ int main()
 			XFlush(display);
 		}
 	}
-	if (has(behaviours, "save") || has(behaviours, "save-once"))
-		save(has(behaviours, "save-once"));
+	closeAsTheGameDoes();
 	XCloseDisplay(display);
 	return 0;
 }

@@ -152,6 +152,12 @@ void GameWindows::destroy(Window window)
 	XSync(m_display, False);
 }
 
+void GameWindows::killClient(Window window)
+{
+	XKillClient(m_display, window);
+	XSync(m_display, False);
+}
+
 bool GameWindows::ping(Window window, unsigned long serial)
 {
 	Atom* protocols = nullptr;

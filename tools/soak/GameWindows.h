@@ -55,6 +55,8 @@ public:
 	void resize(Window window, int width, int height);
 	/** Destroys the window from outside, as a window manager's force-close does. */
 	void destroy(Window window);
+	/** Closes the X connection of the window's client, as xkill does: every window of that client goes. */
+	void killClient(Window window);
 
 	/** Asks the window's client to answer a ping (_NET_WM_PING), where it takes part in pings; false else. */
 	bool ping(Window window, unsigned long serial);

@@ -368,10 +368,19 @@ private:
 	void closeGameWindow()
 	{
 		m_run.saveBefore = soak::SaveState::of(saveFile());
-		m_windows.destroy(m_run.window);
+		// As a window manager's force-close destroys the window, or as xkill ends the game's connection.
+		if (below(2) == 0)
+		{
+			m_windows.destroy(m_run.window);
+			m_report.count("game windows destroyed");
+		}
+		else
+		{
+			m_windows.killClient(m_run.window);
+			m_report.count("game connections killed");
+		}
 		m_run.closedByUs = true;
 		m_run.closedAt = Clock::now();
-		m_report.count("game windows destroyed");
 		scheduleClose();
 	}
 
@@ -437,9 +446,19 @@ private:
 			if (choice < 8)
 			{
 				// A window of the game's own process (its toolkit's) or of a process it started (a dialog, a page).
+				// A process the game started may also lose its connection, as xkill does; the game's own is
+				// killed only with its window, when it is closed.
 				const bool ownProcess = other.owner == m_run.process->pid();
-				m_windows.destroy(other.window);
-				m_report.count(ownProcess ? "game's other windows destroyed" : "its processes' windows destroyed");
+				if (!ownProcess && choice < 3)
+				{
+					m_windows.killClient(other.window);
+					m_report.count("its processes' connections killed");
+				}
+				else
+				{
+					m_windows.destroy(other.window);
+					m_report.count(ownProcess ? "game's other windows destroyed" : "its processes' windows destroyed");
+				}
 			}
 			else if (choice < 24)
 			{

@@ -117,7 +117,7 @@ TEST_F(FakeGameSoakTest, AFreezeWhileADialogWithoutAProcessNameIsUpIsAHang)
 		<< run.report;
 }
 
-TEST_F(FakeGameSoakTest, HiddenWindowsOfAPagesProcessAreDestroyedAndOpenPagesDragged)
+TEST_F(FakeGameSoakTest, HiddenWindowsOfAPagesProcessAreDestroyedConnectionsKilledAndOpenPagesDragged)
 {
 	const SoakRun run = soakFake(m_scratch, "save,page", 15);
 	EXPECT_EQ(0, run.status) << run.report << run.logs;
@@ -125,6 +125,9 @@ TEST_F(FakeGameSoakTest, HiddenWindowsOfAPagesProcessAreDestroyedAndOpenPagesDra
 	EXPECT_GE(reported(run.report, "drags over its processes' windows"), 1) << run.report;
 	EXPECT_NE(std::string::npos, run.logs.find("page: hidden window destroyed")) << run.logs;
 	EXPECT_NE(std::string::npos, run.logs.find("page: drag")) << run.logs;
+	// A page's connection killed, as xkill does: the page ends and the game shows it again.
+	EXPECT_GE(reported(run.report, "its processes' connections killed"), 1) << run.report;
+	EXPECT_NE(std::string::npos, run.logs.find("page: ended")) << run.logs;
 	// Only the game's own window is pinged for hangs.
 	EXPECT_EQ(std::string::npos, run.logs.find("page: pinged")) << run.logs;
 }
