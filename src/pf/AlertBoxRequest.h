@@ -1,11 +1,10 @@
 // What the game asks of the alert box's dialog program over their socket, written and read the same way.
 #pragma once
 
-#include <cerrno>
+#include "pf/ProgramMessages.h"
+
 #include <cstdint>
-#include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace pf
@@ -13,12 +12,12 @@ namespace pf
 
 /**
  * One box to show, as the game sends it to the dialog program (its own
- * process, pf/AlertBoxWindowX11.h) and the program reads it. Texts go as
- * their length and then their bytes, so any bytes (line breaks, zeros, any
- * UTF-8) arrive as they were; numbers go as 64-bit values. The program
+ * process, pf/AlertBoxWindowX11.h) and the program reads it: one message of
+ * the form every program of the game's speaks (pf/ProgramMessages.h), so
+ * any bytes (line breaks, zeros, any UTF-8) arrive as they were. The program
  * answers with one byte, the pressed button's index, and ends; it ends
- * without a byte however else the box closes. Header only: the program links
- * none of the engine's libraries.
+ * without a byte however else the box closes. The program links none of the
+ * engine's libraries, only the files of theirs it shares.
  */
 struct AlertBoxRequest
 {
@@ -26,6 +25,8 @@ struct AlertBoxRequest
 	static constexpr uint64_t MAX_TEXT_BYTES = 1u << 20;
 	/** The most buttons a box has. */
 	static constexpr uint64_t MAX_BUTTONS = 3;
+	/** The one message the game sends. */
+	static constexpr uint8_t SHOW_BOX = 1;
 
 	std::string display;             // the X display's name
 	unsigned long parent = 0;        // the X window the box belongs to
@@ -47,72 +48,36 @@ struct AlertBoxRequest
 		return true;
 	}
 
-	/** The bytes to send. */
+	/** The message to send. */
 	std::string encode() const
 	{
-		std::string bytes;
-		putNumber(&bytes, parent);
-		putText(&bytes, display);
-		putText(&bytes, title);
-		putText(&bytes, message);
-		putNumber(&bytes, buttons.size());
+		programmessages::MessageWriter writer(SHOW_BOX);
+		// An X window id has 29 bits.
+		writer.add(static_cast<int32_t>(parent)).add(display).add(title).add(message);
+		writer.add(static_cast<int32_t>(buttons.size()));
 		for (const std::string& button : buttons)
-			putText(&bytes, button);
-		return bytes;
+			writer.add(button);
+		return writer.take();
 	}
 
 	/** Reads a request from a blocking descriptor; false when it ends early or holds what fits() refuses. */
 	bool read(int fd)
 	{
-		uint64_t id = 0, count = 0;
-		if (!readNumber(fd, &id) || !readText(fd, &display) || !readText(fd, &title) || !readText(fd, &message) ||
-			!readNumber(fd, &count) || count == 0 || count > MAX_BUTTONS)
+		std::string body;
+		if (!programmessages::readMessage(fd, &body))
 			return false;
-		parent = static_cast<unsigned long>(id);
+		programmessages::MessageReader reader(body.data(), static_cast<uint32_t>(body.size()));
+		parent = static_cast<uint32_t>(reader.readInt());
+		display = reader.readText();
+		title = reader.readText();
+		message = reader.readText();
+		const int32_t count = reader.readInt();
+		if (!reader.ok() || reader.type() != SHOW_BOX || count < 0 || static_cast<uint64_t>(count) > MAX_BUTTONS)
+			return false;
 		buttons.resize(static_cast<size_t>(count));
 		for (std::string& button : buttons)
-			if (!readText(fd, &button))
-				return false;
-		return true;
-	}
-
-private:
-	static void putNumber(std::string* bytes, uint64_t value)
-	{
-		bytes->append(reinterpret_cast<const char*>(&value), sizeof(value));
-	}
-
-	static void putText(std::string* bytes, const std::string& text)
-	{
-		putNumber(bytes, text.size());
-		bytes->append(text);
-	}
-
-	static bool readExactly(int fd, void* into, size_t size)
-	{
-		char* at = static_cast<char*>(into);
-		while (size > 0)
-		{
-			const ssize_t got = ::read(fd, at, size);
-			if (got < 0 && errno == EINTR)
-				continue;
-			if (got <= 0)
-				return false;
-			at += got;
-			size -= static_cast<size_t>(got);
-		}
-		return true;
-	}
-
-	static bool readNumber(int fd, uint64_t* value) { return readExactly(fd, value, sizeof(*value)); }
-
-	static bool readText(int fd, std::string* text)
-	{
-		uint64_t size = 0;
-		if (!readNumber(fd, &size) || size > MAX_TEXT_BYTES)
-			return false;
-		text->resize(static_cast<size_t>(size));
-		return size == 0 || readExactly(fd, &(*text)[0], text->size());
+			button = reader.readText();
+		return reader.ok() && fits();
 	}
 };
 

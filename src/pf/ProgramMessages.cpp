@@ -1,17 +1,35 @@
-// The messages between the game and the page's process (webview-host): framing, writing and reading them.
-#include "pf/WebViewHostProtocol.h"
+// The messages between the game and its own programs (pf/ChildProgram.h): framing, writing and reading them.
+#include "pf/ProgramMessages.h"
 
+#include <cerrno>
 #include <cstring>
+#include <unistd.h>
 
 namespace pf
 {
 
-namespace webviewhost
+namespace programmessages
 {
 
 namespace
 {
 const size_t LENGTH_BYTES = sizeof(uint32_t);
+
+/** Reads size bytes from a blocking descriptor; false when the stream ends first. */
+bool readExactly(int fd, char* into, size_t size)
+{
+	while (size > 0)
+	{
+		const ssize_t got = read(fd, into, size);
+		if (got < 0 && errno == EINTR)
+			continue;
+		if (got <= 0)
+			return false;
+		into += got;
+		size -= static_cast<size_t>(got);
+	}
+	return true;
+}
 } // namespace
 
 MessageWriter::MessageWriter(uint8_t type) : m_bytes(LENGTH_BYTES, '\0')
@@ -101,6 +119,15 @@ Framing nextMessage(const std::string& buffer, size_t offset, size_t* bodyOffset
 	return Framing::COMPLETE;
 }
 
-} // webviewhost
+bool readMessage(int fd, std::string* body)
+{
+	uint32_t length = 0;
+	if (!readExactly(fd, reinterpret_cast<char*>(&length), LENGTH_BYTES) || length == 0 || length > MAX_MESSAGE_BYTES)
+		return false;
+	body->resize(length);
+	return readExactly(fd, &(*body)[0], length);
+}
+
+} // programmessages
 
 } // pf
