@@ -5,6 +5,7 @@
 #include "pf/LoadableModule.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -12,6 +13,7 @@
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 // Debian 12's C library declares the pidfd calls without C linkage.
@@ -28,6 +30,8 @@ namespace pf
 namespace
 {
 const char* const NULL_DEVICE = "/dev/null";
+/** How often waitForEnd looks at a child followed by its pid, which has no pidfd to wait on. */
+const int PID_LOOK_MS = 5;
 
 #ifndef P_PIDFD
 const idtype_t P_PIDFD = static_cast<idtype_t>(3);
@@ -138,44 +142,71 @@ std::unique_ptr<ChildProgram> ChildProgram::start(
 	}
 	fcntl(ends[0], F_SETFL, fcntl(ends[0], F_GETFL) | O_NONBLOCK);
 	// Where SIGCHLD is ignored the system reaps the child itself and may give its pid to another process
-	// at once; the pidfd names this process and no other. A child already gone has no pidfd: it has ended.
+	// at once; the pidfd names this process and no other. Where the system gives none (an old kernel, a
+	// sandbox, a child already reaped), the child is followed by its pid.
 	const int pidfd = pidfd_open(pid, 0);
 	return std::unique_ptr<ChildProgram>(new ChildProgram(pid, pidfd, ends[0]));
 }
 
 ChildProgram::ChildProgram(pid_t pid, int pidfd, int channel)
-	: m_pid(pid), m_pidfd(pidfd), m_channel(channel), m_ended(pidfd < 0)
+	: m_pid(pid), m_pidfd(pidfd), m_channel(channel), m_ended(false)
 {
+}
+
+bool ChildProgram::reap(int options)
+{
+	const idtype_t type = m_pidfd >= 0 ? P_PIDFD : P_PID;
+	const id_t id = static_cast<id_t>(m_pidfd >= 0 ? m_pidfd : m_pid);
+	siginfo_t info;
+	info.si_pid = 0;
+	int waited;
+	while ((waited = waitid(type, id, &info, WEXITED | options)) != 0 && errno == EINTR)
+	{
+	}
+	// Where SIGCHLD is ignored the system reaped it: no such child (ECHILD), and no word of how it ended.
+	if (waited != 0)
+		return true;
+	if (info.si_pid == 0)
+		return false;
+	m_endCode = info.si_code;
+	m_endStatus = info.si_status;
+	return true;
 }
 
 bool ChildProgram::hasEnded()
 {
 	if (m_ended)
 		return true;
-	pollfd exited = {m_pidfd, POLLIN, 0};
-	if (poll(&exited, 1, 0) != 1)
-		return false;
-	// Reaps it where the system left that to the game; where SIGCHLD is ignored there is nothing to reap.
-	siginfo_t info;
-	info.si_pid = 0;
-	if (waitid(P_PIDFD, static_cast<id_t>(m_pidfd), &info, WEXITED | WNOHANG) == 0 && info.si_pid != 0)
+	if (m_pidfd >= 0)
 	{
-		m_endCode = info.si_code;
-		m_endStatus = info.si_status;
+		// Readable once the process has ended; then it is reaped where the system left that to the game.
+		pollfd exited = {m_pidfd, POLLIN, 0};
+		if (poll(&exited, 1, 0) != 1)
+			return false;
+		reap(WNOHANG);
+		m_ended = true;
 	}
-	m_ended = true;
-	return true;
+	else
+		m_ended = reap(WNOHANG);
+	return m_ended;
 }
 
 bool ChildProgram::waitForEnd(int ms)
 {
-	if (!m_ended && m_pidfd >= 0)
+	if (m_ended)
+		return true;
+	if (m_pidfd >= 0)
 	{
 		pollfd exited = {m_pidfd, POLLIN, 0};
 		while (poll(&exited, 1, ms) < 0 && errno == EINTR)
 		{
 		}
+		return hasEnded();
 	}
+	// Nothing to wait on for a child followed by its pid: it is looked at now and then until the time is up.
+	const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+	while (!hasEnded() && std::chrono::steady_clock::now() < limit)
+		std::this_thread::sleep_for(std::chrono::milliseconds(PID_LOOK_MS));
 	return hasEnded();
 }
 
@@ -192,11 +223,11 @@ ChildProgram::~ChildProgram()
 {
 	if (!hasEnded())
 	{
-		pidfd_send_signal(m_pidfd, SIGKILL, nullptr, 0);
-		siginfo_t info;
-		while (waitid(P_PIDFD, static_cast<id_t>(m_pidfd), &info, WEXITED) != 0 && errno == EINTR)
-		{
-		}
+		if (m_pidfd >= 0)
+			pidfd_send_signal(m_pidfd, SIGKILL, nullptr, 0);
+		else
+			kill(m_pid, SIGKILL);
+		reap(0);
 	}
 	if (m_pidfd >= 0)
 		close(m_pidfd);

@@ -73,8 +73,21 @@ public:
 private:
 	ChildProgram(pid_t pid, int pidfd, int channel);
 
+	/**
+	 * Reaps the ended process, waiting for its end unless options holds
+	 * WNOHANG, and keeps how it ended; false while it runs.
+	 */
+	bool reap(int options);
+
 	pid_t m_pid;
-	/** The process's pidfd: signals reach it and no other process, even when it was reaped by the system. */
+	/**
+	 * The process's pidfd: signals reach it and no other process, even when
+	 * it was reaped by the system. -1 where the system gives none (an old
+	 * kernel, a sandbox): the child is then followed by its pid, which is
+	 * the game's to reap while SIGCHLD keeps its default; where SIGCHLD is
+	 * ignored, a child that ends between a look and the kill may leave its
+	 * pid to another process.
+	 */
 	int m_pidfd;
 	int m_channel;
 	bool m_ended;

@@ -2,10 +2,12 @@
 #include "pf/ChildProgram.h"
 #include "pf/PlatformInfo.h"
 
+#include "support/FailingCalls.h"
 #include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
@@ -13,10 +15,14 @@
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace
 {
+
+/** How long a child may take to write its report, and to end once it was told to. */
+const int CHILD_MS = 10000;
 
 /** A program that writes to its socket which of the descriptors it was given are open, then waits for EOF. */
 const char REPORTER[] = "#!/bin/sh\n"
@@ -48,7 +54,7 @@ protected:
 		while (text.find("end\n") == std::string::npos)
 		{
 			pollfd readable = {channel, POLLIN, 0};
-			if (poll(&readable, 1, 10000) != 1)
+			if (poll(&readable, 1, CHILD_MS) != 1)
 				break;
 			char buffer[256];
 			const ssize_t got = read(channel, buffer, sizeof(buffer));
@@ -141,9 +147,54 @@ TEST_F(ChildProgramTest, HowTheChildEndedIsToldInWords)
 			kill(child->pid(), c.signal);
 		else
 			shutdown(child->channel(), SHUT_WR);
-		EXPECT_TRUE(child->waitForEnd(10000)) << c.name;
+		EXPECT_TRUE(child->waitForEnd(CHILD_MS)) << c.name;
 		EXPECT_EQ(c.told, child->howItEnded()) << c.name;
 	}
+}
+
+TEST_F(ChildProgramTest, WithoutAPidfdTheChildIsFollowedByItsPidEndedAndReapedAllTheSame)
+{
+	// The system refuses pidfds, as old kernels and some sandboxes do; each line says what the game saw.
+	const std::string said = testsupport::inChildWithFailingCalls({{SYS_pidfd_open, ENOSYS}}, [] {
+		std::string report;
+		for (const auto disposition : {SIG_DFL, SIG_IGN})
+		{
+			struct sigaction action = {};
+			action.sa_handler = disposition;
+			sigaction(SIGCHLD, &action, nullptr);
+			const std::string setting = disposition == SIG_IGN ? "SIGCHLD ignored: " : "SIGCHLD default: ";
+			lang::String error;
+			// Released while it runs: killed and reaped, no process left, not even a zombie.
+			auto child = pf::ChildProgram::start("reporter", {}, pf::ChildProgram::Output::DISCARD, &error);
+			if (!child)
+				return report + setting + "not started: " + error.c_str();
+			const pid_t pid = child->pid();
+			report += setting + "told " + readUntilEnd(child->channel());
+			report += setting + (child->hasEnded() ? "ended" : "runs") + "\n";
+			child.reset();
+			report += setting + (kill(pid, 0) != 0 && errno == ESRCH ? "gone" : "left behind") + "\n";
+			// Ended by itself: the end is waited for and reaped, and told where the system kept word of it.
+			child = pf::ChildProgram::start("reporter", {}, pf::ChildProgram::Output::DISCARD, &error);
+			if (!child)
+				return report + setting + "not started: " + error.c_str();
+			readUntilEnd(child->channel());
+			shutdown(child->channel(), SHUT_WR);
+			const bool ended = child->waitForEnd(CHILD_MS);
+			const std::string how = child->howItEnded();
+			report += setting + (ended ? "ended" : "still runs") + (how.empty() ? "" : ": " + how) + "\n";
+		}
+		return report;
+	});
+	SKIP_WITHOUT_CALL_FILTER(said);
+	EXPECT_EQ("SIGCHLD default: told end\n"
+		"SIGCHLD default: runs\n"
+		"SIGCHLD default: gone\n"
+		"SIGCHLD default: ended: exited with status 0\n"
+		"SIGCHLD ignored: told end\n"
+		"SIGCHLD ignored: runs\n"
+		"SIGCHLD ignored: gone\n"
+		"SIGCHLD ignored: ended\n",
+		said);
 }
 
 } // namespace
