@@ -17,6 +17,7 @@ int main(int argc, char** argv)
 	if (argc != 2 || errno != 0 || *end != 0 || game <= 1 || game > INT_MAX)
 		_exit(pf::DIALOG_NO_REQUEST);
 	pf::ChildProgram::endWithParent(static_cast<pid_t>(game));
+	pf::ChildProgram::closeChannelOnExec();
 	try
 	{
 		pf::AlertBoxRequest request;

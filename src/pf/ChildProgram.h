@@ -49,6 +49,13 @@ public:
 	 */
 	static void endWithParent(pid_t parent);
 
+	/**
+	 * For the child, at the start of main: its socket to the game is closed
+	 * on exec, so no program it or its libraries start holds a channel into
+	 * the game, and the game sees the socket's end as soon as the child ends.
+	 */
+	static void closeChannelOnExec();
+
 	/** The game's end of the socket: non-blocking and closed on exec. */
 	int channel() const { return m_channel; }
 

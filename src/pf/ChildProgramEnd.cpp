@@ -2,6 +2,7 @@
 #include "pf/ChildProgram.h"
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -14,6 +15,12 @@ void ChildProgram::endWithParent(pid_t parent)
 	// The game may have ended before the call: the child then belongs to another process already.
 	if (getppid() != parent)
 		raise(SIGKILL);
+}
+
+void ChildProgram::closeChannelOnExec()
+{
+	// The game hands the socket over open across exec, as it must for the child to get it at all.
+	fcntl(CHANNEL_FD, F_SETFD, FD_CLOEXEC);
 }
 
 } // pf

@@ -465,6 +465,7 @@ int main(int argc, char** argv)
 	if (argc != 2)
 		return EXIT_USAGE;
 	pf::ChildProgram::endWithParent(static_cast<pid_t>(atol(argv[1])));
+	pf::ChildProgram::closeChannelOnExec();
 	// The game places the page in X's screen coordinates; the toolkit must draw on the same display.
 	setenv("GDK_BACKEND", "x11", 1);
 	if (!gtk_init_check(nullptr, nullptr))
