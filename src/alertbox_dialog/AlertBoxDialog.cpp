@@ -15,6 +15,7 @@
 #include <cstring>
 #include <poll.h>
 #include <string>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace pf
@@ -70,7 +71,8 @@ void giveFocusBack(Display* display, Window window, Window parent)
 {
 	giveFocusBack(display, window, parent);
 	const unsigned char byte = static_cast<unsigned char>(index);
-	while (write(channel, &byte, 1) < 0 && errno == EINTR)
+	// No SIGPIPE where the game let go meanwhile: the box ends all the same.
+	while (send(channel, &byte, 1, MSG_NOSIGNAL) < 0 && errno == EINTR)
 	{
 	}
 	_exit(DIALOG_ANSWERED);

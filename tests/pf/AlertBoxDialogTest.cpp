@@ -1,10 +1,13 @@
-// The dialog program's process: it holds its socket to the game for itself.
+// The dialog program's process: its socket to the game is its own, and it ends however the game lets go.
+#include "alertbox_dialog/AlertBoxDialog.h"
 #include "pf/AlertBoxRequest.h"
 #include "pf/AlertBoxWindowX11.h"
 #include "pf/ChildProgram.h"
 #include "pf/PlatformInfo.h"
 #include "support/PrivateXServer.h"
 #include "support/Tools.h"
+
+#include <X11/keysym.h>
 
 #include <gtest/gtest.h>
 
@@ -20,8 +23,9 @@
 namespace
 {
 
-/** How long a box may take to show. */
+/** How long a box may take to show, and to end once it was told to. */
 const int SHOW_MS = 20000;
+const int END_MS = 20000;
 
 /** The flags of a process's descriptor, as /proc/PID/fdinfo/FD lists them; -1 where it has none such. */
 long descriptorFlags(pid_t pid, int fd)
@@ -101,6 +105,28 @@ TEST_F(AlertBoxDialogTest, ItsSocketToTheGameIsClosedOnExec)
 	const long flags = descriptorFlags(dialog->pid(), pf::ChildProgram::CHANNEL_FD);
 	ASSERT_GE(flags, 0) << "the dialog holds no socket";
 	EXPECT_NE(0, flags & O_CLOEXEC) << "a program it started would hold the game's socket";
+}
+
+TEST_F(AlertBoxDialogTest, AnAnswerTheGameNoLongerTakesEndsTheDialogByItselfNotBySigpipe)
+{
+	std::unique_ptr<pf::ChildProgram> dialog = startDialog("let go");
+	ASSERT_TRUE(dialog);
+	const Window box = testsupport::waitForWindow(display, "let go", SHOW_MS);
+	ASSERT_NE(0u, box) << "the box did not show";
+	// The game takes nothing more: the dialog sees no end of its socket, but its answer cannot be written.
+	ASSERT_EQ(0, shutdown(dialog->channel(), SHUT_RD));
+	XEvent event;
+	memset(&event, 0, sizeof(event));
+	event.xkey.type = KeyPress;
+	event.xkey.display = display;
+	event.xkey.window = box;
+	event.xkey.root = DefaultRootWindow(display);
+	event.xkey.same_screen = True;
+	event.xkey.keycode = XKeysymToKeycode(display, XK_Return);
+	XSendEvent(display, box, False, NoEventMask, &event);
+	XFlush(display);
+	ASSERT_TRUE(dialog->waitForEnd(END_MS)) << "Return did not end the box";
+	EXPECT_EQ("exited with status " + std::to_string(pf::DIALOG_ANSWERED), dialog->howItEnded());
 }
 
 } // namespace
