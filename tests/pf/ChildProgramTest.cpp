@@ -9,14 +9,19 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
+#include <spawn.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace
 {
@@ -30,6 +35,44 @@ const char REPORTER[] = "#!/bin/sh\n"
 	"echo end >&3\n"
 	"cat <&3 >/dev/null\n";
 
+/** Gives the test's process a signal ignored and one blocked, as a game or its libraries may, for its life. */
+class SignalsSetAside
+{
+public:
+	SignalsSetAside(int ignored, int blocked)
+	{
+		struct sigaction ignore = {};
+		ignore.sa_handler = SIG_IGN;
+		m_ignored = ignored;
+		sigaction(ignored, &ignore, &m_savedAction);
+		sigset_t block;
+		sigemptyset(&block);
+		sigaddset(&block, blocked);
+		pthread_sigmask(SIG_BLOCK, &block, &m_savedMask);
+	}
+
+	~SignalsSetAside()
+	{
+		sigaction(m_ignored, &m_savedAction, nullptr);
+		pthread_sigmask(SIG_SETMASK, &m_savedMask, nullptr);
+	}
+
+private:
+	int m_ignored;
+	struct sigaction m_savedAction = {};
+	sigset_t m_savedMask;
+};
+
+/** Whether a signal's bit is set in a mask line of /proc/PID/status ("SigIgn:\t0000000000004000"). */
+bool signalInMask(const std::string& text, const std::string& field, int signal)
+{
+	const size_t at = text.find(field + ":");
+	if (at == std::string::npos)
+		return false;
+	const unsigned long long mask = strtoull(text.c_str() + at + field.size() + 1, nullptr, 16);
+	return (mask >> (signal - 1)) & 1;
+}
+
 class ChildProgramTest : public ::testing::Test
 {
 protected:
@@ -40,6 +83,7 @@ protected:
 	{
 		std::ofstream(scratch.file("reporter")) << REPORTER;
 		ASSERT_EQ(0, chmod(scratch.file("reporter").c_str(), 0700));
+		ASSERT_EQ(0, symlink(SIGNAL_STATE_REPORTER, scratch.file("signal-reporter").c_str()));
 		pf::PlatformInfo info = savedInfo;
 		info.setSetting("modules", scratch.path().c_str());
 		pf::PlatformInfo::set(info);
@@ -150,6 +194,55 @@ TEST_F(ChildProgramTest, HowTheChildEndedIsToldInWords)
 		EXPECT_TRUE(child->waitForEnd(CHILD_MS)) << c.name;
 		EXPECT_EQ(c.told, child->howItEnded()) << c.name;
 	}
+}
+
+TEST_F(ChildProgramTest, AnotherProgramTheGameStartsHoldsNoneOfTheChildsSocket)
+{
+	lang::String error;
+	auto child = pf::ChildProgram::start("reporter", {}, pf::ChildProgram::Output::DISCARD, &error);
+	ASSERT_TRUE(child) << error.c_str();
+	struct stat socket;
+	ASSERT_EQ(0, fstat(child->channel(), &socket));
+	const std::string gamesEnd = "socket:[" + std::to_string(socket.st_ino) + "]";
+
+	// A program the game starts the plain way, which keeps every descriptor not closed on exec.
+	int listing[2];
+	ASSERT_EQ(0, pipe2(listing, O_CLOEXEC));
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	posix_spawn_file_actions_adddup2(&actions, listing[1], STDOUT_FILENO);
+	char* argv[] = {const_cast<char*>("ls"), const_cast<char*>("-l"), const_cast<char*>("/proc/self/fd"), nullptr};
+	pid_t other = -1;
+	const int spawned = posix_spawnp(&other, "ls", &actions, nullptr, argv, environ);
+	posix_spawn_file_actions_destroy(&actions);
+	close(listing[1]);
+	std::string descriptors;
+	char buffer[512];
+	for (ssize_t got; spawned == 0 && (got = read(listing[0], buffer, sizeof(buffer))) > 0;)
+		descriptors.append(buffer, static_cast<size_t>(got));
+	close(listing[0]);
+	int status = -1;
+	if (spawned == 0)
+		waitpid(other, &status, 0);
+	ASSERT_EQ(0, spawned);
+	ASSERT_EQ(0, status) << descriptors;
+	ASSERT_NE(std::string::npos, descriptors.find("pipe:[")) << "no listing of its descriptors: " << descriptors;
+	EXPECT_EQ(std::string::npos, descriptors.find(gamesEnd)) << descriptors;
+}
+
+TEST_F(ChildProgramTest, TheChildStartsWithNoSignalIgnoredOrBlockedWhateverTheGamesSettings)
+{
+	std::unique_ptr<pf::ChildProgram> child;
+	lang::String error;
+	{
+		const SignalsSetAside setAside(SIGTERM, SIGUSR1);
+		child = pf::ChildProgram::start("signal-reporter", {}, pf::ChildProgram::Output::DISCARD, &error);
+	}
+	ASSERT_TRUE(child) << error.c_str();
+	const std::string state = readUntilEnd(child->channel());
+	ASSERT_NE(std::string::npos, state.find("SigBlk:")) << state;
+	EXPECT_FALSE(signalInMask(state, "SigIgn", SIGTERM)) << state;
+	EXPECT_FALSE(signalInMask(state, "SigBlk", SIGUSR1)) << state;
 }
 
 TEST_F(ChildProgramTest, WithoutAPidfdTheChildIsFollowedByItsPidEndedAndReapedAllTheSame)

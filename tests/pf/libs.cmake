@@ -15,3 +15,8 @@ target_compile_definitions(${name} PRIVATE LOAD_COUNTING_MODULE="$<TARGET_FILE:l
 # The alert box tests press keys as a person would, through the XTEST extension.
 find_package(X11 REQUIRED)
 target_link_libraries(${name} PRIVATE X11::Xtst)
+# A program of the child program tests, started as the game starts its own: it reports its signals' state.
+add_executable(signal_state_reporter "${dir}/modules/SignalStateReporter.c")
+set_target_properties(signal_state_reporter PROPERTIES RUNTIME_OUTPUT_DIRECTORY "$<TARGET_FILE_DIR:${name}>")
+add_dependencies(${name} signal_state_reporter)
+target_compile_definitions(${name} PRIVATE SIGNAL_STATE_REPORTER="$<TARGET_FILE:signal_state_reporter>")
