@@ -1,4 +1,4 @@
-// The dialog program's process: its socket to the game is its own, and it ends however the game lets go.
+// The dialog program's process as the game runs it: its own socket, a long request, its end as the game lets go.
 #include "alertbox_dialog/AlertBoxDialog.h"
 #include "pf/AlertBoxRequest.h"
 #include "pf/AlertBoxWindowX11.h"
@@ -11,14 +11,25 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <memory>
+#include <poll.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+// Debian 12's C library declares the pidfd calls without C linkage.
+extern "C"
+{
+#include <sys/pidfd.h>
+}
 
 namespace
 {
@@ -26,6 +37,89 @@ namespace
 /** How long a box may take to show, and to end once it was told to. */
 const int SHOW_MS = 20000;
 const int END_MS = 20000;
+
+/**
+ * Ends a process however the test ends: killed where it still runs, and
+ * reaped where it is the test's child (its own, or an orphan it took in).
+ */
+class KilledAtEnd
+{
+public:
+	explicit KilledAtEnd(pid_t pid) : m_pid(pid), m_pidfd(pid > 0 ? pidfd_open(pid, 0) : -1) {}
+	~KilledAtEnd() { endNow(); }
+
+	void endNow()
+	{
+		if (m_pidfd < 0)
+			return;
+		pidfd_send_signal(m_pidfd, SIGKILL, nullptr, 0);
+		waitpid(m_pid, nullptr, 0);
+		close(m_pidfd);
+		m_pidfd = -1;
+	}
+
+	/** Readable once the process has ended; -1 where the system gave none. */
+	int pidfd() const { return m_pidfd; }
+
+private:
+	pid_t m_pid;
+	int m_pidfd;
+
+	KilledAtEnd(const KilledAtEnd&) = delete;
+	KilledAtEnd& operator=(const KilledAtEnd&) = delete;
+};
+
+/** While it lives, orphans of the test's children become the test's (a subreaper), for it to reap. */
+class OrphansTakenIn
+{
+public:
+	OrphansTakenIn() { prctl(PR_SET_CHILD_SUBREAPER, 1); }
+	~OrphansTakenIn() { prctl(PR_SET_CHILD_SUBREAPER, 0); }
+};
+
+/** A pid and a descriptor (SCM_RIGHTS) in one message over a socket, as sent or to be received. */
+class HandedDescriptor
+{
+public:
+	pid_t pid = -1;
+
+	HandedDescriptor()
+	{
+		m_message.msg_iov = &m_data;
+		m_message.msg_iovlen = 1;
+		m_message.msg_control = m_control;
+		m_message.msg_controllen = sizeof(m_control);
+	}
+
+	bool send(int socket, int fd)
+	{
+		cmsghdr* rights = CMSG_FIRSTHDR(&m_message);
+		rights->cmsg_level = SOL_SOCKET;
+		rights->cmsg_type = SCM_RIGHTS;
+		rights->cmsg_len = CMSG_LEN(sizeof(int));
+		memcpy(CMSG_DATA(rights), &fd, sizeof(int));
+		return sendmsg(socket, &m_message, 0) == static_cast<ssize_t>(sizeof(pid));
+	}
+
+	/** The descriptor received, or -1 where none came. */
+	int receive(int socket)
+	{
+		int fd = -1;
+		if (recvmsg(socket, &m_message, MSG_CMSG_CLOEXEC) != static_cast<ssize_t>(sizeof(pid)))
+			return -1;
+		if (cmsghdr* rights = CMSG_FIRSTHDR(&m_message))
+			memcpy(&fd, CMSG_DATA(rights), sizeof(int));
+		return fd;
+	}
+
+private:
+	iovec m_data = {&pid, sizeof(pid)};
+	alignas(cmsghdr) char m_control[CMSG_SPACE(sizeof(int))] = {};
+	msghdr m_message = {};
+
+	HandedDescriptor(const HandedDescriptor&) = delete;
+	HandedDescriptor& operator=(const HandedDescriptor&) = delete;
+};
 
 /** The flags of a process's descriptor, as /proc/PID/fdinfo/FD lists them; -1 where it has none such. */
 long descriptorFlags(pid_t pid, int fd)
@@ -127,6 +221,78 @@ TEST_F(AlertBoxDialogTest, AnAnswerTheGameNoLongerTakesEndsTheDialogByItselfNotB
 	XFlush(display);
 	ASSERT_TRUE(dialog->waitForEnd(END_MS)) << "Return did not end the box";
 	EXPECT_EQ("exited with status " + std::to_string(pf::DIALOG_ANSWERED), dialog->howItEnded());
+}
+
+TEST_F(AlertBoxDialogTest, ARequestLargerThanTheSocketsBufferArrivesWhole)
+{
+	int probe[2];
+	ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM, 0, probe));
+	int buffer = 0;
+	socklen_t size = sizeof(buffer);
+	getsockopt(probe[0], SOL_SOCKET, SO_SNDBUF, &buffer, &size);
+	close(probe[0]);
+	close(probe[1]);
+	ASSERT_LT(static_cast<uint64_t>(buffer), pf::AlertBoxRequest::MAX_TEXT_BYTES) << "it would fit the buffer";
+	// The longest title the program takes, every stretch of it told apart from the others.
+	std::string title;
+	for (int line = 0; title.size() < pf::AlertBoxRequest::MAX_TEXT_BYTES; ++line)
+		title += std::to_string(line) + ' ';
+	title.resize(pf::AlertBoxRequest::MAX_TEXT_BYTES);
+	lang::Ptr<pf::AlertBoxWindowX11> box = pf::AlertBoxWindowX11::open(server->display(), parent, title, "", {"Ok"});
+	ASSERT_TRUE(box);
+	// The game sends the rest as the socket takes it, each time it asks for the answer.
+	Window shown = 0;
+	int answer = pf::AlertBoxWindowX11::OPEN;
+	for (int waited = 0; waited < SHOW_MS && !shown && answer == pf::AlertBoxWindowX11::OPEN; waited += 20)
+	{
+		answer = box->answer();
+		shown = testsupport::topLevelWindowNamed(display, title);
+		if (!shown)
+			usleep(20 * 1000);
+	}
+	EXPECT_EQ(pf::AlertBoxWindowX11::OPEN, answer) << "the box ended before it showed";
+	EXPECT_NE(0u, shown) << "no box titled with the whole title";
+}
+
+TEST_F(AlertBoxDialogTest, TheDialogEndsWithItsGameThoughItsSocketStaysOpenElsewhere)
+{
+	// A game that hands its end of the socket to the test, then dies.
+	const OrphansTakenIn orphans;
+	int handover[2];
+	ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, handover));
+	const pid_t game = fork();
+	if (game == 0)
+	{
+		prctl(PR_SET_PDEATHSIG, SIGKILL); // it is the test's: never left behind by a test that dies
+		close(handover[0]);
+		lang::String error;
+		std::unique_ptr<pf::ChildProgram> dialog = pf::ChildProgram::start(pf::AlertBoxWindowX11::PROGRAM,
+			{std::to_string(getpid())}, pf::ChildProgram::Output::KEEP, &error);
+		HandedDescriptor handed;
+		handed.pid = dialog ? dialog->pid() : -1;
+		if (!dialog || !handed.send(handover[1], dialog->channel()))
+			_exit(1);
+		for (;;)
+			pause();
+	}
+	ASSERT_GT(game, 0);
+	KilledAtEnd gameEnds(game);
+	close(handover[1]);
+	HandedDescriptor handed;
+	const int channel = handed.receive(handover[0]);
+	close(handover[0]);
+	ASSERT_GE(channel, 0) << "the game started no dialog";
+	// Ended after the game, when it is the test's to reap.
+	KilledAtEnd dialogEnds(handed.pid);
+	const bool asked = ask(channel, "game dies");
+	// Shown: well past the start of its main, where it set itself to end with the game.
+	const bool shown = asked && testsupport::waitForWindow(display, "game dies", SHOW_MS) != 0;
+	gameEnds.endNow();
+	EXPECT_TRUE(shown) << "the box did not show";
+	EXPECT_GE(dialogEnds.pidfd(), 0);
+	pollfd ended = {dialogEnds.pidfd(), POLLIN, 0};
+	EXPECT_TRUE(shown && ended.fd >= 0 && poll(&ended, 1, END_MS) == 1) << "the dialog outlived its game";
+	close(channel);
 }
 
 } // namespace
