@@ -209,16 +209,7 @@ TEST_F(AlertBoxDialogTest, AnAnswerTheGameNoLongerTakesEndsTheDialogByItselfNotB
 	ASSERT_NE(0u, box) << "the box did not show";
 	// The game takes nothing more: the dialog sees no end of its socket, but its answer cannot be written.
 	ASSERT_EQ(0, shutdown(dialog->channel(), SHUT_RD));
-	XEvent event;
-	memset(&event, 0, sizeof(event));
-	event.xkey.type = KeyPress;
-	event.xkey.display = display;
-	event.xkey.window = box;
-	event.xkey.root = DefaultRootWindow(display);
-	event.xkey.same_screen = True;
-	event.xkey.keycode = XKeysymToKeycode(display, XK_Return);
-	XSendEvent(display, box, False, NoEventMask, &event);
-	XFlush(display);
+	testsupport::pressKey(display, box, XK_Return);
 	ASSERT_TRUE(dialog->waitForEnd(END_MS)) << "Return did not end the box";
 	EXPECT_EQ("exited with status " + std::to_string(pf::DIALOG_ANSWERED), dialog->howItEnded());
 }

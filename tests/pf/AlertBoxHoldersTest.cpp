@@ -13,7 +13,6 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -59,20 +58,6 @@ void playUntilHeard(const RecordingListener& listener, int ms)
 		pf::MainThreadQueue::tick();
 		SDL_Delay(10);
 	}
-}
-
-void pressKey(Display* display, Window window, KeySym key)
-{
-	XEvent event;
-	std::memset(&event, 0, sizeof(event));
-	event.xkey.type = KeyPress;
-	event.xkey.display = display;
-	event.xkey.window = window;
-	event.xkey.root = DefaultRootWindow(display);
-	event.xkey.same_screen = True;
-	event.xkey.keycode = XKeysymToKeycode(display, key);
-	XSendEvent(display, window, False, NoEventMask, &event);
-	XFlush(display);
 }
 
 enum class Holder
@@ -181,7 +166,7 @@ int playGameSide(const std::string& side)
 		// As where the game is started by a launcher that ignores SIGCHLD: the system reaps the box's process.
 		signal(SIGCHLD, SIG_IGN);
 		RecordingListener listener;
-		showHeld(Holder::LET_GO, "Quit?", display, [](Display* d, Window w) { pressKey(d, w, XK_Return); },
+		showHeld(Holder::LET_GO, "Quit?", display, [](Display* d, Window w) { testsupport::pressKey(d, w, XK_Return); },
 			&listener);
 		EXPECT_EQ(std::vector<int>{pf::AlertBox::RESULT_YES}, listener.heard) << "the box answered Yes";
 	}

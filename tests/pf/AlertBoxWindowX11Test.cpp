@@ -14,7 +14,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <atomic>
 #include <csignal>
 #include <sys/stat.h>
@@ -116,18 +115,7 @@ TEST_F(AlertBoxWindowX11Test, EachWayOfEndingAnswersAndLeavesWithoutTheInherited
 			[](Display* d, Window box, Window) { testsupport::askToClose(d, box); },
 			CLOSED},
 		{"Escape pressed (the last button)", false,
-			[](Display* d, Window box, Window) {
-				XEvent event;
-				std::memset(&event, 0, sizeof(event));
-				event.xkey.type = KeyPress;
-				event.xkey.display = d;
-				event.xkey.window = box;
-				event.xkey.root = DefaultRootWindow(d);
-				event.xkey.same_screen = True;
-				event.xkey.keycode = XKeysymToKeycode(d, XK_Escape);
-				XSendEvent(d, box, False, NoEventMask, &event);
-				XFlush(d);
-			},
+			[](Display* d, Window box, Window) { testsupport::pressKey(d, box, XK_Escape); },
 			1},
 	};
 	int number = 0;

@@ -230,6 +230,21 @@ inline void askToClose(Display* display, Window window)
 	XFlush(display);
 }
 
+/** Sends a key's press to a window, as the server would send it to the window with the focus. */
+inline void pressKey(Display* display, Window window, KeySym key)
+{
+	XEvent event;
+	std::memset(&event, 0, sizeof(event));
+	event.xkey.type = KeyPress;
+	event.xkey.display = display;
+	event.xkey.window = window;
+	event.xkey.root = DefaultRootWindow(display);
+	event.xkey.same_screen = True;
+	event.xkey.keycode = XKeysymToKeycode(display, key);
+	XSendEvent(display, window, False, NoEventMask, &event);
+	XFlush(display);
+}
+
 /** Where a window's inside is on the screen, and its size. */
 struct ScreenRect
 {
