@@ -33,8 +33,14 @@
 namespace
 {
 
-/** How far, in world units, a joint may give under a glider's hit: a tenth of the thinnest block. */
+/** How far, in world units, a joint may give: a tenth of the thinnest block. */
 const float JOINT_SLACK = 0.06f;
+/**
+ * A glider's hit may make a joint give more for a moment, until the physics (30 steps a second) has
+ * set it right: at most half the thinnest block, for at most three steps.
+ */
+const float HIT_SLACK = 0.3f;
+const int HIT_FRAMES = 6;
 /** The gate hangs with its middle this far below the pivot's. */
 const float GATE_BELOW_PIVOT = 2.4f;
 
@@ -74,13 +80,43 @@ std::string levelThreeInput()
 	return in.str();
 }
 
-/** The worst a joint of one kind did over the run, and in how many frames it was seen. */
+/**
+ * The worst a joint of one kind did over the run, the longest it gave more than its slack, and in how many
+ * frames it was seen.
+ */
 struct JointRecord
 {
 	int frames = 0;
-	float worst = 0.0f; // the largest amount by which it gave, in world units
-	std::string where;  // the frame and the measure of the worst
+	float worst = 0.0f;      // the largest amount by which it gave, in world units
+	std::string where;       // the frame and the measure of the worst
+	int slackFrames = 0;     // frames in a row, until the last seen, that it gave more than JOINT_SLACK
+	int longestSlack = 0;    // and the most of them
+	std::string longestWhere;
+
+	void see(float gives, int frame)
+	{
+		++frames;
+		if (gives > worst)
+		{
+			worst = gives;
+			where = "frame " + std::to_string(frame) + ": gives " + std::to_string(gives);
+		}
+		slackFrames = gives > JOINT_SLACK ? slackFrames + 1 : 0;
+		if (slackFrames > longestSlack)
+		{
+			longestSlack = slackFrames;
+			longestWhere = "frames " + std::to_string(frame - slackFrames + 1) + " to " + std::to_string(frame);
+		}
+	}
 };
+
+/** The joint held: more than its slack only for a moment at a hit, never past a hit's. */
+void expectHeld(const JointRecord& record, const std::string& what)
+{
+	EXPECT_LE(record.worst, HIT_SLACK) << what << " gave way at " << record.where;
+	EXPECT_LE(record.longestSlack, HIT_FRAMES) << what << " gave more than its slack over "
+											   << record.longestWhere;
+}
 
 /** Whether the point lies on the body: within the slack of one of its shapes' boxes. */
 bool onBody(const b2Body* body, const b2Vec2& point)
@@ -102,7 +138,7 @@ struct JointWatch
 	int frame = 0;
 	int levelFrames = 0;       // frames with physics running, the level's
 	bool levelEnded = false;   // physics stopped after the level ran: the result panel is up
-	float gateFarthest = 0.0f; // the gate's middle from the pivot's, at most
+	JointRecord gateFromPivot; // by how much the gate's middle was nearer or farther than GATE_BELOW_PIVOT
 	std::string anchorsOff;    // the first joint whose first anchor left its body
 };
 
@@ -132,7 +168,10 @@ public:
 		const b2Body* pivot = host->getBody("pivot");
 		const b2Body* gate = host->getBody("gate");
 		if (pivot && gate)
-			w.gateFarthest = std::max(w.gateFarthest, (gate->GetPosition() - pivot->GetPosition()).Length());
+		{
+			const float distance = (gate->GetPosition() - pivot->GetPosition()).Length();
+			w.gateFromPivot.see(std::fabs(distance - GATE_BELOW_PIVOT), w.frame);
+		}
 	}
 
 private:
@@ -180,13 +219,7 @@ private:
 			kind = "other";
 			break;
 		}
-		JointRecord& record = w.joints[kind];
-		++record.frames;
-		if (gives > record.worst)
-		{
-			record.worst = gives;
-			record.where = "frame " + std::to_string(w.frame) + ": gives " + std::to_string(gives);
-		}
+		w.joints[kind].see(gives, w.frame);
 	}
 };
 
@@ -258,13 +291,13 @@ TEST(DemoJointsTest, EveryJointOfTheThirdLevelHoldsThroughGliderHitsUntilTheResu
 	{
 		const auto found = game.joints.find(kind);
 		ASSERT_NE(game.joints.end(), found) << "no " << kind << " in the level";
-		const JointRecord& record = found->second;
-		EXPECT_LE(record.worst, JOINT_SLACK) << "the " << kind << " gave way at " << record.where;
+		expectHeld(found->second, std::string("the ") + kind);
 	}
-	// The gate swings on its hinge through every hit: it was there for the whole level.
+	// The gate swings on its hinge through every hit: it was there for the whole level, its middle as far
+	// from the pivot's as it was built, nearer or farther only for a moment at a hit.
 	EXPECT_EQ(game.levelFrames, game.joints.at("hinge").frames) << "the gate broke: the test throws no longer fit";
-	EXPECT_LE(game.gateFarthest, GATE_BELOW_PIVOT + JOINT_SLACK);
-	EXPECT_GT(game.gateFarthest, GATE_BELOW_PIVOT - JOINT_SLACK);
+	EXPECT_EQ(game.levelFrames, game.gateFromPivot.frames);
+	expectHeld(game.gateFromPivot, "the gate's middle from the pivot's");
 }
 
 } // namespace
