@@ -12,7 +12,7 @@ world = {
 	lantern = { name = "lantern", definition = "light_cube",  x = 12.0, y = -8.5,  angle = 0 },
 	weldA   = { name = "weldA",   definition = "rock_cube",   x = 16.0, y = -1.0,  angle = 0 },
 	weldB   = { name = "weldB",   definition = "rock_cube",   x = 16.0, y = -3.0,  angle = 0 },
-	rail    = { name = "rail",    definition = "anchor",      x = 19.0, y = -7.0,  angle = 0 },
+	rail    = { name = "rail",    definition = "anchor",      x = 19.0, y = -8.0,  angle = 0 },
 	shelf   = { name = "shelf",   definition = "wood_plank",  x = 19.0, y = -5.0,  angle = 0 },
 	post    = { name = "post",    definition = "wood_post",   x = 12.0, y = -2.0,  angle = 0 },
 	lid     = { name = "lid",     definition = "snow_plank",  x = 12.0, y = -4.4,  angle = 0 },
@@ -36,9 +36,11 @@ joints = {
 	weld   = { type = 2, name = "weld", end1 = "weldA", end2 = "weldB", coordType = 1,
 	           x1 = 0, y1 = -1.0, x2 = 0, y2 = 1.0, collideConnected = false },
 	-- A shelf that slides up and down below the rail, on a line through both middles, from where it is built
-	-- (its travel starts there: a lower limit above 0 would jerk it down at the first step) to 3 below.
+	-- (its travel starts there: a lower limit above 0 would jerk it down at the first step) to 3 below. At
+	-- the top a glider riding the shelf still passes under the rail, and at the bottom one on the ground
+	-- under the shelf: with less room the motor would press the glider on and stall there for good.
 	slide  = { type = 4, name = "slide", end1 = "rail", end2 = "shelf", coordType = 1,
-	           x1 = 0, y1 = 0, x2 = 0, y2 = -2.0, worldAxisX = 0, worldAxisY = 1,
+	           x1 = 0, y1 = 0, x2 = 0, y2 = -3.0, worldAxisX = 0, worldAxisY = 1,
 	           motor = true, motorSpeed = 1.0, maxTorque = 300,
 	           limit = true, lowerLimit = 0, upperLimit = 3.0, backAndForth = true, collideConnected = false },
 	-- When the post goes, the lid breaks two seconds later.

@@ -486,6 +486,14 @@ local function handleAiming(touch, pressed, released)
 	end
 end
 
+-- A joint described as going back and forth turns its motor round at a limit only when the scripts ask
+-- the host to check (checkJointLimits): every such joint is checked every frame of play.
+local function runMachines()
+	for name, joint in pairs(objects.joints) do
+		if joint.backAndForth == true then checkJointLimits(name) end
+	end
+end
+
 local function followFlight(dt)
 	if not flying then return end
 	local glider = objects.world[flying]
@@ -698,6 +706,7 @@ function update(dt)
 			levelFailed()
 		end
 	elseif screen == "play" then
+		runMachines()
 		followFlight(dt)
 		demoStats.score = totalScore()
 		if blocksLeft == 0 then
