@@ -12,8 +12,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <poll.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -23,6 +25,18 @@ extern char** environ;
 
 namespace testsupport
 {
+
+/**
+ * In a child just forked: it gets signal when the test's process ends, however that ends (a kill
+ * included), so nothing a test started outlives it. Only system calls: it runs between fork and exec.
+ */
+inline void endWithTest(pid_t test, int signal)
+{
+	prctl(PR_SET_PDEATHSIG, signal);
+	// The test may have ended before the call.
+	if (getppid() != test)
+		_exit(127);
+}
 
 /** The test's own requests about another client's windows fail when those vanish meanwhile: no test failure. */
 inline int ignoreXError(Display*, XErrorEvent*)
@@ -49,9 +63,11 @@ public:
 			return;
 		// Only system calls between fork and exec: everything is made before.
 		const std::string fd = std::to_string(ready[1]);
+		const pid_t test = getpid();
 		m_pid = fork();
 		if (m_pid == 0)
 		{
+			endWithTest(test, SIGTERM);
 			close(ready[0]);
 			const int quiet = open("/dev/null", O_WRONLY);
 			dup2(quiet, STDOUT_FILENO);
@@ -92,7 +108,8 @@ public:
 	 * Starts a program as a client of this server: DISPLAY names it, SDL's
 	 * video driver is SDL's own choice (not the offscreen one of headless
 	 * runs), and environment ("NAME=value") adds or replaces variables.
-	 * Standard output and error go to the file output. The process id, or -1.
+	 * Standard output and error go to the file output. The process id, or -1;
+	 * it is killed when the test's process ends (OwnedProcess ends it sooner).
 	 */
 	pid_t startClient(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
 		const std::string& output) const
@@ -117,9 +134,11 @@ public:
 			envp.push_back(const_cast<char*>(v.c_str()));
 		envp.push_back(nullptr);
 		// Only system calls between fork and exec: everything is made before.
+		const pid_t test = getpid();
 		const pid_t pid = fork();
 		if (pid == 0)
 		{
+			endWithTest(test, SIGKILL);
 			const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
 			dup2(out, STDOUT_FILENO);
 			dup2(out, STDERR_FILENO);
@@ -165,6 +184,65 @@ inline int waitForExit(pid_t pid, int ms)
 	waitpid(pid, &status, 0);
 	return -1;
 }
+
+/**
+ * A process the test started, ended with the object whatever way the test
+ * ends (a failed assertion's return included): killed and reaped, unless
+ * the test waited for its end.
+ */
+class OwnedProcess
+{
+public:
+	explicit OwnedProcess(pid_t pid = -1) : m_pid(pid) {}
+	~OwnedProcess() { end(); }
+
+	OwnedProcess(OwnedProcess&& other) : m_pid(other.m_pid) { other.m_pid = -1; }
+	OwnedProcess& operator=(OwnedProcess&& other)
+	{
+		if (this != &other)
+		{
+			end();
+			m_pid = other.m_pid;
+			other.m_pid = -1;
+		}
+		return *this;
+	}
+
+	pid_t pid() const { return m_pid; }
+
+	/** As testsupport::waitForExit; the process is reaped either way. */
+	int waitForExit(int ms)
+	{
+		if (m_pid <= 0)
+			return -1;
+		const int status = testsupport::waitForExit(m_pid, ms);
+		m_pid = -1;
+		return status;
+	}
+
+	/** Kills it now and reaps it. */
+	void end()
+	{
+		if (m_pid <= 0)
+			return;
+		kill(m_pid, SIGKILL);
+		waitpid(m_pid, nullptr, 0);
+		m_pid = -1;
+	}
+
+	OwnedProcess(const OwnedProcess&) = delete;
+	OwnedProcess& operator=(const OwnedProcess&) = delete;
+
+private:
+	pid_t m_pid;
+};
+
+/** Closes the test's connection to an X server (before the server ends: Xlib would end the process then). */
+struct DisplayCloser
+{
+	void operator()(Display* display) const { XCloseDisplay(display); }
+};
+typedef std::unique_ptr<Display, DisplayCloser> OwnedDisplay;
 
 /** The first top-level window on the display that matches (display, window) -> bool, or 0. */
 template <class Matches>
