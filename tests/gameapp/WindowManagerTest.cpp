@@ -1,6 +1,5 @@
 // The game under a window manager: resized, smallest, maximised and full screen, letterboxed and clickable.
 #include "DemoRunSupport.h"
-#include "WindowedGameSupport.h"
 #include "support/ScratchDir.h"
 #include "support/Tools.h"
 
@@ -9,16 +8,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cstring>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 // Last: Xlib's macros (None, Bool, ...) would break the templates of what comes before.
-#include "support/PrivateXServer.h"
-#include <X11/Xatom.h>
+#include "WindowManagerSupport.h"
+#include "WindowedGameSupport.h"
 #include <X11/extensions/XTest.h>
 
 #ifdef ENGINE_GAME_EXE
@@ -26,95 +23,21 @@
 namespace
 {
 
-/** How long the window manager and the game may take to start, to follow a request, and to end once closed. */
+using windowmanager::PICTURE_HEIGHT;
+using windowmanager::PICTURE_WIDTH;
+using windowmanager::PictureFit;
+using windowmanager::SCREEN_HEIGHT;
+using windowmanager::SCREEN_WIDTH;
+using windowmanager::waitUntil;
+
+/** How long the game may take to start, to follow a request, and to end once closed. */
 const int START_MS = 60000;
 const int FOLLOW_MS = 10000;
 const int END_MS = 60000;
-/** The settings of a player who has seen the intro, so no movie holds the first frames. */
-const char SEEN_INTRO[] = "introSeen = true\naudioEnabled = false\n";
-/** The picture's own size: the handset's landscape screen. */
-const int PICTURE_WIDTH = 480, PICTURE_HEIGHT = 320;
-/** The X screen of the test's server. */
-const int SCREEN_WIDTH = 1280, SCREEN_HEIGHT = 1024;
 /** Pixels on either side of an edge of the picture that are not judged: the scaling's rounding. */
 const int EDGE_MARGIN = 3;
 /** The title's PLAY button in the picture's points; the level list shows nothing there. */
 const int PLAY_X = 240, PLAY_Y = 176;
-
-/** Whether the window manager has said it runs (its check window on the root). */
-bool managed(Display* display)
-{
-	const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-	Atom type = 0;
-	int format = 0;
-	unsigned long count = 0, left = 0;
-	unsigned char* data = nullptr;
-	const bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
-						   &format, &count, &left, &data) == Success &&
-		count == 1;
-	if (data)
-		XFree(data);
-	return found;
-}
-
-/** The client window titled title among those the window manager lists, or 0. */
-Window managedWindowNamed(Display* display, const std::string& title)
-{
-	const Atom list = XInternAtom(display, "_NET_CLIENT_LIST", False);
-	Atom type = 0;
-	int format = 0;
-	unsigned long count = 0, left = 0;
-	unsigned char* data = nullptr;
-	Window found = 0;
-	if (XGetWindowProperty(display, DefaultRootWindow(display), list, 0, 1024, False, XA_WINDOW, &type, &format,
-			&count, &left, &data) == Success &&
-		data)
-	{
-		const Window* windows = reinterpret_cast<const Window*>(data);
-		for (unsigned long i = 0; i < count && !found; ++i)
-		{
-			XTextProperty name;
-			if (XGetWMName(display, windows[i], &name) && name.value)
-			{
-				if (title == std::string(reinterpret_cast<const char*>(name.value), name.nitems))
-					found = windows[i];
-				XFree(name.value);
-			}
-		}
-	}
-	if (data)
-		XFree(data);
-	return found;
-}
-
-/** Waits up to ms for the test to hold; whether it did. */
-bool waitUntil(int ms, const std::function<bool()>& test)
-{
-	for (int waited = 0; waited < ms; waited += 50)
-	{
-		if (test())
-			return true;
-		usleep(50 * 1000);
-	}
-	return test();
-}
-
-/** Asks the window manager to add two states to the window (_NET_WM_STATE), as a player's keys would. */
-void addStates(Display* display, Window window, const char* first, const char* second = nullptr)
-{
-	XEvent event;
-	std::memset(&event, 0, sizeof(event));
-	event.xclient.type = ClientMessage;
-	event.xclient.window = window;
-	event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
-	event.xclient.format = 32;
-	event.xclient.data.l[0] = 1; // _NET_WM_STATE_ADD
-	event.xclient.data.l[1] = static_cast<long>(XInternAtom(display, first, False));
-	event.xclient.data.l[2] = second ? static_cast<long>(XInternAtom(display, second, False)) : 0;
-	event.xclient.data.l[3] = 1; // a normal application's request
-	XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
-	XFlush(display);
-}
 
 /** The window's pixels as 0xRRGGBB, read from the screen. */
 struct WindowPixels
@@ -141,22 +64,6 @@ struct WindowPixels
 	}
 
 	unsigned long at(int x, int y) const { return rgb[static_cast<size_t>(y) * width + x]; }
-};
-
-/** Where a window of that size shows the picture: scaled alike across and down as far as it allows, centred. */
-struct PictureFit
-{
-	double scale;
-	int left, top, width, height;
-
-	PictureFit(int windowWidth, int windowHeight) :
-		scale(std::min(double(windowWidth) / PICTURE_WIDTH, double(windowHeight) / PICTURE_HEIGHT)),
-		width(int(PICTURE_WIDTH * scale + 0.5)),
-		height(int(PICTURE_HEIGHT * scale + 0.5))
-	{
-		left = (windowWidth - width) / 2;
-		top = (windowHeight - height) / 2;
-	}
 };
 
 /**
@@ -216,24 +123,26 @@ TEST(WindowManagerTest, TheWindowGrowsShrinksToItsSmallestMaximisesAndFillsTheSc
 	REQUIRE_TOOL("openbox");
 	testsupport::PrivateXServer server;
 	ASSERT_TRUE(server.ok()) << "Xvfb did not start";
-	Display* display = server.connect();
-	ASSERT_NE(nullptr, display);
 	testsupport::ScratchDir scratch("window-manager");
-	const pid_t manager = server.startClient({"/bin/sh", "-c", "exec openbox --sm-disable"},
-		{"HOME=" + scratch.path(), "XDG_CONFIG_HOME=" + scratch.file("config")}, scratch.file("openbox.txt"));
-	ASSERT_GT(manager, 0);
-	ASSERT_TRUE(waitUntil(START_MS, [&] { return managed(display); }))
+	const testsupport::OwnedDisplay connection(server.connect());
+	Display* display = connection.get();
+	ASSERT_NE(nullptr, display);
+	const testsupport::OwnedProcess manager = windowmanager::startOpenbox(server, scratch);
+	ASSERT_GT(manager.pid(), 0);
+	ASSERT_TRUE(waitUntil(windowmanager::START_MS, [&] { return windowmanager::managed(display); }))
 		<< "openbox did not start: " << testsupport::readFile(scratch.file("openbox.txt"));
 
 	const std::string documents = scratch.file("documents");
 	ASSERT_EQ(0, mkdir(documents.c_str(), 0755));
-	testsupport::writeFile(documents + "/settings.lua", demorun::encryptedSave(SEEN_INTRO));
+	testsupport::writeFile(documents + "/settings.lua", demorun::encryptedSave(windowedgame::SEEN_INTRO));
 	const std::string output = scratch.file("output.txt");
-	const pid_t game = windowedgame::start(server, documents, output);
-	ASSERT_GT(game, 0);
+	testsupport::OwnedProcess game(windowedgame::start(server, documents, output));
+	ASSERT_GT(game.pid(), 0);
 
 	Window window = 0;
-	waitUntil(START_MS, [&] { return (window = managedWindowNamed(display, windowedgame::GAME_TITLE)) != 0; });
+	waitUntil(START_MS, [&] {
+		return (window = windowmanager::managedWindowNamed(display, windowedgame::GAME_TITLE)) != 0;
+	});
 	const std::vector<Request> requests = {
 		{"a resize to 700x500", [](Display* d, Window w) { XResizeWindow(d, w, 700, 500); },
 			[](int width, int height) { return width == 700 && height == 500; }},
@@ -241,9 +150,11 @@ TEST(WindowManagerTest, TheWindowGrowsShrinksToItsSmallestMaximisesAndFillsTheSc
 		{"a resize to 100x100", [](Display* d, Window w) { XResizeWindow(d, w, 100, 100); },
 			[](int width, int height) { return width == PICTURE_WIDTH / 2 && height == PICTURE_HEIGHT / 2; }},
 		{"maximising",
-			[](Display* d, Window w) { addStates(d, w, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"); },
+			[](Display* d, Window w) {
+				windowmanager::changeStates(d, w, true, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ");
+			},
 			[](int width, int height) { return width > SCREEN_WIDTH * 9 / 10 && height > SCREEN_HEIGHT * 9 / 10; }},
-		{"full screen", [](Display* d, Window w) { addStates(d, w, "_NET_WM_STATE_FULLSCREEN"); },
+		{"full screen", [](Display* d, Window w) { windowmanager::changeStates(d, w, true, "_NET_WM_STATE_FULLSCREEN"); },
 			[](int width, int height) { return width == SCREEN_WIDTH && height == SCREEN_HEIGHT; }},
 	};
 	for (const Request& request : requests)
@@ -285,13 +196,10 @@ TEST(WindowManagerTest, TheWindowGrowsShrinksToItsSmallestMaximisesAndFillsTheSc
 		})) << "the click at (" << x << ", " << y << ") did not reach PLAY";
 		testsupport::askToClose(display, window);
 	}
-	XCloseDisplay(display);
-	const int status = testsupport::waitForExit(game, END_MS);
+	const int status = game.waitForExit(END_MS);
 	const std::string printed = testsupport::readFile(output);
 	EXPECT_NE(0u, window) << "no game window came\n" << printed;
 	EXPECT_EQ(0, status) << printed;
-	kill(manager, SIGTERM);
-	testsupport::waitForExit(manager, END_MS);
 }
 
 } // namespace

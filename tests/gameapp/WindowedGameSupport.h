@@ -14,6 +14,8 @@ namespace windowedgame
 const char* const GAME_TITLE = "blockglider";
 /** The file the game host saves the player's settings to at the end. */
 const char* const SETTINGS_FILE = "settings.lua";
+/** The settings of a player who has seen the intro, so no movie holds the first frames. */
+const char SEEN_INTRO[] = "introSeen = true\naudioEnabled = false\n";
 
 /** Starts the game on the demo data set as a client of server; its process id, or -1. */
 inline pid_t start(const testsupport::PrivateXServer& server, const std::string& documents,
