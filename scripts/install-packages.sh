@@ -9,7 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   7zip zip lame ffmpeg
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev
-  libwebkit2gtk-4.1-dev xvfb xauth libxtst-dev libxres-dev openbox
+  libwebkit2gtk-4.1-dev xvfb xauth libxtst-dev libxres-dev libxcomposite-dev openbox
   clang libclang-rt-14-dev
 )
 

@@ -16,6 +16,7 @@
 #include "pf/WebViewHostClient.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -55,6 +56,18 @@ bool placeOverGameWindow(int* x, int* y, float* pixelsPerPoint)
 	*y += fit.y();
 	*pixelsPerPoint = std::max(fit.width(), fit.height()) / 480.f;
 	return true;
+}
+
+/** The X id of the game window, which the web views' windows belong to; 0 where it is not on X. */
+unsigned long gameWindowId()
+{
+	const AppController* controller = AppController::getShared();
+	SDL_SysWMinfo info;
+	SDL_VERSION(&info.version);
+	if (!controller || !controller->getWindow() || !SDL_GetWindowWMInfo(controller->getWindow(), &info) ||
+		info.subsystem != SDL_SYSWM_X11)
+		return 0;
+	return info.info.x11.window;
 }
 
 void usage(const char* program)
@@ -148,7 +161,7 @@ int main(int argc, char** argv)
 	// With a desktop, pages open in WebKitGTK windows of processes of their own, kept over the game window;
 	// headless there is no toolkit display, so the scripts' web views report that their pages failed to load.
 	if (!options.headless)
-		pf::useWebKitGtkWebViews(placeOverGameWindow);
+		pf::useWebKitGtkWebViews(placeOverGameWindow, gameWindowId);
 
 	AppController::Hooks hooks;
 	hooks.configureApp = configureApp;

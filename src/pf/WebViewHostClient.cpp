@@ -387,13 +387,15 @@ private:
 };
 } // namespace
 
-void useWebKitGtkWebViews(GameWindowPlacement placement)
+void useWebKitGtkWebViews(GameWindowPlacement placement, GameWindowId gameWindow)
 {
 	setWebViewBackendFactory(
-		[placement](const WebViewRect& frame, WebViewBackendListener* listener) -> std::unique_ptr<WebViewBackend> {
+		[placement, gameWindow](const WebViewRect& frame,
+			WebViewBackendListener* listener) -> std::unique_ptr<WebViewBackend> {
 			lang::String error;
-			std::unique_ptr<ChildProgram> child = ChildProgram::start(
-				WEBVIEW_HOST_PROGRAM, {std::to_string(getpid())}, ChildProgram::Output::DISCARD, &error);
+			const unsigned long window = gameWindow ? gameWindow() : 0;
+			std::unique_ptr<ChildProgram> child = ChildProgram::start(WEBVIEW_HOST_PROGRAM,
+				{std::to_string(getpid()), std::to_string(window)}, ChildProgram::Output::DISCARD, &error);
 			if (!child)
 			{
 				fprintf(stderr, "%s: web views load no pages\n", error.c_str());

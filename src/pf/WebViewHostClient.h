@@ -13,8 +13,13 @@ namespace pf
  */
 typedef std::function<bool(int* x, int* y, float* pixelsPerPoint)> GameWindowPlacement;
 
+/** The X id of the window the game draws in, or 0 where it has none on X. */
+typedef std::function<unsigned long()> GameWindowId;
+
 /**
- * Makes new web views WebKitGTK pages placed by placement. Each page runs in
+ * Makes new web views WebKitGTK pages placed by placement, whose windows
+ * belong to the game's window (gameWindow): a window manager keeps them over
+ * it, full screen too, and only over it. Each page runs in
  * a process of its own, WEBVIEW_HOST_PROGRAM (pf/ChildProgram.h), with its
  * own X connection: the game never loads the toolkit, and whatever happens to
  * that process or its windows ends that page only (its scripts hear a page
@@ -26,7 +31,8 @@ typedef std::function<bool(int* x, int* y, float* pixelsPerPoint)> GameWindowPla
  * Without a display, or where the program cannot be started (the reason is
  * printed), the view's loads report failure.
  */
-void useWebKitGtkWebViews(GameWindowPlacement placement = GameWindowPlacement());
+void useWebKitGtkWebViews(GameWindowPlacement placement = GameWindowPlacement(),
+	GameWindowId gameWindow = GameWindowId());
 
 /** The page's program, in the folder of the game's own programs. */
 const char* const WEBVIEW_HOST_PROGRAM = "webview-host";

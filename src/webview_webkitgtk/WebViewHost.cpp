@@ -1,9 +1,9 @@
 // The page's process (webview-host): one WebKitGTK page in an undecorated window, driven by the game over a socket.
 //
-// The game starts it (pf/ChildProgram.h) with its own pid as the one argument and the socket at
-// ChildProgram::CHANNEL_FD; the messages are pf/WebViewHostProtocol.h's. Whatever ends this process
-// (another program destroying its windows or closing its X connection, a crash in the toolkit) ends the
-// page only: the game hears it at the socket's end.
+// The game starts it (pf/ChildProgram.h) with two arguments, its own pid and the X id of its window (0:
+// none), and the socket at ChildProgram::CHANNEL_FD; the messages are pf/WebViewHostProtocol.h's.
+// Whatever ends this process (another program destroying its windows or closing its X connection, a crash
+// in the toolkit) ends the page only: the game hears it at the socket's end.
 #include "pf/ChildProgram.h"
 #include "pf/WebViewHostChannel.h"
 
@@ -12,7 +12,9 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <map>
@@ -40,6 +42,8 @@ const int MAX_EVENTS_PER_PASS = 200;
 const int EXIT_GAME_GONE = 0;
 const int EXIT_PAGE_ENDED = 1;
 const int EXIT_USAGE = 2;
+/** The largest X id: ids have 29 bits. */
+const unsigned long MAX_X_ID = 0x1FFFFFFF;
 
 typedef std::chrono::steady_clock Clock;
 
@@ -143,13 +147,14 @@ private:
 class Page
 {
 public:
-	Page() : m_context(webkit_web_context_new_ephemeral())
+	/** gameWindow: the X id of the game's window, which the page's window belongs to; 0 for none. */
+	explicit Page(Window gameWindow) : m_context(webkit_web_context_new_ephemeral())
 	{
 		m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
 		gtk_window_set_decorated(GTK_WINDOW(m_window), FALSE);
 		gtk_window_set_skip_taskbar_hint(GTK_WINDOW(m_window), TRUE);
-		gtk_window_set_keep_above(GTK_WINDOW(m_window), TRUE);
 		gtk_window_set_type_hint(GTK_WINDOW(m_window), GDK_WINDOW_TYPE_HINT_UTILITY);
+		belongTo(gameWindow);
 		m_view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(m_context));
 		// Pages are drawn without GL, as they were in the game's process, where GL was the game's.
 		webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(m_view),
@@ -262,6 +267,22 @@ private:
 	float m_fadeSeconds = 0;
 	Clock::time_point m_fadeStart;
 	guint m_fadeTimer = 0;
+
+	/**
+	 * Makes the page's window the game window's (WM_TRANSIENT_FOR) before it
+	 * is ever shown: a window manager keeps it over that window and in its
+	 * layer, so over the game filling the screen too, and under other
+	 * programs' windows. Without a window manager it is over the game
+	 * because it is shown after it.
+	 */
+	void belongTo(Window gameWindow)
+	{
+		if (!gameWindow)
+			return;
+		gtk_widget_realize(m_window);
+		XSetTransientForHint(GDK_DISPLAY_XDISPLAY(gdk_display_get_default()),
+			gdk_x11_window_get_xid(gtk_widget_get_window(m_window)), gameWindow);
+	}
 
 	void evaluate(int32_t id, const std::string& script)
 	{
@@ -449,6 +470,19 @@ gboolean onChannel(gint, GIOCondition, gpointer data)
 		_exit(EXIT_GAME_GONE);
 	return G_SOURCE_CONTINUE;
 }
+
+/** A whole decimal number of the command line, at most max; false for anything else. */
+bool parseArgument(const char* text, unsigned long max, unsigned long* value)
+{
+	char* end = nullptr;
+	errno = 0;
+	const unsigned long number = strtoul(text, &end, 10);
+	// Digits only: strtoul would take a sign or leading blanks too.
+	if (text[0] < '0' || text[0] > '9' || errno != 0 || *end != 0 || number > max)
+		return false;
+	*value = number;
+	return true;
+}
 } // namespace
 
 /** Every window the toolkit destroys passes here on its way to Xlib's own XDestroyWindow. */
@@ -462,9 +496,10 @@ extern "C" int XDestroyWindow(Display* display, Window window)
 
 int main(int argc, char** argv)
 {
-	if (argc != 2)
+	unsigned long game = 0, gameWindow = 0;
+	if (argc != 3 || !parseArgument(argv[1], INT_MAX, &game) || !parseArgument(argv[2], MAX_X_ID, &gameWindow))
 		return EXIT_USAGE;
-	pf::ChildProgram::endWithParent(static_cast<pid_t>(atol(argv[1])));
+	pf::ChildProgram::endWithParent(static_cast<pid_t>(game));
 	pf::ChildProgram::closeChannelOnExec();
 	// The game places the page in X's screen coordinates; the toolkit must draw on the same display.
 	setenv("GDK_BACKEND", "x11", 1);
@@ -475,7 +510,7 @@ int main(int argc, char** argv)
 	std::unique_ptr<Page> page;
 	{
 		ToolkitErrorTrap trap;
-		page.reset(new Page);
+		page.reset(new Page(static_cast<Window>(gameWindow)));
 	}
 	MessageWriter ready(static_cast<uint8_t>(Event::READY));
 	send(ready);

@@ -33,23 +33,12 @@ const int HELP_X = 150, HELP_Y = 250;
 /** The help page's rectangle in the game's points, as the demo's scripts open it. */
 const int PAGE_X = 40, PAGE_Y = 20, PAGE_WIDTH = 400, PAGE_HEIGHT = 280;
 
-/** Whether the window shows more than black at that pixel (the screen is black). */
-bool drawnAt(Display* display, Window window, int x, int y)
-{
-	XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
-	if (!image)
-		return false;
-	const unsigned long pixel = XGetPixel(image, 0, 0);
-	XDestroyImage(image);
-	return (pixel & 0xFFFFFF) != 0;
-}
-
 /** Waits up to ms for the game to draw at that pixel of its window. */
 bool waitForDrawing(Display* display, Window window, int x, int y, int ms)
 {
 	for (int waited = 0; waited < ms; waited += 50)
 	{
-		if (drawnAt(display, window, x, y))
+		if (testsupport::drawnAt(display, window, x, y))
 			return true;
 		usleep(50 * 1000);
 	}

@@ -21,9 +21,10 @@ if(TARGET game AND TARGET demo_data AND TARGET data-maker)
     ENGINE_DATA_MAKER="$<TARGET_FILE:data-maker>" ENGINE_RUN_GAME="${CMAKE_SOURCE_DIR}/scripts/run-game.sh"
     ENGINE_TEST_ENV="${CMAKE_SOURCE_DIR}/scripts/test-env.sh")
 endif()
-# The scores dialog tests click in the game and its dialog as a person would, through the XTEST extension.
+# The scores dialog tests click in the game and its dialog as a person would, through the XTEST extension;
+# the window manager tests read a window's own pixels apart from the screen's through Composite.
 find_package(X11 REQUIRED)
-target_link_libraries(${name} PRIVATE X11::Xtst)
+target_link_libraries(${name} PRIVATE X11::Xtst X11::Xcomposite)
 # The soak's short run plays the game under an Xvfb of the soak's own.
 if(TARGET soak AND TARGET game AND TARGET demo_data)
   add_dependencies(${name} soak)

@@ -294,6 +294,17 @@ inline Window waitForWindow(Display* display, const std::string& title, int ms)
 	return 0;
 }
 
+/** Whether the window shows more than black at that pixel (the screen is black where no window is). */
+inline bool drawnAt(Display* display, Window window, int x, int y)
+{
+	XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+	if (!image)
+		return false;
+	const unsigned long pixel = XGetPixel(image, 0, 0);
+	XDestroyImage(image);
+	return (pixel & 0xFFFFFF) != 0;
+}
+
 /** Asks a window to close, as a window manager's close button does (WM_DELETE_WINDOW). */
 inline void askToClose(Display* display, Window window)
 {
