@@ -1,5 +1,6 @@
 // The game window or its X display going away ends the game as a close does, never inside Xlib.
 #include "framework/DisplayLoss.h"
+#include "framework/LeakCheck.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -63,7 +64,9 @@ int onXError(Display* display, XErrorEvent* error)
 [[noreturn]] void endProcess(int status)
 {
 	fflush(nullptr);
-	// Not exit(): static destructors and exit handlers are no part of a shutdown that already ran.
+	// Not exit(): static destructors and exit handlers are no part of a shutdown that already ran. The
+	// sanitizer build's leak check at exit is: an exit past it would leave the game's leaks unjudged.
+	checkLeaksNow();
 	_exit(status);
 }
 

@@ -21,7 +21,8 @@ namespace framework
  *   not return) makes windowGone() true and runs closeNow there and then,
  *   the shell's terminate that saves and closes the audio (Xlib calls on the
  *   lost display return at once by then), and ends the process with status
- *   0.
+ *   0, past the exit handlers but for the sanitizer build's leak check
+ *   (framework/LeakCheck.h).
  *
  * Once the window is gone, SDL must not be asked to destroy it: it would wait
  * on the display for the window to unmap, for ever. Once the display is lost

@@ -1,5 +1,6 @@
 // The game on an X display that goes away, its window destroyed, its connection killed or its server ended.
 #include "WindowedGameSupport.h"
+#include "framework/LeakCheck.h"
 #include "support/PrivateXServer.h"
 #include "support/ScratchDir.h"
 #include "support/Tools.h"
@@ -9,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 #ifdef ENGINE_GAME_EXE
@@ -22,6 +24,27 @@ using windowedgame::SETTINGS_FILE;
 /** How long the game may take to show its first frame, and to end once its display went away. */
 const int START_MS = 60000;
 const int END_MS = 60000;
+
+/**
+ * Starts the game as windowedgame::start does, its leaks checked as it leaves (in the sanitizer build),
+ * whatever status that check would put in place of the game's, and said to be.
+ */
+pid_t startLeakChecked(const testsupport::PrivateXServer& server, const std::string& documents,
+	const std::string& output)
+{
+	return server.startClient({ENGINE_GAME_EXE, ENGINE_DEMO_DIR},
+		{"ENGINE_DOCUMENTS=" + documents, "ENGINE_CONFIG=/dev/null", "ASAN_OPTIONS=detect_leaks=1",
+			"LSAN_OPTIONS=exitcode=0", std::string(framework::LEAK_CHECK_LINE_VARIABLE) + "=1"},
+		output);
+}
+
+/** The line the sanitizer build prints once the leak check of that process ran. */
+std::string leakCheckDone(pid_t process)
+{
+	char line[128];
+	snprintf(line, sizeof(line), framework::LEAK_CHECK_DONE_FORMAT, static_cast<long>(process));
+	return line;
+}
 
 /** Waits until the window shows more than black at its centre (the screen is black): the game draws its frames. */
 bool waitForFrames(Display* display, Window window, int ms)
@@ -68,7 +91,7 @@ TEST(DisplayLossTest, TheDisplayGoingAwayEndsTheGameAsACloseDoesWithItsProgressS
 		testsupport::ScratchDir scratch("displayloss");
 		const std::string documents = scratch.file("documents");
 		const std::string output = scratch.file("output.txt");
-		const pid_t game = windowedgame::start(server, documents, output);
+		const pid_t game = startLeakChecked(server, documents, output);
 		ASSERT_GT(game, 0);
 
 		const Window window = testsupport::waitForWindow(display, GAME_TITLE, START_MS);
@@ -89,6 +112,10 @@ TEST(DisplayLossTest, TheDisplayGoingAwayEndsTheGameAsACloseDoesWithItsProgressS
 		EXPECT_EQ(std::string::npos, printed.find("X Error")) << printed;
 		EXPECT_EQ(std::string::npos, printed.find("Assertion")) << printed;
 		EXPECT_EQ(0, stat((documents + "/" + SETTINGS_FILE).c_str(), &saved)) << printed;
+#if defined(__SANITIZE_ADDRESS__)
+		// Whichever way it left, its leaks were checked: the display's loss is no way past the check.
+		EXPECT_NE(std::string::npos, printed.find(leakCheckDone(game))) << printed;
+#endif
 	}
 }
 
