@@ -3,8 +3,13 @@
 // FAKE_GAME holds comma-separated behaviours:
 //   save          its close writes settings.lua in ENGINE_DOCUMENTS (a new file renamed over the old)
 //   save-once     as save, but only where no save is there yet: every later game saves nothing
-//   life          ends by itself, exit 0, after LIFE_MS (else only when its window is destroyed)
-//   leak-in-idle  leaks a block of LEAK_BYTES from a GLib idle callback
+//   life          ends by itself after LIFE_MS (else only when its window or its connection goes)
+//   fail-exit     its close ends with status 1
+//   exit-unchecked  its close ends past its leak check, as an exit straight to the system does
+//   leak-in-callback  leaks a block of LEAK_BYTES each tick from a GLib timeout callback
+//   system-leak   leaks SYSTEM_LEAKS blocks wholly inside system libraries: copies that the C library's
+//                 strdup makes as the function of a thread, with no frame of the fake's own on its stack
+//   memory-error  writes past the end of a block as it closes, after its save
 //   freeze        after FREEZE_AFTER_MS, opens a dialog that stays up in a forked child (a window that names
 //                 no process) and stops answering pings
 //   page          a forked child shows a page window (no process named) and a toolkit's two hidden windows,
@@ -13,8 +18,11 @@
 //                 whose connection was killed prints "page: ended" and shows again
 //   fork-memory   no window: touches SHARED_MB of memory, prints "touched", forks a child that keeps it
 //                 shared, prints "forked", and waits to be killed
-// The game window answers pings (_NET_WM_PING) and names its process (_NET_WM_PID), as the game's does; its
-// close, by its window destroyed or its connection killed, saves (where asked) and exits 0, as the game's does.
+// The game window answers pings (_NET_WM_PING) and names its process (_NET_WM_PID), as the game's does. Its
+// close, by its window destroyed or its connection killed, saves (where asked) and exits 0, running the
+// sanitizer build's leak check on either way out, as the game's does.
+#include "framework/LeakCheck.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -26,6 +34,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <pthread.h>
 #include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,11 +44,14 @@ namespace
 
 const int LIFE_MS = 1000;
 const int FREEZE_AFTER_MS = 1000;
-const int LEAK_BYTES = 4096;
+const int LEAK_BYTES = 100;
+const int SYSTEM_LEAKS = 4;
 const int SHARED_MB = 64;
 const int PAGE_SIZE_BYTES = 4096;
 /** How often the loop looks for events when there are none. */
 const int TICK_MS = 10;
+/** The status of a close that fails. */
+const int FAILED_EXIT_STATUS = 1;
 const char SAVE_FILE[] = "settings.lua";
 
 bool has(const std::string& behaviours, const char* name)
@@ -77,17 +89,35 @@ void save(bool onlyWhereNone)
 	rename(temporary.c_str(), path.c_str());
 }
 
-/** Where the leaked block is held for a moment, so that the compiler keeps it. */
+/** Where a leaked block is held for a moment, so that the compiler keeps it. */
 void* volatile s_leaked = nullptr;
 
-/** Keeps a block unreachable from the end on: a leak made by the game's own code inside a GLib callback. */
-gboolean leakInIdle(gpointer)
+/**
+ * Makes a block unreachable from then on: a leak made by the game's own code inside a GLib callback. One
+ * each tick, so that a stale copy of one left on the stack cannot hide them all.
+ */
+gboolean leakInCallback(gpointer)
 {
 	void* block = malloc(LEAK_BYTES);
 	memset(block, 1, LEAK_BYTES);
 	s_leaked = block;
 	s_leaked = nullptr;
-	return G_SOURCE_REMOVE;
+	return G_SOURCE_CONTINUE;
+}
+
+/**
+ * Leaks copies that the C library's strdup makes as the function of a thread: its stack holds no frame
+ * of the fake's, and the copy it returns is never handed to the fake's code.
+ */
+void leakInsideSystemLibraries()
+{
+	const auto copy = reinterpret_cast<void* (*)(void*)>(reinterpret_cast<void (*)()>(strdup));
+	for (int i = 0; i < SYSTEM_LEAKS; ++i)
+	{
+		pthread_t thread;
+		if (pthread_create(&thread, nullptr, copy, const_cast<char*>("copy")) == 0)
+			pthread_join(thread, nullptr);
+	}
 }
 
 Window makeWindow(Display* display, int x, int y, int width, int height, bool overrideRedirect, long events)
@@ -188,18 +218,18 @@ bool isPing(Display* display, const XEvent& event)
 	}
 }
 
-/** Shows the page anew whenever its process ended (its connection killed), as the game opens a new page. */
-[[noreturn]] void runPages()
+/** Runs show() in a child process again whenever the last one ended, saying ended when it does. */
+[[noreturn]] void runAgainAndAgain(void (*show)(), const char* ended)
 {
 	for (;;)
 	{
-		const pid_t page = fork();
-		if (page == 0)
-			runPage();
+		const pid_t child = fork();
+		if (child == 0)
+			show();
 		int status = 0;
-		if (page < 0 || waitpid(page, &status, 0) != page)
+		if (child < 0 || waitpid(child, &status, 0) != child)
 			_exit(1);
-		say("page: ended");
+		say(ended);
 	}
 }
 
@@ -225,18 +255,30 @@ int runForkMemory()
 /** What FAKE_GAME asks for. */
 std::string g_behaviours;
 
-/** The game's close: its save, where asked. */
-void closeAsTheGameDoes()
+/** The game's close: its save, where asked; the status it ends with. */
+int closeAsTheGameDoes()
 {
 	if (has(g_behaviours, "save") || has(g_behaviours, "save-once"))
 		save(has(g_behaviours, "save-once"));
+	if (has(g_behaviours, "memory-error"))
+	{
+		char* block = static_cast<char*>(malloc(LEAK_BYTES));
+		volatile int past = LEAK_BYTES;
+		block[past] = 1;
+		free(block);
+	}
+	const int status = has(g_behaviours, "fail-exit") ? FAILED_EXIT_STATUS : 0;
+	if (has(g_behaviours, "exit-unchecked"))
+		_exit(status);
+	return status;
 }
 
-/** The connection killed from outside (xkill): the game saves and exits 0 then too. */
+/** The connection killed from outside (xkill): the game saves and ends then too, its leak check run. */
 int onConnectionLost(Display*)
 {
-	closeAsTheGameDoes();
-	_exit(0);
+	const int status = closeAsTheGameDoes();
+	framework::checkLeaksNow();
+	_exit(status);
 }
 
 } // namespace
@@ -250,7 +292,9 @@ int main()
 		return runForkMemory();
 	// Children first, so that none inherits the game's X connection.
 	if (has(behaviours, "page") && fork() == 0)
-		runPages();
+		runAgainAndAgain(runPage, "page: ended");
+	if (has(behaviours, "system-leak"))
+		leakInsideSystemLibraries();
 	Display* display = XOpenDisplay(nullptr);
 	if (!display)
 	{
@@ -265,8 +309,8 @@ int main()
 		reinterpret_cast<const unsigned char*>(&pid), 1);
 	XMapWindow(display, window);
 	XFlush(display);
-	if (has(behaviours, "leak-in-idle"))
-		g_idle_add(leakInIdle, nullptr);
+	if (has(behaviours, "leak-in-callback"))
+		g_timeout_add(TICK_MS, leakInCallback, nullptr);
 
 	const auto started = std::chrono::steady_clock::now();
 	const auto since = [&]() {
@@ -309,7 +353,7 @@ int main()
 			XFlush(display);
 		}
 	}
-	closeAsTheGameDoes();
+	const int status = closeAsTheGameDoes();
 	XCloseDisplay(display);
-	return 0;
+	return status;
 }

@@ -1,6 +1,9 @@
 // The leaks LeakSanitizer reported in a game's output, judged by their stacks: the game's own or the system's.
 #include "LeakReport.h"
 
+#include "framework/LeakCheck.h"
+
+#include <cstdio>
 #include <sstream>
 
 namespace soak
@@ -95,6 +98,13 @@ LeakReport::LeakReport(const std::string& text, const std::vector<std::string>& 
 			judge();
 	}
 	judge();
+}
+
+bool leakCheckRan(const std::string& text, pid_t process)
+{
+	char line[128];
+	snprintf(line, sizeof(line), framework::LEAK_CHECK_DONE_FORMAT, static_cast<long>(process));
+	return text.find(line) != std::string::npos;
 }
 
 } // soak

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace soak
@@ -31,5 +32,11 @@ private:
 	std::vector<std::string> m_ownLeaks;
 	int m_systemLeaks;
 };
+
+/**
+ * Whether the text holds the line the sanitizer build of the game prints once the leak check of that
+ * process has run (framework/LeakCheck.h): a check that finds nothing says nothing else.
+ */
+bool leakCheckRan(const std::string& text, pid_t process);
 
 } // soak

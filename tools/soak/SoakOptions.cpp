@@ -24,14 +24,17 @@ bool parseNumber(const char* text, long least, long most, long& value)
 }
 } // namespace
 
-void printUsage(const char* program)
+void printUsage(FILE* to, const char* program)
 {
-	fprintf(stderr,
-		"usage: %s [--seed N] [--seconds N] [--close-every N] [--hang-seconds N] [--report-every N] [--keep]\n"
-		"          GAME BUNDLE_FOLDER\n"
+	fprintf(to,
+		"usage: %s [--seed N] [--seconds N] [--close-every N] [--close-by window|connection|both]\n"
+		"          [--hang-seconds N] [--report-every N] [--keep] GAME BUNDLE_FOLDER\n"
 		"Plays seeded random input into GAME on an Xvfb of its own (clicks, drags, bursts of clicks, keys,\n"
 		"resizes, the game's windows destroyed from outside) for --seconds (default 60), restarting the game\n"
-		"whenever it ends, and reports crashes, hangs, failed exits, sanitizer reports and memory over time.\n"
+		"whenever it ends, and reports crashes, hangs, failed exits, sanitizer reports, leaks, games whose\n"
+		"leak check did not run, and memory over time. Every --close-every seconds or so (default 240) it\n"
+		"force-closes the game window: --close-by window destroys it, connection kills the game's X\n"
+		"connection, both (the default) takes each way in turn.\n"
 		"Exit status: 0 passed, 1 a fault was found, 2 the soak could not run.\n",
 		program);
 }
@@ -57,6 +60,27 @@ bool parseOptions(int argc, char** argv, SoakOptions& options)
 		if (std::strcmp(name, "--keep") == 0)
 		{
 			options.keep = true;
+			continue;
+		}
+		if (std::strcmp(name, "--help") == 0)
+		{
+			options.help = true;
+			return true;
+		}
+		if (std::strcmp(name, "--close-by") == 0 && i + 1 < argc)
+		{
+			const char* way = argv[++i];
+			if (std::strcmp(way, "window") == 0)
+				options.closeBy = CloseWay::WINDOW;
+			else if (std::strcmp(way, "connection") == 0)
+				options.closeBy = CloseWay::CONNECTION;
+			else if (std::strcmp(way, "both") == 0)
+				options.closeBy = CloseWay::BOTH;
+			else
+			{
+				fprintf(stderr, "soak: --close-by takes window, connection or both, not \"%s\"\n", way);
+				return false;
+			}
 			continue;
 		}
 		if (std::strcmp(name, "--seconds") == 0)

@@ -4,9 +4,10 @@
 // then does one random thing: a click, a drag, a burst of ten clicks in 50 ms, a key, a resize, a pause,
 // input into (clicks, drags, keys) or a force-close of another window of the game's processes (a dialog,
 // a page), a force-close of a hidden window of a process the game started (a page's toolkit keeps some),
-// and on a schedule a force-close of the game window itself, after which the game must save and exit 0;
-// the soak then starts it again. The same seed gives the same choices; which windows are there to take
-// them depends on timing.
+// and on a schedule a force-close of the game window itself (its window destroyed or its X connection
+// killed, each in turn unless --close-by says which), after which the game must save, run its leak check
+// and exit 0; the soak then starts it again. The same seed gives the same choices; which windows are
+// there to take them depends on timing.
 #include "GameProcess.h"
 #include "GameWindows.h"
 #include "LeakReport.h"
@@ -14,6 +15,7 @@
 #include "SoakOptions.h"
 #include "SoakReport.h"
 #include "XServer.h"
+#include "framework/LeakCheck.h"
 
 #include <X11/keysym.h>
 
@@ -61,12 +63,15 @@ const int MOST_GAP_MS = 120;
 /** The sanitizers' settings for the game, unless the caller gives their own. */
 const char ASAN_SETTINGS[] = "ASAN_OPTIONS=quarantine_size_mb=32:detect_leaks=1";
 /**
- * The status a game ends with when a sanitizer ends it, the leak check at its exit included; set for
- * LeakSanitizer, whose settings come last. The toolkits keep some memory to the end that is not the
- * game's to free, so leaks are judged by their stacks (LeakReport.h), not by the status; the status the
- * game chose is lost to a leak check that ends it, and its close is judged by its save.
+ * The leak settings the soak's judging needs (LeakSanitizer's settings are read after the address
+ * sanitizer's, and these come after the caller's, so they hold). A leak check that finds leaks leaves the
+ * game's exit status alone: every game reports some memory that the toolkits keep to the end, so leaks
+ * are judged by their stacks (LeakReport.h), and a status put in place of the game's would hide a failed
+ * close. The status is the one setting for every sanitizer's report, so the others leave the game's
+ * status alone too: they are judged by their text (faultLines), and a game that one ended never says
+ * that its leak check ran.
  */
-const int SANITIZER_EXIT_STATUS = 23;
+const char LEAK_SETTINGS[] = "detect_leaks=1:exitcode=0";
 /**
  * The sanitizers' frames name their module too: source paths are relative to the build, and a module
  * tells the game's own code from a library's wherever the game was built.
@@ -176,6 +181,7 @@ private:
 	std::vector<std::string> m_ownCode;
 	Run m_run;
 	int m_games = 0;
+	int m_closes = 0;
 	int m_actions = 0;
 
 	int second() const { return secondsSince(m_start); }
@@ -205,14 +211,15 @@ private:
 		std::vector<std::string> environment = {"DISPLAY=" + m_display, "ENGINE_DOCUMENTS=" + documents(),
 			"ENGINE_CONFIG=/dev/null", "ALSOFT_DRIVERS=null",
 			// A window on the soak's server, whatever the caller's session uses.
-			"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"};
+			"SDL_VIDEODRIVER", "WAYLAND_DISPLAY",
+			// The line that tells a game whose leak check ran from one that left past it.
+			std::string(framework::LEAK_CHECK_LINE_VARIABLE) + "=1"};
 		if (!getenv("ASAN_OPTIONS"))
 			environment.push_back(ASAN_SETTINGS);
 		// The caller's leak settings come first, so that the soak's own, which its judging needs, hold.
 		const char* leakSettings = getenv("LSAN_OPTIONS");
 		environment.push_back(std::string("LSAN_OPTIONS=") + (leakSettings ? leakSettings : "") +
-			(leakSettings && *leakSettings ? ":" : "") + "exitcode=" + std::to_string(SANITIZER_EXIT_STATUS) +
-			":stack_trace_format=" + FRAME_FORMAT);
+			(leakSettings && *leakSettings ? ":" : "") + LEAK_SETTINGS + ":stack_trace_format=" + FRAME_FORMAT);
 		m_run.saveBefore = soak::SaveState::of(saveFile());
 		m_run.process = new soak::GameProcess({m_options.game, m_options.bundle}, environment, log);
 		m_run.started = m_run.lastAnswer = m_run.lastPing = Clock::now();
@@ -243,7 +250,7 @@ private:
 		}
 		const soak::LeakReport leaks(text, m_ownCode);
 		if (problem.empty())
-			judgeEnding(*process, leaks.any());
+			judgeEnding(*process, text);
 		for (const std::string& line : soak::faultLines(text))
 			m_report.fault(second(), game + " printed: " + line, process->log());
 		for (const std::string& leak : leaks.ownLeaks())
@@ -254,15 +261,19 @@ private:
 		m_run = Run();
 	}
 
-	/** Judges how a game that ended by itself or by its window's loss ended: exit 0 with a save of its own. */
-	void judgeEnding(soak::GameProcess& process, bool reportedLeaks)
+	/**
+	 * Judges how a game that ended by itself or by its window's loss ended: exit 0 with a save of its own,
+	 * its leaks checked; text is its output.
+	 */
+	void judgeEnding(soak::GameProcess& process, const std::string& text)
 	{
 		const std::string game = "game " + std::to_string(m_run.number);
-		const bool endedByLeakCheck = process.poll() == soak::GameProcess::EXITED &&
-			process.status() == SANITIZER_EXIT_STATUS && reportedLeaks;
 		if (process.poll() == soak::GameProcess::SIGNALLED)
+		{
 			m_report.fault(second(), game + " ended by signal " + std::to_string(process.status()), process.log());
-		else if (process.status() != 0 && !endedByLeakCheck)
+			return;
+		}
+		if (process.status() != 0)
 			m_report.fault(second(), game + " exited with " + std::to_string(process.status()), process.log());
 		else
 		{
@@ -271,6 +282,10 @@ private:
 			if (!soak::SaveState::of(saveFile()).writtenSince(m_run.saveBefore))
 				m_report.fault(second(), game + " exited 0 without saving", process.log());
 		}
+		// A game that left past its leak check was never judged for leaks: no news is no pass.
+		if (!soak::leakCheckRan(text, process.pid()))
+			m_report.fault(second(), game + " ended without running its leak check: its leaks were not judged",
+				process.log());
 	}
 
 	/** The windows of the game's processes, sorted into the game window, the other shown ones and the hidden. */
@@ -369,7 +384,10 @@ private:
 	{
 		m_run.saveBefore = soak::SaveState::of(saveFile());
 		// As a window manager's force-close destroys the window, or as xkill ends the game's connection.
-		if (below(2) == 0)
+		const soak::CloseWay way = m_options.closeBy != soak::CloseWay::BOTH ? m_options.closeBy :
+			m_closes % 2 == 0 ? soak::CloseWay::WINDOW : soak::CloseWay::CONNECTION;
+		++m_closes;
+		if (way == soak::CloseWay::WINDOW)
 		{
 			m_windows.destroy(m_run.window);
 			m_report.count("game windows destroyed");
@@ -537,8 +555,13 @@ int main(int argc, char** argv)
 	soak::SoakOptions options;
 	if (!soak::parseOptions(argc, argv, options))
 	{
-		soak::printUsage(argv[0]);
+		soak::printUsage(stderr, argv[0]);
 		return 2;
+	}
+	if (options.help)
+	{
+		soak::printUsage(stdout, argv[0]);
+		return 0;
 	}
 	if (access(options.game.c_str(), X_OK) != 0)
 	{

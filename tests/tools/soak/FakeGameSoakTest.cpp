@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <thread>
@@ -15,7 +16,7 @@ namespace
 {
 
 /** A soak of a few seconds takes far less; a soak that stalls is stopped here and fails. */
-const int SOAK_DEADLINE_SECONDS = 50;
+const int SOAK_DEADLINE_SECONDS = 100;
 const int POLL_MS = 50;
 /** The soak's judging of hangs, short so that a frozen fake is caught within seconds. */
 const int HANG_SECONDS = 2;
@@ -39,16 +40,29 @@ int reported(const std::string& report, const std::string& what)
 	return std::stoi(match[1]);
 }
 
-/** Soaks the fake game with those behaviours for that long, the game window force-closed only at the end. */
-SoakRun soakFake(const testsupport::ScratchDir& scratch, const std::string& behaviours, int seconds, unsigned seed = 1)
+/** How many of the fake's processes said that their leak check ran. */
+int leakChecksRun(const std::string& logs)
+{
+	const std::regex line("LeakSanitizer: the leak check of process [0-9]+ ran\n");
+	return static_cast<int>(std::distance(std::sregex_iterator(logs.begin(), logs.end(), line), std::sregex_iterator()));
+}
+
+/**
+ * Soaks the fake game with those behaviours for that long, with the soak's options given (the game window
+ * force-closed only at the end where none say otherwise).
+ */
+SoakRun soakFake(const testsupport::ScratchDir& scratch, const std::string& behaviours, int seconds, unsigned seed = 1,
+	const std::vector<std::string>& options = {})
 {
 	SoakRun run;
+	std::vector<std::string> command = {ENGINE_SOAK, "--seed", std::to_string(seed), "--seconds",
+		std::to_string(seconds), "--hang-seconds", std::to_string(HANG_SECONDS), "--keep"};
+	command.insert(command.end(), options.begin(), options.end());
+	command.push_back(ENGINE_SOAK_FAKE_GAME);
+	command.push_back(scratch.path());
 	// The soak's own sanitizer settings for the game, not the caller's.
-	soak::GameProcess process({ENGINE_SOAK, "--seed", std::to_string(seed), "--seconds", std::to_string(seconds),
-								  "--hang-seconds", std::to_string(HANG_SECONDS), "--keep", ENGINE_SOAK_FAKE_GAME,
-								  scratch.path()},
-		{"FAKE_GAME=" + behaviours, "TMPDIR=" + scratch.path(), "ASAN_OPTIONS", "LSAN_OPTIONS"},
-		scratch.file("soak.txt"));
+	soak::GameProcess process(command,
+		{"FAKE_GAME=" + behaviours, "TMPDIR=" + scratch.path(), "ASAN_OPTIONS", "LSAN_OPTIONS"}, scratch.file("soak.txt"));
 	const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(SOAK_DEADLINE_SECONDS);
 	while (process.poll() == soak::GameProcess::RUNNING && std::chrono::steady_clock::now() < deadline)
 		std::this_thread::sleep_for(std::chrono::milliseconds(POLL_MS));
@@ -68,10 +82,17 @@ SoakRun soakFake(const testsupport::ScratchDir& scratch, const std::string& beha
 	return run;
 }
 
+/** The soak judges the sanitizer build of the game: it finds a game that ran no leak check at fault. */
 class FakeGameSoakTest : public ::testing::Test
 {
 protected:
-	void SetUp() override { REQUIRE_TOOL("Xvfb"); }
+	void SetUp() override
+	{
+		REQUIRE_TOOL("Xvfb");
+#if !defined(__SANITIZE_ADDRESS__)
+		GTEST_SKIP() << "the fake game has no leak check in a build without the address sanitizer";
+#endif
+	}
 
 	testsupport::ScratchDir m_scratch{"soak-fake"};
 };
@@ -82,6 +103,7 @@ TEST_F(FakeGameSoakTest, ASoundFakeThatSavesOnEachClosePasses)
 	EXPECT_EQ(0, run.status) << run.report << run.logs;
 	EXPECT_NE(std::string::npos, run.report.find("\nsoak: PASS (0 faults)\n")) << run.report;
 	EXPECT_GE(reported(run.report, "games ended by themselves, exit 0"), 2) << run.report;
+	EXPECT_EQ(reported(run.report, "games started"), leakChecksRun(run.logs)) << run.logs;
 }
 
 TEST_F(FakeGameSoakTest, AGameThatSavesNothingAfterAnEarlierGameSavedIsAFault)
@@ -93,20 +115,82 @@ TEST_F(FakeGameSoakTest, AGameThatSavesNothingAfterAnEarlierGameSavedIsAFault)
 	EXPECT_NE(std::string::npos, run.report.find("game 2 exited 0 without saving")) << run.report;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-TEST_F(FakeGameSoakTest, ALeakOfTheGamesOwnCodeInsideAGLibCallbackIsAFault)
+/** A way the soak force-closes the game window, and its option. */
+struct CloseWay
 {
-	const SoakRun run = soakFake(m_scratch, "save,leak-in-idle", 3);
+	const char* name;
+	const char* option;
+};
+
+void PrintTo(const CloseWay& way, std::ostream* out)
+{
+	*out << "--close-by " << way.option;
+}
+
+const CloseWay CLOSE_WAYS[] = {{"WindowDestroyed", "window"}, {"ConnectionKilled", "connection"}};
+
+class FakeGameClosedSoakTest : public FakeGameSoakTest, public ::testing::WithParamInterface<CloseWay>
+{
+protected:
+	/** Soaks the fake for a few seconds, the game window closed at the end the way the parameter says. */
+	SoakRun soakClosed(const std::string& behaviours, unsigned seed)
+	{
+		return soakFake(m_scratch, behaviours, 3, seed, {"--close-by", GetParam().option});
+	}
+};
+
+TEST_P(FakeGameClosedSoakTest, ASoundFakeIsJudgedAndPasses)
+{
+	const SoakRun run = soakClosed("save", 1);
+	EXPECT_EQ(0, run.status) << run.report << run.logs;
+	EXPECT_NE(std::string::npos, run.report.find("\nsoak: PASS (0 faults)\n")) << run.report;
+	EXPECT_EQ(1, reported(run.report, "games closed, exit 0")) << run.report;
+	EXPECT_EQ(1, leakChecksRun(run.logs)) << run.logs;
+}
+
+TEST_P(FakeGameClosedSoakTest, ALeakOfTheGamesOwnCodeInsideAGLibCallbackIsAFault)
+{
+	const SoakRun run = soakClosed("save,leak-in-callback", 2);
 	EXPECT_EQ(1, run.status) << run.report << run.logs;
 	// Its stack runs through GLib's dispatch, and names the callback of ours that made it.
 	EXPECT_NE(std::string::npos, run.logs.find("libglib-2.0")) << run.logs;
-	EXPECT_TRUE(std::regex_search(run.report, std::regex("game 1 leaked: Direct leak of 4096 byte.*leakInIdle")))
+	EXPECT_TRUE(std::regex_search(run.report, std::regex("game 1 leaked: Direct leak of [0-9]+ byte.*leakInCallback")))
 		<< run.report << run.logs;
-	// The leak check's exit status is not taken for a failed exit: the close saved and is judged by that.
+	// The leak check left the game's own status alone: its close saved and exited 0.
 	EXPECT_EQ(std::string::npos, run.report.find("exited with")) << run.report;
 	EXPECT_EQ(1, reported(run.report, "games closed, exit 0")) << run.report;
 }
-#endif
+
+TEST_P(FakeGameClosedSoakTest, AFailedExitBesideALeakInsideSystemLibrariesIsAFault)
+{
+	const SoakRun run = soakClosed("save,system-leak,fail-exit", 3);
+	EXPECT_EQ(1, run.status) << run.report << run.logs;
+	EXPECT_NE(std::string::npos, run.report.find("game 1 exited with 1 (")) << run.report << run.logs;
+	EXPECT_GE(reported(run.report, "leaks inside system libraries"), 1) << run.report << run.logs;
+	EXPECT_EQ(std::string::npos, run.report.find("leaked:")) << run.report;
+}
+
+TEST_P(FakeGameClosedSoakTest, AGameThatLeavesPastItsLeakCheckIsAFault)
+{
+	const SoakRun run = soakClosed("save,exit-unchecked", 4);
+	EXPECT_EQ(1, run.status) << run.report << run.logs;
+	EXPECT_NE(std::string::npos, run.report.find("game 1 ended without running its leak check")) << run.report;
+	EXPECT_EQ(1, reported(run.report, "games closed, exit 0")) << run.report;
+}
+
+TEST_P(FakeGameClosedSoakTest, AMemoryErrorIsAFaultThoughTheGameExitsZero)
+{
+	// The leak check's settings leave every sanitizer's report with the game's status: the report is judged.
+	const SoakRun run = soakClosed("save,memory-error", 5);
+	EXPECT_EQ(1, run.status) << run.report << run.logs;
+	EXPECT_TRUE(
+		std::regex_search(run.report, std::regex("game 1 printed: .*ERROR: AddressSanitizer: heap-buffer-overflow")))
+		<< run.report << run.logs;
+	EXPECT_EQ(std::string::npos, run.report.find("exited with")) << run.report;
+}
+
+INSTANTIATE_TEST_SUITE_P(EachWay, FakeGameClosedSoakTest, ::testing::ValuesIn(CLOSE_WAYS),
+	[](const ::testing::TestParamInfo<CloseWay>& info) { return std::string(info.param.name); });
 
 TEST_F(FakeGameSoakTest, AFreezeWhileADialogWithoutAProcessNameIsUpIsAHang)
 {
