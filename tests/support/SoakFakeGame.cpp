@@ -10,6 +10,8 @@
 //   system-leak   leaks SYSTEM_LEAKS blocks wholly inside system libraries: copies that the C library's
 //                 strdup makes as the function of a thread, with no frame of the fake's own on its stack
 //   memory-error  writes past the end of a block as it closes, after its save
+//   grow          holds GROW_KB_PER_TICK more memory for each tick since it started, all of it used and
+//                 freed at its close: growth, not a leak
 //   freeze        after FREEZE_AFTER_MS, opens a dialog that stays up in a forked child (a window that names
 //                 no process) and stops answering pings
 //   page          a forked child shows a page window (no process named) and a toolkit's two hidden windows,
@@ -36,6 +38,7 @@
 #include <string>
 #include <pthread.h>
 #include <thread>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,6 +53,8 @@ const int SHARED_MB = 64;
 const int PAGE_SIZE_BYTES = 4096;
 /** How often the loop looks for events when there are none. */
 const int TICK_MS = 10;
+/** 8 MB a second at one tick each TICK_MS. */
+const int GROW_KB_PER_TICK = 80;
 /** The status of a close that fails. */
 const int FAILED_EXIT_STATUS = 1;
 const char SAVE_FILE[] = "settings.lua";
@@ -117,6 +122,19 @@ void leakInsideSystemLibraries()
 		pthread_t thread;
 		if (pthread_create(&thread, nullptr, copy, const_cast<char*>("copy")) == 0)
 			pthread_join(thread, nullptr);
+	}
+}
+
+/** Memory held and used, one block for each tick since the start. */
+std::vector<char*> g_held;
+
+void growTo(long ticks)
+{
+	while (static_cast<long>(g_held.size()) < ticks)
+	{
+		char* block = static_cast<char*>(malloc(GROW_KB_PER_TICK * 1024));
+		memset(block, 1, GROW_KB_PER_TICK * 1024);
+		g_held.push_back(block);
 	}
 }
 
@@ -258,6 +276,9 @@ std::string g_behaviours;
 /** The game's close: its save, where asked; the status it ends with. */
 int closeAsTheGameDoes()
 {
+	for (char* block : g_held)
+		free(block);
+	g_held.clear();
 	if (has(g_behaviours, "save") || has(g_behaviours, "save-once"))
 		save(has(g_behaviours, "save-once"));
 	if (has(g_behaviours, "memory-error"))
@@ -336,6 +357,8 @@ int main()
 		}
 		if (has(behaviours, "life") && since() >= LIFE_MS)
 			break;
+		if (has(behaviours, "grow"))
+			growTo(since() / TICK_MS);
 		if (XPending(display) == 0)
 		{
 			sleepMs(TICK_MS);

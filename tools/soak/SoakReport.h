@@ -11,12 +11,31 @@ namespace soak
 class SoakReport
 {
 public:
-	/** A game that lived this long after its first minute has its memory judged. */
+	/** A game that lived this long after its first minute has its memory judged over minutes. */
 	static constexpr int MEMORY_JUDGED_AFTER_SECONDS = 180;
 	/** Its memory is taken over this span at the start of its second minute and at its end. */
 	static constexpr int MEMORY_SPAN_SECONDS = 60;
 	/** Growth between the two beyond this is a fault (the sanitizer's quarantine is kept below it). */
 	static constexpr long MEMORY_GROWTH_LIMIT_KB = 64 * 1024;
+
+	/**
+	 * Every game, however short, with samples enough is judged for fast growth too, over those taken from
+	 * this long after its loop first ran on: the start loads the data set and the first screens in bursts.
+	 */
+	static constexpr int WARM_UP_SECONDS = 5;
+	/**
+	 * Those samples are taken in three parts of as many each, at least this many: the median of each
+	 * stands for its part, so that a burst of a sample or two (a page's process starting and going)
+	 * moves none of them.
+	 */
+	static constexpr int PART_LEAST_SAMPLES = 3;
+	/**
+	 * Memory that rises faster than this from each part to the next, and by at least
+	 * FAST_GROWTH_LEAST_KB each time, grows fast. A rise at one time only (a page opened and kept)
+	 * is no fault; the game's healthy growth (the sanitizer's quarantine filling) is a fraction of it.
+	 */
+	static constexpr long FAST_GROWTH_KB_PER_SECOND = 1024;
+	static constexpr long FAST_GROWTH_LEAST_KB = 8 * 1024;
 
 	/** Counts what the soak did, by name ("clicks", "windows destroyed", ...). */
 	void count(const std::string& what, int n = 1) { m_counts[what] += n; }
@@ -24,10 +43,13 @@ public:
 	void fault(int second, const std::string& what, const std::string& logPath);
 	bool passed() const { return m_faults.empty(); }
 
-	/** One memory sample of game number game, at its own second and the soak's. */
-	void sample(int game, int gameSecond, long memoryKB);
-	/** Judges the memory of a game that has ended or is ending. */
-	void judgeMemory(int game, int soakSecond, const std::string& logPath);
+	/** One memory sample of game number game, at its own millisecond. */
+	void sample(int game, long gameMs, long memoryKB);
+	/**
+	 * Judges the memory of a game that has ended or is ending, whose loop first ran at its millisecond
+	 * upMs (-1: never).
+	 */
+	void judgeMemory(int game, long upMs, int soakSecond, const std::string& logPath);
 	/** The newest sample of a game, in kB; 0 when none. */
 	long lastKB(int game) const;
 
@@ -37,7 +59,7 @@ public:
 private:
 	struct Sample
 	{
-		int second;
+		long ms;
 		long kB;
 	};
 	std::map<std::string, int> m_counts;
@@ -45,7 +67,12 @@ private:
 	std::map<int, std::vector<Sample>> m_memory;
 	std::vector<std::string> m_memoryLines;
 
-	static long meanOver(const std::vector<Sample>& samples, int from, int to);
+	static long meanOver(const std::vector<Sample>& samples, long fromMs, long toMs);
+	/** Judges growth over minutes; false when the game was too short for it. */
+	bool judgeGrowthOverMinutes(int game, const std::vector<Sample>& samples, int soakSecond, const std::string& logPath);
+	/** Judges fast growth after the warm-up; false when the game had too few samples after it. */
+	bool judgeFastGrowth(int game, const std::vector<Sample>& samples, long upMs, int soakSecond,
+		const std::string& logPath);
 };
 
 } // soak

@@ -95,6 +95,8 @@ struct Run
 	Clock::time_point lastAnswer;
 	Clock::time_point lastPing;
 	unsigned long pingSerial = 0;
+	/** When its loop first ran: it answered a ping, or its window takes no part in pings; unset before. */
+	Clock::time_point up;
 	bool closedByUs = false;
 	Clock::time_point closedAt;
 	/** The save as it was when the game started, and when its window was destroyed: its close writes it anew. */
@@ -141,7 +143,7 @@ public:
 			const Clock::time_point now = Clock::now();
 			if (now >= nextSample && m_run.process)
 			{
-				m_report.sample(m_run.number, secondsSince(m_run.started), m_run.process->memoryKB());
+				m_report.sample(m_run.number, msSince(m_run.started), m_run.process->memoryKB());
 				nextSample = now + std::chrono::seconds(1);
 			}
 			if (now >= nextReport)
@@ -188,6 +190,10 @@ private:
 	static int secondsSince(Clock::time_point t)
 	{
 		return static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - t).count());
+	}
+	static long msSince(Clock::time_point t)
+	{
+		return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
 	}
 
 	/** A whole number from 0 to n - 1, the same for the same seed wherever the soak runs. */
@@ -256,7 +262,9 @@ private:
 		for (const std::string& leak : leaks.ownLeaks())
 			m_report.fault(second(), game + " leaked: " + leak, process->log());
 		m_report.count("leaks inside system libraries", leaks.systemLeaks());
-		m_report.judgeMemory(m_run.number, second(), process->log());
+		const long upMs = m_run.up == Clock::time_point() ? -1L :
+			static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(m_run.up - m_run.started).count());
+		m_report.judgeMemory(m_run.number, upMs, second(), process->log());
 		delete process;
 		m_run = Run();
 	}
@@ -359,18 +367,26 @@ private:
 		for (unsigned long serial : m_windows.answeredPings())
 		{
 			if (serial == m_run.pingSerial)
-				m_run.lastAnswer = now;
+				answered(now);
 		}
 		// Only the game window is pinged: a dialog or a page of another process never holds the game's loop.
 		if (now - m_run.lastPing >= std::chrono::seconds(PING_SECONDS))
 		{
 			m_run.pingSerial += 1;
 			if (!m_windows.ping(m_run.window, m_run.pingSerial))
-				m_run.lastAnswer = now;
+				answered(now);
 			m_run.lastPing = now;
 		}
 		if (now - m_run.lastAnswer > std::chrono::seconds(m_options.hangSeconds))
 			restartAfter("answered no ping for " + std::to_string(m_options.hangSeconds) + " s", end);
+	}
+
+	/** The game answered its ping, or its window takes no part in pings: its loop runs. */
+	void answered(Clock::time_point now)
+	{
+		m_run.lastAnswer = now;
+		if (m_run.up == Clock::time_point())
+			m_run.up = now;
 	}
 
 	void restartAfter(const std::string& problem, Clock::time_point end)

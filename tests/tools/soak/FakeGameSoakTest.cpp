@@ -22,6 +22,11 @@ const int POLL_MS = 50;
 const int HANG_SECONDS = 2;
 /** More games than a soak of these few seconds starts. */
 const int MOST_GAMES = 10;
+/**
+ * Long enough for the soak to judge a game's memory by its rate however slowly a busy machine samples it,
+ * and minutes short of judging it by its growth over minutes.
+ */
+const int GROWTH_SOAK_SECONDS = 25;
 
 struct SoakRun
 {
@@ -191,6 +196,15 @@ TEST_P(FakeGameClosedSoakTest, AMemoryErrorIsAFaultThoughTheGameExitsZero)
 
 INSTANTIATE_TEST_SUITE_P(EachWay, FakeGameClosedSoakTest, ::testing::ValuesIn(CLOSE_WAYS),
 	[](const ::testing::TestParamInfo<CloseWay>& info) { return std::string(info.param.name); });
+
+TEST_F(FakeGameSoakTest, FastGrowthOfAGameClosedWithinSecondsIsAFault)
+{
+	const SoakRun run = soakFake(m_scratch, "save,grow", GROWTH_SOAK_SECONDS, 6);
+	EXPECT_EQ(1, run.status) << run.report;
+	EXPECT_NE(std::string::npos, run.report.find("the memory of game 1 grew fast")) << run.report;
+	// The growth is its whole fault: what it held it freed before it closed.
+	EXPECT_EQ(std::string::npos, run.report.find("leaked:")) << run.report;
+}
 
 TEST_F(FakeGameSoakTest, AFreezeWhileADialogWithoutAProcessNameIsUpIsAHang)
 {
