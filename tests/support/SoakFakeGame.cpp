@@ -3,6 +3,7 @@
 // FAKE_GAME holds comma-separated behaviours:
 //   save          its close writes settings.lua in ENGINE_DOCUMENTS (a new file renamed over the old)
 //   save-once     as save, but only where no save is there yet: every later game saves nothing
+//   save-in-play  writes the save as its window shows, and not at its close
 //   life          ends by itself after LIFE_MS (else only when its window or its connection goes)
 //   fail-exit     its close ends with status 1
 //   exit-unchecked  its close ends past its leak check, as an exit straight to the system does
@@ -12,14 +13,14 @@
 //   memory-error  writes past the end of a block as it closes, after its save
 //   grow          holds GROW_KB_PER_TICK more memory for each tick since it started, all of it used and
 //                 freed at its close: growth, not a leak
-//   freeze        after FREEZE_AFTER_MS, opens a dialog that stays up in a forked child (a window that names
-//                 no process) and stops answering pings
+//   freeze        after FREEZE_AFTER_MS, opens a dialog in a forked child (a window that names no process)
+//                 that stays up, shown anew when its connection is killed, and stops answering pings
 //   page          a forked child shows a page window (no process named) and a toolkit's two hidden windows,
 //                 and makes each anew when it is destroyed; it prints "page: drag" for a drag over the
 //                 page, "page: hidden window destroyed", and "page: pinged" should anyone ping it; a page
 //                 whose connection was killed prints "page: ended" and shows again
 //   fork-memory   no window: touches SHARED_MB of memory, prints "touched", forks a child that keeps it
-//                 shared, prints "forked", and waits to be killed
+//                 shared, touches CHILD_OWN_MB of its own and prints "child touched", and waits to be killed
 // The game window answers pings (_NET_WM_PING) and names its process (_NET_WM_PID), as the game's does. Its
 // close, by its window destroyed or its connection killed, saves (where asked) and exits 0, running the
 // sanitizer build's leak check on either way out, as the game's does.
@@ -50,6 +51,7 @@ const int FREEZE_AFTER_MS = 1000;
 const int LEAK_BYTES = 100;
 const int SYSTEM_LEAKS = 4;
 const int SHARED_MB = 64;
+const int CHILD_OWN_MB = 32;
 const int PAGE_SIZE_BYTES = 4096;
 /** How often the loop looks for events when there are none. */
 const int TICK_MS = 10;
@@ -164,7 +166,7 @@ bool isPing(Display* display, const XEvent& event)
 
 /**
  * A dialog of a process of the game's own, as the scores dialog is: its window names no process. It stays
- * up: a window destroyed from outside is made anew.
+ * up: a window destroyed from outside is made anew (a killed connection ends the process).
  */
 [[noreturn]] void runDialog()
 {
@@ -251,21 +253,32 @@ bool isPing(Display* display, const XEvent& event)
 	}
 }
 
-/** Memory the game touched and a forked child keeps shared with it, as a forked message box does. */
+/** Touches the block's pages. */
+void touch(char* block, size_t bytes)
+{
+	for (size_t i = 0; i < bytes; i += PAGE_SIZE_BYTES)
+		block[i] = 1;
+}
+
+/**
+ * Memory the game touched and a forked child keeps shared with it, as a forked message box does, and
+ * memory the child has of its own.
+ */
 int runForkMemory()
 {
 	const size_t bytes = static_cast<size_t>(SHARED_MB) * 1024 * 1024;
 	char* block = static_cast<char*>(malloc(bytes));
-	for (size_t i = 0; i < bytes; i += PAGE_SIZE_BYTES)
-		block[i] = 1;
+	touch(block, bytes);
 	say("touched");
 	sleepMs(500);
 	if (fork() == 0)
 	{
+		const size_t own = static_cast<size_t>(CHILD_OWN_MB) * 1024 * 1024;
+		touch(static_cast<char*>(malloc(own)), own);
+		say("child touched");
 		for (;;)
 			pause();
 	}
-	say("forked");
 	for (;;)
 		pause();
 }
@@ -328,6 +341,8 @@ int main()
 	const long pid = getpid();
 	XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
 		reinterpret_cast<const unsigned char*>(&pid), 1);
+	if (has(behaviours, "save-in-play"))
+		save(false);
 	XMapWindow(display, window);
 	XFlush(display);
 	if (has(behaviours, "leak-in-callback"))
@@ -349,7 +364,7 @@ int main()
 			{
 				close(ConnectionNumber(display));
 				XSetIOErrorHandler(nullptr); // the dialog's own connection is not the game's
-				runDialog();
+				runAgainAndAgain(runDialog, "dialog: ended");
 			}
 			say("fake game: frozen with its dialog open");
 			for (;;)

@@ -120,6 +120,14 @@ TEST_F(FakeGameSoakTest, AGameThatSavesNothingAfterAnEarlierGameSavedIsAFault)
 	EXPECT_NE(std::string::npos, run.report.find("game 2 exited 0 without saving")) << run.report;
 }
 
+TEST_F(FakeGameSoakTest, AGameThatSavedWhilePlayingButNotAtItsCloseIsAFault)
+{
+	// Its save is newer than the one there when it started, but its close wrote none.
+	const SoakRun run = soakFake(m_scratch, "save-in-play", 3);
+	EXPECT_EQ(1, run.status) << run.report;
+	EXPECT_NE(std::string::npos, run.report.find("game 1 exited 0 without saving")) << run.report;
+}
+
 /** A way the soak force-closes the game window, and its option. */
 struct CloseWay
 {
@@ -208,6 +216,7 @@ TEST_F(FakeGameSoakTest, FastGrowthOfAGameClosedWithinSecondsIsAFault)
 
 TEST_F(FakeGameSoakTest, AFreezeWhileADialogWithoutAProcessNameIsUpIsAHang)
 {
+	// Its dialog stays up, shown anew should the soak kill its connection.
 	const SoakRun run = soakFake(m_scratch, "save,freeze", 6);
 	EXPECT_EQ(1, run.status) << run.report;
 	EXPECT_NE(std::string::npos, run.logs.find("frozen with its dialog open")) << run.logs;

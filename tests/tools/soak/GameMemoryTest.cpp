@@ -1,4 +1,4 @@
-// The soak's memory figure of a game: a forked child's shared pages count once, not once for each process.
+// The soak's memory figure of a game: a forked child's shared pages count once, and its own memory counts.
 #include "soak/GameProcess.h"
 #include "support/ScratchDir.h"
 
@@ -11,8 +11,12 @@
 namespace
 {
 
-/** What the fake game touches and then shares with a forked child (SHARED_MB in SoakFakeGame.cpp). */
+/**
+ * What the fake game touches and then shares with a forked child, and what the child touches of its own
+ * (SHARED_MB and CHILD_OWN_MB in SoakFakeGame.cpp).
+ */
 const long SHARED_KB = 64 * 1024;
+const long CHILD_OWN_KB = 32 * 1024;
 const int WAIT_SECONDS = 30;
 const int POLL_MS = 20;
 
@@ -29,19 +33,22 @@ bool waitForLine(soak::GameProcess& process, const std::string& line)
 	return false;
 }
 
-TEST(GameMemoryTest, AForkedChildDoesNotCountThePagesItSharesWithTheGameAgain)
+TEST(GameMemoryTest, AForkedChildCountsItsOwnMemoryButNotThePagesItSharesWithTheGameAgain)
 {
 	testsupport::ScratchDir scratch{"soak-memory"};
 	soak::GameProcess game({ENGINE_SOAK_FAKE_GAME}, {"FAKE_GAME=fork-memory"}, scratch.file("game.log"));
 	ASSERT_TRUE(waitForLine(game, "touched")) << testsupport::readFile(game.log());
 	const long alone = game.memoryKB();
-	ASSERT_TRUE(waitForLine(game, "forked")) << testsupport::readFile(game.log());
-	// The child is up once its parent said so; its memory is that of the game, shared.
+	ASSERT_TRUE(waitForLine(game, "child touched")) << testsupport::readFile(game.log());
+	// The child is up and has touched its own memory once it said so; the game's memory it shares.
 	const long withChild = game.memoryKB();
 	EXPECT_EQ(2u, game.processes().size());
 	EXPECT_GE(alone, SHARED_KB);
+	const std::string figures = "alone " + std::to_string(alone) + " kB, with its child " + std::to_string(withChild) + " kB";
+	// The game's process alone would leave out the child's own memory, and half the shared pages.
+	EXPECT_GE(withChild, alone + CHILD_OWN_KB * 3 / 4) << figures;
 	// Summed whole for each process, the game would seem to have grown by all it had.
-	EXPECT_LT(withChild, alone + SHARED_KB / 2) << "alone " << alone << " kB, with its child " << withChild << " kB";
+	EXPECT_LT(withChild, alone + CHILD_OWN_KB + SHARED_KB / 2) << figures;
 	game.killAll();
 	EXPECT_EQ(0, game.memoryKB());
 }
