@@ -4,6 +4,7 @@
 
 #include "gameapp/LevelDownload.h"
 #include "gameapp/LuaSandbox.h"
+#include "support/SteppingDeadlineClock.h"
 
 #include <chrono>
 #include <functional>
@@ -222,10 +223,11 @@ TEST_F(OutsideTextTest, AHostileSavedCopyCostsOneDeadlineNotTwo)
 	EXPECT_LT(seconds, 2 * deadlineSeconds);
 }
 
-TEST_F(OutsideTextTest, ALevelFromOutsideIsNotRunAgainByLoadLevel)
+TEST_F(OutsideTextTest, ALevelFromOutsideIsNotRunAgainByLoadLevelHoweverLateItComes)
 {
-	// Some million instructions: far within the sandbox's budget and deadline, far past a millisecond.
-	const std::string level = "theme = 'counted'\nfor i = 1, 1000000 do end\n";
+	// Some seven hundred values: the copy's walks look at the clock too.
+	const int objects = 100;
+	const std::string level = cubePile(objects);
 	writeDocument("copy.lua", packagedLevel(level));
 	const struct
 	{
@@ -240,11 +242,19 @@ TEST_F(OutsideTextTest, ALevelFromOutsideIsNotRunAgainByLoadLevel)
 	{
 		SCOPED_TRACE(way.name);
 		setSetting(SANDBOX_DEADLINE_SETTING, "1");
+		// The clock stands still for the run.
+		testsupport::SteppingDeadlineClock clock(std::chrono::milliseconds(0));
 		ASSERT_EQ(way.status, way.load());
-		// A deadline that a second run could not keep: "loadLevel" takes the data of the run that was.
+		// The level starts long after its run, past the run's deadline: its copy keeps a deadline of its own,
+		// which a hundred looks pass. A second run could not keep its deadline, passed at its second look:
+		// "loadLevel" takes the data of the run that was.
+		clock.advance(std::chrono::milliseconds(10 * DEADLINE_MILLIS));
+		clock.setStep(std::chrono::milliseconds(DEADLINE_MILLIS / 100));
 		setSetting(SANDBOX_DEADLINE_SETTING, "0.001");
 		run("loadedObjects = {} loadLevel()");
-		EXPECT_EQ("counted", text("loadedObjects.theme"));
+		EXPECT_EQ("meadow", text("loadedObjects.theme"));
+		const std::string last = "loadedObjects.world.c" + std::to_string(objects);
+		EXPECT_EQ("wood_cube", text("loadedObjects.world and " + last + ".definition"));
 	}
 }
 

@@ -143,6 +143,37 @@ TEST(BareInterpreterTest, TextPastItsDeadlineIsStoppedAtItsFirstLooksPastIt)
 	}
 }
 
+TEST(BareInterpreterTest, TheCopyKeepsADeadlineAsLongAsTheRunsFromItsOwnStart)
+{
+	// Some thousand values: the walks of the copy look at the clock every WALK_CLOCK_INTERVAL of them.
+	const std::string text = "t = {} for i = 1, 5000 do t[i] = i end\n";
+	const std::chrono::milliseconds deadline(100);
+	const lua::BareLimits limits = {ROOMY.instructions, ROOMY.memoryBytes, static_cast<int>(deadline.count())};
+	lua::LuaState state;
+	// The clock stands still unless moved on: only the time between the run and the copy passes.
+	testsupport::SteppingDeadlineClock clock(std::chrono::milliseconds(0));
+
+	// A level's run may be copied long after it was made: the run's deadline is long past, the copy's not.
+	lua::LuaTable late(&state);
+	lua::BareInterpreter levelRun("level.lua", limits);
+	levelRun.run(text.data(), static_cast<int>(text.size()));
+	clock.advance(10 * deadline);
+	EXPECT_NO_THROW(levelRun.copyData(&state, &late));
+	ASSERT_TRUE(late.isTable("t"));
+	EXPECT_EQ(5000, late.getTable("t").size());
+
+	// A copy whose walks take longer than the deadline is stopped there.
+	lua::LuaTable stopped(&state);
+	lua::BareInterpreter slowCopy("slow.lua", limits);
+	slowCopy.run(text.data(), static_cast<int>(text.size()));
+	clock.setStep(deadline / 4);
+	const std::string message =
+		testsupport::thrownMessage<lua::LuaDeadlineException>([&] { slowCopy.copyData(&state, &stopped); });
+	EXPECT_NE(std::string::npos, message.find("Lua data of slow.lua ran past its deadline of 100 ms")) << message;
+	EXPECT_EQ(0, stopped.size());
+	EXPECT_EQ(0, state.getTop());
+}
+
 TEST(BareInterpreterTest, DataOfExactlyTheBoundsValuesIsCopiedAndOneMoreIsRefused)
 {
 	// The global t is one value, each of its entries another.
