@@ -106,12 +106,14 @@ void GameLua::loadLevelFile(const lang::String& name, const lang::String& key)
 
 	try
 	{
+		// Without a server there is nothing to wait for: the load fails now, the same on every machine.
+		if (!isString("levelURLbase"))
+			lang::throwError(lang::Exception(lang::Format("No server named to download the level {0} from", key)));
 		lang::String uid;
 		const lua::LuaTable settings = getTable("settings");
 		if (settings.isString("uid"))
 			uid = settings.getString("uid");
-		const lang::String base = isString("levelURLbase") ? getString("levelURLbase") : lang::String();
-		lang::String url = base + "date=" + percentEncode(key) + "&version=2.0.0";
+		lang::String url = getString("levelURLbase") + "date=" + percentEncode(key) + "&version=2.0.0";
 		if (uid.length() > 0)
 			url += lang::String("&uid=") + percentEncode(uid);
 		startLevelDownload(m_load, generation, url, savedName, m_contentKey, sandboxLimits());

@@ -10,6 +10,7 @@
 
 #include "lauxlib.h"
 
+#include <atomic>
 #include <cstdlib>
 
 namespace lua
@@ -20,6 +21,9 @@ namespace
 
 /** Stack slots one level of the data walk needs on either side: key, value and the nested copy. */
 const int SLOTS_PER_LEVEL = 3;
+
+/** The clock that interpreters made now read; atomic, as each thread may make its own. */
+std::atomic<BareInterpreter::Clock> s_clock(std::chrono::steady_clock::now);
 
 bool isPlain(int type)
 {
@@ -50,7 +54,7 @@ void pushPlain(lua_State* to, lua_State* from, int index)
 
 BareInterpreter::BareInterpreter(const lang::String& fileName, const BareLimits& limits) :
 	m_fileName(fileName),
-	m_budget{limits, false, 0, 0, Clock::time_point(), STOP_NONE},
+	m_budget{limits, false, 0, 0, s_clock.load(), TimePoint(), STOP_NONE},
 	m_lua(lua_newstate(allocate, &m_budget)),
 	m_path{}
 {
@@ -62,6 +66,11 @@ BareInterpreter::BareInterpreter(const lang::String& fileName, const BareLimits&
 BareInterpreter::~BareInterpreter()
 {
 	lua_close(m_lua);
+}
+
+void BareInterpreter::setClock(Clock clock)
+{
+	s_clock.store(clock ? clock : std::chrono::steady_clock::now);
 }
 
 void* BareInterpreter::allocate(void* data, void* block, size_t oldSize, size_t newSize)
@@ -83,7 +92,7 @@ void* BareInterpreter::allocate(void* data, void* block, size_t oldSize, size_t 
 			budget->stop = STOP_MEMORY;
 			return nullptr;
 		}
-		if (Clock::now() > budget->deadline)
+		if (budget->clock() > budget->deadline)
 		{
 			budget->stop = STOP_DEADLINE;
 			return nullptr;
@@ -103,7 +112,7 @@ void BareInterpreter::countInstructions(lua_State* lua, lua_Debug*)
 	budget->instructionsUsed += HOOK_INTERVAL;
 	if (budget->instructionsUsed > budget->limits.instructions)
 		budget->stop = STOP_INSTRUCTIONS;
-	else if (Clock::now() > budget->deadline)
+	else if (budget->clock() > budget->deadline)
 		budget->stop = STOP_DEADLINE;
 	else
 		return;
@@ -127,7 +136,7 @@ void BareInterpreter::run(const void* text, int size)
 	m_budget.running = true;
 	m_budget.instructionsUsed = 0;
 	m_budget.stop = STOP_NONE;
-	m_budget.deadline = Clock::now() + std::chrono::milliseconds(m_budget.limits.deadlineMillis);
+	m_budget.deadline = m_budget.clock() + std::chrono::milliseconds(m_budget.limits.deadlineMillis);
 	lua_sethook(m_lua, countInstructions, LUA_MASKCOUNT, HOOK_INTERVAL);
 	BufferReaderState reader = {text, size > 0 ? size : 0};
 	int status = lua_load(m_lua, bufferReader, &reader, chunkName.c_str());
@@ -175,7 +184,7 @@ void BareInterpreter::transfer(lua_State* to, int depth, int& values)
 		if (++values > MAX_DATA_VALUES)
 			lang::throwError(LuaException(
 				lang::Format("Lua data of {0} holds more than {1,d} values", m_fileName, MAX_DATA_VALUES)));
-		if (values % WALK_CLOCK_INTERVAL == 0 && Clock::now() > m_budget.deadline)
+		if (values % WALK_CLOCK_INTERVAL == 0 && m_budget.clock() > m_budget.deadline)
 		{
 			lang::throwError(LuaDeadlineException(lang::Format("Lua data of {0} ran past its deadline of {1,d} ms",
 				m_fileName, m_budget.limits.deadlineMillis)));
@@ -241,7 +250,7 @@ int BareInterpreter::countTables(const char* name)
 
 void BareInterpreter::copyData(LuaState* state, LuaTable* target)
 {
-	m_budget.deadline = Clock::now() + std::chrono::milliseconds(m_budget.limits.deadlineMillis);
+	m_budget.deadline = m_budget.clock() + std::chrono::milliseconds(m_budget.limits.deadlineMillis);
 	// Checked whole first: refused data leaves the target as it was.
 	checkData();
 	LuaStackGuard guard(m_lua);

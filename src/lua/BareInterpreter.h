@@ -21,7 +21,7 @@ struct BareLimits
 	long long instructions;
 	/** Bytes the interpreter may hold while the text compiles and runs, its own few kilobytes included. */
 	long long memoryBytes;
-	/** Wall-clock milliseconds from the start of the run to its end. */
+	/** Milliseconds of the interpreter's clock from the start of the run to its end. */
 	int deadlineMillis;
 };
 
@@ -31,7 +31,8 @@ struct BareLimits
  * nothing of the game, so all it can do is compute and build tables. Its
  * only C work is the virtual machine's own (concatenation, comparison,
  * table growth), bounded by the memory cap and checked against the deadline
- * at every allocation and every HOOK_INTERVAL instructions.
+ * at every allocation and every HOOK_INTERVAL instructions. The deadline
+ * counts on the steady clock, or on the clock a test sets.
  *
  * Afterwards only data leaves it: numbers, strings, booleans and tables of
  * them, copied into a table of the engine's interpreter. Functions and
@@ -50,6 +51,17 @@ public:
 	static const int HOOK_INTERVAL = 100;
 	/** Entries of the data walked between two looks at the clock: one may walk a chain of all the keys. */
 	static const int WALK_CLOCK_INTERVAL = 64;
+
+	typedef std::chrono::steady_clock::time_point TimePoint;
+	/** Reads the time that deadlines count in. */
+	typedef TimePoint (*Clock)();
+
+	/**
+	 * The clock of the interpreters made from now on: a test's, so that its
+	 * deadlines fall after the same work on any machine; null restores the
+	 * steady clock. Set it before making the interpreters it is for.
+	 */
+	static void setClock(Clock clock);
 
 	/** fileName names the text in every message. Throws LuaException when no interpreter can be made. */
 	BareInterpreter(const lang::String& fileName, const BareLimits& limits);
@@ -86,8 +98,6 @@ public:
 	void copyData(LuaState* state, LuaTable* target);
 
 private:
-	typedef std::chrono::steady_clock Clock;
-
 	/** What stopped a run from the inside. */
 	enum Stop
 	{
@@ -105,7 +115,8 @@ private:
 		bool running;
 		long long memoryUsed;
 		long long instructionsUsed;
-		Clock::time_point deadline;
+		Clock clock;
+		TimePoint deadline;
 		Stop stop;
 	};
 

@@ -29,12 +29,14 @@ inline std::string quoted(const std::string& text)
 
 /**
  * Runs a shell command line with both its output streams in outputFile; the command is ended when it
- * runs longer than a demo run may. Its exit status, -1 when it did not exit by itself.
+ * runs longer than limitSeconds, by default as long as a demo run may. Its exit status (124: ended at the
+ * limit), -1 when it did not exit by itself.
  */
-inline int runShell(const std::string& command, const std::string& outputFile)
+inline int runShell(const std::string& command, const std::string& outputFile,
+	int limitSeconds = demorun::RUN_SECONDS)
 {
-	const std::string line = "timeout -k 5 " + std::to_string(demorun::RUN_SECONDS) + " sh -c " + quoted(command) +
-		" >" + quoted(outputFile) + " 2>&1";
+	const std::string line = "timeout -k 5 " + std::to_string(limitSeconds) + " sh -c " + quoted(command) + " >" +
+		quoted(outputFile) + " 2>&1";
 	const int status = std::system(line.c_str());
 	return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

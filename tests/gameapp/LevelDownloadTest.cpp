@@ -224,6 +224,14 @@ TEST_F(LevelDownloadTest, LocalSourcesComeFirstAndABrokenOneFallsThrough)
 	}
 }
 
+TEST_F(LevelDownloadTest, WithoutAServerNamedTheLoadFailsAsTheCallReturns)
+{
+	// Nothing to wait for: the scripts see the failure on their next look, however busy the machine.
+	run("levelURLbase = nil loadLevelFile('levels/absent', 'k')");
+	EXPECT_EQ(-1, loadStatus().status);
+	EXPECT_EQ("<missing>", readDocument("k.lua"));
+}
+
 TEST_F(LevelDownloadTest, OutsideTextThatMustNotRunIsRefused)
 {
 	const struct

@@ -4,6 +4,7 @@
 
 #include "gameapp/LevelDownload.h"
 #include "gameapp/LuaSandbox.h"
+#include "support/SteppingDeadlineClock.h"
 
 #include <chrono>
 #include <functional>
@@ -21,25 +22,20 @@ std::string cubePile(int count)
 		" do world['c' .. i] = { name = 'c' .. i, definition = 'wood_cube', x = 15, y = -1, angle = 0 } end\n";
 }
 
+/** The sandbox's deadline in the tests. */
+const std::chrono::milliseconds DEADLINE_MILLIS(1000);
 /**
- * The sandbox's deadline in the tests, short so that the texts that run until it are quick; the others end
- * well before it, even on a busy machine.
+ * The move of the tests' clock at each look, where a test holds it: the deadline passes after ten thousand
+ * looks, past what the texts that end by another limit take, and quick to reach for those that do not.
  */
-const int DEADLINE_MILLIS = 1000;
-/**
- * How long after the deadline a way in may end: room for its own work (a file read and decrypted, a worker
- * thread and a local server) on a busy machine under the sanitizers, and less than the second by which
- * the default deadline exceeds the tests' own.
- */
-const int DEADLINE_MARGIN_MILLIS = 750;
+const std::chrono::microseconds CLOCK_STEP(100);
 
 /**
- * Joins 32 KB strings without end: each join is one instruction of C work, so the clock stops it long before
- * the instruction budget. Blocks of megabytes would come from the system one by one, which on a busy machine
- * can take longer than the margin.
+ * Joins 2 KB strings without end: each join is one instruction of C work, so the clock's looks at each
+ * allocation stop it long before the instruction budget.
  */
 const char* const CONCATENATION_LOOP =
-	"local s = 'xxxxxxxx' for i = 1, 12 do s = s .. s end\nwhile true do local t = s .. s end\n";
+	"local s = 'xxxxxxxx' for i = 1, 7 do s = s .. s end\nwhile true do local t = s .. s end\n";
 
 class OutsideTextTest : public LevelFixture
 {
@@ -50,7 +46,7 @@ protected:
 	{
 		LevelFixture::SetUp();
 		REQUIRE_TOOL("7zz");
-		setSetting(SANDBOX_DEADLINE_SETTING, std::to_string(DEADLINE_MILLIS / 1000.0).c_str());
+		setSetting(SANDBOX_DEADLINE_SETTING, std::to_string(DEADLINE_MILLIS.count() / 1000.0).c_str());
 		testsupport::runIn(documents.path(), "mkdir editor");
 		run("function update() frames = (frames or 0) + 1 end function removeBlocks() end");
 	}
@@ -140,12 +136,9 @@ TEST_F(OutsideTextTest, HostileTextIsRefusedOnEveryWayInAndTheGameGoesOn)
 	// Each way in runs the text once, so it costs at most the deadline: the texts that run until it show that
 	// every way keeps to it, and that it is the setting's.
 	const auto withinDeadline = [](const char* way, const std::function<void()>& enter) {
-		const auto start = std::chrono::steady_clock::now();
+		testsupport::SteppingDeadlineClock clock(CLOCK_STEP);
 		enter();
-		const auto taken = std::chrono::steady_clock::now() - start;
-		EXPECT_LE(std::chrono::duration_cast<std::chrono::milliseconds>(taken).count(),
-			DEADLINE_MILLIS + DEADLINE_MARGIN_MILLIS)
-			<< way;
+		EXPECT_LE(clock.elapsedMillis(), clock.latestStopMillis(DEADLINE_MILLIS)) << way;
 	};
 	const std::string before = interpreterPrint();
 	for (const auto& c : cases)
@@ -206,26 +199,23 @@ TEST_F(OutsideTextTest, FunctionsInOutsideDataAreDroppedOnEveryWayIn)
 
 TEST_F(OutsideTextTest, AHostileSavedCopyCostsOneDeadlineNotTwo)
 {
-	const double deadlineSeconds = 1.0;
-	setSetting(SANDBOX_DEADLINE_SETTING, std::to_string(deadlineSeconds).c_str());
 	writeDocument("slow.lua", packagedLevel(std::string("theme = 'hostile'\n") + CONCATENATION_LOOP));
 	// No download can start (no settings table): the copy is the last source, and "loadLevel" follows.
 	run("settings = 5 loadedObjects = { previous = true }");
-	const auto start = std::chrono::steady_clock::now();
+	testsupport::SteppingDeadlineClock clock(CLOCK_STEP);
 	run("loadLevelFile('levels/absent', 'slow') loadLevel()");
-	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 	EXPECT_EQ(-1, loadStatus().status);
 	EXPECT_EQ("true nil", text("loadedObjects.previous") + " " + text("loadedObjects.theme"));
-	// The copy ran until its deadline once; a second run would take a second deadline, so two deadlines
-	// is the bound, and all the time that reading, unpacking and a busy machine may add stays below it.
-	EXPECT_GE(seconds, deadlineSeconds);
-	EXPECT_LT(seconds, 2 * deadlineSeconds);
+	// The copy ran until its deadline once; a second run would take a second deadline.
+	EXPECT_GT(clock.elapsedMillis(), DEADLINE_MILLIS.count());
+	EXPECT_LE(clock.elapsedMillis(), clock.latestStopMillis(DEADLINE_MILLIS));
 }
 
-TEST_F(OutsideTextTest, ALevelFromOutsideIsNotRunAgainByLoadLevel)
+TEST_F(OutsideTextTest, ALevelFromOutsideIsNotRunAgainByLoadLevelHoweverLateItComes)
 {
-	// Some million instructions: far within the sandbox's budget and deadline, far past a millisecond.
-	const std::string level = "theme = 'counted'\nfor i = 1, 1000000 do end\n";
+	// Some seven hundred values: the copy's walks look at the clock too.
+	const int objects = 100;
+	const std::string level = cubePile(objects);
 	writeDocument("copy.lua", packagedLevel(level));
 	const struct
 	{
@@ -240,11 +230,19 @@ TEST_F(OutsideTextTest, ALevelFromOutsideIsNotRunAgainByLoadLevel)
 	{
 		SCOPED_TRACE(way.name);
 		setSetting(SANDBOX_DEADLINE_SETTING, "1");
+		// The clock stands still for the run.
+		testsupport::SteppingDeadlineClock clock(std::chrono::milliseconds(0));
 		ASSERT_EQ(way.status, way.load());
-		// A deadline that a second run could not keep: "loadLevel" takes the data of the run that was.
+		// The level starts long after its run, past the run's deadline: its copy keeps a deadline of its own,
+		// which a hundred looks pass. A second run could not keep its deadline, passed at its second look:
+		// "loadLevel" takes the data of the run that was.
+		clock.advance(10 * DEADLINE_MILLIS);
+		clock.setStep(DEADLINE_MILLIS / 100);
 		setSetting(SANDBOX_DEADLINE_SETTING, "0.001");
 		run("loadedObjects = {} loadLevel()");
-		EXPECT_EQ("counted", text("loadedObjects.theme"));
+		EXPECT_EQ("meadow", text("loadedObjects.theme"));
+		const std::string last = "loadedObjects.world.c" + std::to_string(objects);
+		EXPECT_EQ("wood_cube", text("loadedObjects.world and " + last + ".definition"));
 	}
 }
 

@@ -9,6 +9,7 @@
 #include "lua/LuaException.h"
 #include "support/ChainedKeys.h"
 #include "support/Messages.h"
+#include "support/SteppingDeadlineClock.h"
 
 #include <algorithm>
 #include <chrono>
@@ -174,32 +175,55 @@ TEST_F(SaveLimitsTest, ATableOverALimitIsRefusedBeforeAnyFileIsTouched)
 	EXPECT_EQ("score = 5\n", savedPlain("settings.lua"));
 }
 
-/** Keys of one chain, as 2^CHAINED_KEY_STAGES strings or as many numbers. */
-const int CHAINED_KEY_STAGES = 15;
+/** Keys of one chain, as 2^stages strings or as many numbers: few enough to load within the deadline, or many. */
+const int FEW_CHAINED_KEY_STAGES = 9;
+const int MANY_CHAINED_KEY_STAGES = 15;
 
-/** The deadline of these loads, in seconds, as the setting takes it. */
+/** The deadline of these loads, in seconds as the setting takes it. */
 const char* const CHAINED_KEY_DEADLINE = "1";
-const long long CHAINED_KEY_DEADLINE_MILLIS = 1000;
-/** Time a load may take besides its run and its copy, each bounded by the deadline: reading, decrypting. */
-const long long LOAD_MARGIN_MILLIS = 1000;
+const std::chrono::milliseconds CHAINED_KEY_DEADLINE_MILLIS(1000);
+/**
+ * The move of the tests' clock at each look: the deadline passes after a thousand looks, which a load of
+ * the few keys stays well within and one of the many passes, in its run or in its copy, on any machine.
+ */
+const std::chrono::milliseconds CLOCK_STEP(1);
+
+/** A save of keys that share one chain, and the first key and the last as Lua text. */
+struct ChainedKeysSave
+{
+	std::string text;
+	std::string first;
+	std::string last;
+};
+
+/** Numbers of one chain of the game's table only: the loader's table has room for them to spread. */
+ChainedKeysSave chainedNumbers(int stages)
+{
+	const std::vector<float> keys = testsupport::chainedNumberKeys(1 << stages);
+	return {testsupport::spacedChainedNumbersSave(keys), testsupport::numberKeyText(keys.front()),
+		testsupport::numberKeyText(keys.back())};
+}
+
+/** Strings of one hash: they share a chain of the string tables and of every table. */
+ChainedKeysSave chainedStrings(int stages)
+{
+	const std::vector<std::string> keys = testsupport::chainedStringKeys(stages);
+	return {testsupport::chainedStringsSave(keys), "'" + keys.front() + "'", "'" + keys.back() + "'"};
+}
 
 TEST_F(SaveLimitsTest, KeysChosenToShareAChainLoadWithinTheDeadlineOrAreStoppedAndKept)
 {
-	const std::vector<float> numbers = testsupport::chainedNumberKeys(1 << CHAINED_KEY_STAGES);
-	const std::vector<std::string> strings = testsupport::chainedStringKeys(CHAINED_KEY_STAGES);
-	using testsupport::numberKeyText;
 	const struct
 	{
 		const char* name;
 		const char* file;
-		std::string text;
-		std::string first; // the first key and the last, as Lua text
-		std::string last;
+		ChainedKeysSave save;
+		bool whole; // loads within the deadline, else it is stopped
 	} cases[] = {
-		{"numbers in one chain of the copy only", "settings.lua", testsupport::spacedChainedNumbersSave(numbers),
-			numberKeyText(numbers.front()), numberKeyText(numbers.back())},
-		{"strings of one hash", "highscores.lua", testsupport::chainedStringsSave(strings),
-			"'" + strings.front() + "'", "'" + strings.back() + "'"},
+		{"a few numbers of one chain", "settings.lua", chainedNumbers(FEW_CHAINED_KEY_STAGES), true},
+		{"a few strings of one hash", "highscores.lua", chainedStrings(FEW_CHAINED_KEY_STAGES), true},
+		{"many numbers of one chain", "settings.lua", chainedNumbers(MANY_CHAINED_KEY_STAGES), false},
+		{"many strings of one hash", "highscores.lua", chainedStrings(MANY_CHAINED_KEY_STAGES), false},
 	};
 	host();
 	pf::PlatformInfo info = pf::PlatformInfo::get();
@@ -208,24 +232,24 @@ TEST_F(SaveLimitsTest, KeysChosenToShareAChainLoadWithinTheDeadlineOrAreStoppedA
 	for (const auto& c : cases)
 	{
 		SCOPED_TRACE(c.name);
-		writeSave(c.file, c.text);
+		writeSave(c.file, c.save.text);
 		const std::string bytes = readDocument(c.file);
 		recorded.events().clear();
-		const auto start = std::chrono::steady_clock::now();
+		testsupport::SteppingDeadlineClock clock(CLOCK_STEP);
 		host()->setTable("loaded", host()->loadSavedLuaFile(c.file));
-		const long long takenMillis = std::chrono::duration_cast<std::chrono::milliseconds>(
-			std::chrono::steady_clock::now() - start).count();
-		// The run and the copy each keep the deadline; an unbounded copy of the numbers takes seconds more.
-		EXPECT_LE(takenMillis, 2 * CHAINED_KEY_DEADLINE_MILLIS + LOAD_MARGIN_MILLIS);
-		if (recorded.events().empty())
+		// The run and the copy each keep the deadline, and stop at their first looks past it.
+		EXPECT_LE(clock.elapsedMillis(), 2 * clock.latestStopMillis(CHAINED_KEY_DEADLINE_MILLIS));
+		if (c.whole)
 		{
-			run("whole = loaded.n[" + c.first + "] == true and loaded.n[" + c.last + "] == true");
+			EXPECT_TRUE(recorded.events().empty()) << recorded.events()[0].reason;
+			run("whole = loaded.n[" + c.save.first + "] == true and loaded.n[" + c.save.last + "] == true");
 			EXPECT_TRUE(host()->getBoolean("whole"));
 			continue;
 		}
 		// Stopped: reported as a load past its deadline, and the file stays whole, unsaved over.
 		ASSERT_EQ(1u, recorded.events().size());
 		EXPECT_NE(std::string::npos, recorded.events()[0].reason.find("deadline")) << recorded.events()[0].reason;
+		EXPECT_GT(clock.elapsedMillis(), CHAINED_KEY_DEADLINE_MILLIS.count());
 		run("other = {level = 1}");
 		EXPECT_THROW(host()->saveLuaFile(c.file, "other", true), io::IOException);
 		EXPECT_TRUE(bytes == readDocument(c.file));

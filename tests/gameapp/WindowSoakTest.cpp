@@ -21,6 +21,13 @@ const int SOAK_SECONDS = 40;
 const int CLOSE_EVERY_SECONDS = 10;
 /** A game under the sanitizers on a busy machine answers within this; a frozen one never does. */
 const int HANG_SECONDS = 45;
+/**
+ * How long the whole soak may take before the test ends it as stuck: its play, with the X server's start
+ * and the last game's exit within the soak's own limits (20 and 60 s), and as much again for a busy
+ * machine. Below the test's own limit (long_test_timeout in tests/gameapp/libs.cmake), so that the test
+ * can say what the soak had found.
+ */
+const int SOAK_LIMIT_SECONDS = 300;
 
 /** The number the report gives for a count ("games started 2"); -1 when it gives none. */
 int reported(const std::string& report, const std::string& what)
@@ -59,7 +66,7 @@ TEST(WindowSoakTest, ASeededRunOfRandomInputAndForceClosesFindsNoFault)
 		quoted(ENGINE_SOAK) + " --seed 1 --seconds " + std::to_string(SOAK_SECONDS) + " --close-every " +
 		std::to_string(CLOSE_EVERY_SECONDS) + " --hang-seconds " + std::to_string(HANG_SECONDS) + " " +
 		quoted(ENGINE_GAME_EXE) + " " + quoted(ENGINE_DEMO_DIR);
-	const int status = demoscript::runShell(command, output);
+	const int status = demoscript::runShell(command, output, SOAK_LIMIT_SECONDS);
 	const std::string report = testsupport::readFile(output);
 
 	EXPECT_EQ(0, status) << report << keptLogs(scratch.path());

@@ -30,3 +30,8 @@ if(TARGET soak AND TARGET game AND TARGET demo_data)
   add_dependencies(${name} soak)
   target_compile_definitions(${name} PRIVATE ENGINE_SOAK="$<TARGET_FILE:soak>")
 endif()
+# Longer still: the soak, whose own limits let it take some minutes on a busy machine before it says
+# what it found (the test ends it after SOAK_LIMIT_SECONDS, WindowSoakTest.cpp), and the saves at the
+# data limits, some seconds of work under the sanitizers, ten times that on a busy machine.
+set(long_tests "WindowSoakTest.*:SaveLimitsTest.*")
+set(long_test_timeout 360)

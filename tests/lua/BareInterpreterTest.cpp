@@ -5,6 +5,7 @@
 #include "lua/LuaState.h"
 #include "lua/LuaTable.h"
 #include "support/Messages.h"
+#include "support/SteppingDeadlineClock.h"
 
 #include <gtest/gtest.h>
 
@@ -86,16 +87,9 @@ TEST(BareInterpreterTest, HostileTextIsStoppedWithAMessageNamingFileAndLimit)
 	}
 }
 
-/**
- * How long after its deadline a run may end: room for a busy machine and the sanitizers, yet far below
- * the seconds that text which no look at the clock stops would take.
- */
-const int DEADLINE_MARGIN_MILLIS = 500;
-
-/**
- * Joins 32 KB strings without end: each join is one instruction of C work. Blocks of megabytes would come
- * from the system one by one, which on a busy machine can take longer than the margin.
- */
+/** The tests' clock moves this much at each look, so that a deadline of n steps passes at the n + 2nd look. */
+const std::chrono::milliseconds CLOCK_STEP(1);
+/** Joins 32 KB strings without end: each join is one instruction of C work. */
 const char* const CONCATENATION_LOOP =
 	"local s = 'xxxxxxxx' for i = 1, 12 do s = s .. s end\nwhile true do local t = s .. s end\n";
 
@@ -111,9 +105,11 @@ std::string fewInstructionsMuchCopying()
 	return text + "\n";
 }
 
-TEST(BareInterpreterTest, TextPastItsDeadlineIsStoppedSoonAfterIt)
+TEST(BareInterpreterTest, TextPastItsDeadlineIsStoppedAtItsFirstLooksPastIt)
 {
-	const long long manyInstructions = 1000000000000LL;
+	// Far more than the looks of the deadlines below let run: a run that misses its deadline meets this
+	// budget in seconds, with another message.
+	const long long manyInstructions = 100000000LL;
 	const long long muchMemory = 256 * 1024 * 1024;
 	// The hook never looks at this text: on a budget of one instruction it runs up to the join, where it
 	// meets a memory cap below the join's size.
@@ -134,17 +130,48 @@ TEST(BareInterpreterTest, TextPastItsDeadlineIsStoppedSoonAfterIt)
 	for (const auto& c : cases)
 	{
 		SCOPED_TRACE(c.name);
+		testsupport::SteppingDeadlineClock clock(CLOCK_STEP);
 		lua::BareInterpreter bare("hostile.lua", {manyInstructions, muchMemory, c.deadlineMillis});
-		const auto start = std::chrono::steady_clock::now();
 		const std::string message = testsupport::thrownMessage<lua::LuaException>(
 			[&] { bare.run(c.text.data(), static_cast<int>(c.text.size())); });
-		const long long takenMillis = std::chrono::duration_cast<std::chrono::milliseconds>(
-			std::chrono::steady_clock::now() - start).count();
 		EXPECT_NE(std::string::npos,
 			message.find("hostile.lua ran past its deadline of " + std::to_string(c.deadlineMillis) + " ms"))
 			<< message;
-		EXPECT_LE(takenMillis, c.deadlineMillis + DEADLINE_MARGIN_MILLIS);
+		// The run looked at the clock at its start, and stopped at its first look past the deadline.
+		EXPECT_GT(clock.elapsedMillis(), c.deadlineMillis);
+		EXPECT_LE(clock.elapsedMillis(), clock.latestStopMillis(std::chrono::milliseconds(c.deadlineMillis)));
 	}
+}
+
+TEST(BareInterpreterTest, TheCopyKeepsADeadlineAsLongAsTheRunsFromItsOwnStart)
+{
+	// Some thousand values: the walks of the copy look at the clock every WALK_CLOCK_INTERVAL of them.
+	const std::string text = "t = {} for i = 1, 5000 do t[i] = i end\n";
+	const std::chrono::milliseconds deadline(100);
+	const lua::BareLimits limits = {ROOMY.instructions, ROOMY.memoryBytes, static_cast<int>(deadline.count())};
+	lua::LuaState state;
+	// The clock stands still unless moved on: only the time between the run and the copy passes.
+	testsupport::SteppingDeadlineClock clock(std::chrono::milliseconds(0));
+
+	// A level's run may be copied long after it was made: the run's deadline is long past, the copy's not.
+	lua::LuaTable late(&state);
+	lua::BareInterpreter levelRun("level.lua", limits);
+	levelRun.run(text.data(), static_cast<int>(text.size()));
+	clock.advance(10 * deadline);
+	EXPECT_NO_THROW(levelRun.copyData(&state, &late));
+	ASSERT_TRUE(late.isTable("t"));
+	EXPECT_EQ(5000, late.getTable("t").size());
+
+	// A copy whose walks take longer than the deadline is stopped there.
+	lua::LuaTable stopped(&state);
+	lua::BareInterpreter slowCopy("slow.lua", limits);
+	slowCopy.run(text.data(), static_cast<int>(text.size()));
+	clock.setStep(deadline / 4);
+	const std::string message =
+		testsupport::thrownMessage<lua::LuaDeadlineException>([&] { slowCopy.copyData(&state, &stopped); });
+	EXPECT_NE(std::string::npos, message.find("Lua data of slow.lua ran past its deadline of 100 ms")) << message;
+	EXPECT_EQ(0, stopped.size());
+	EXPECT_EQ(0, state.getTop());
 }
 
 TEST(BareInterpreterTest, DataOfExactlyTheBoundsValuesIsCopiedAndOneMoreIsRefused)

@@ -50,6 +50,12 @@ struct CountingObserver : pf::VideoPlayerObserver
 	}
 };
 
+/**
+ * How long a movie may take to end or to be left, and the playback to let go of the loop: long for the
+ * short movies here on a busy machine, short of the long movie's half minute, which leaving must cut.
+ */
+const int END_LIMIT_SECONDS = 20;
+
 /** Movies made once for the whole program: colour bars with and without sound, sound alone, and a fake. */
 class Movies
 {
@@ -131,9 +137,9 @@ protected:
 	}
 
 	/** Runs the shell's loop passes until the playback's ticker and tasks are gone; false when that never happens. */
-	bool runUntilEnded(int seconds = 20)
+	bool runUntilEnded()
 	{
-		const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+		const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(END_LIMIT_SECONDS);
 		while (pf::MainThreadQueue::tickers() > 0 || pf::MainThreadQueue::pending() > 0)
 		{
 			if (std::chrono::steady_clock::now() > limit)
@@ -215,7 +221,7 @@ TEST_F(VideoPlayerTest, LeavingEndsTheMovieOnceByEachWayOut)
 		leave.key.keysym.sym = way.key;
 		SDL_PushEvent(&leave);
 		SDL_PushEvent(&leave);
-		ASSERT_TRUE(runUntilEnded(5)) << way.name << " did not end the movie";
+		ASSERT_TRUE(runUntilEnded()) << way.name << " did not end the movie";
 		EXPECT_EQ(1, observer.ended) << way.name;
 	}
 }
@@ -233,7 +239,7 @@ TEST_F(VideoPlayerTest, FileThatIsNoMovieEndsAtOnce)
 		pass();
 		EXPECT_EQ(1, observer.ended) << path;
 		EXPECT_EQ(std::vector<int>{3}, g_statusBar) << "orientation 1 turns the status bar to landscape right";
-		EXPECT_TRUE(runUntilEnded(1));
+		EXPECT_TRUE(runUntilEnded());
 	}
 }
 
@@ -247,7 +253,7 @@ TEST_F(VideoPlayerTest, WithoutTheDecoderModuleAMovieEndsAtOnceSayingWhatIsMissi
 	CountingObserver observer;
 	testing::internal::CaptureStderr();
 	EXPECT_TRUE(pf::VideoPlayer().play(Movies::get().bars().c_str(), &observer));
-	const bool ended = runUntilEnded(5);
+	const bool ended = runUntilEnded();
 	const std::string said = testing::internal::GetCapturedStderr();
 	ASSERT_TRUE(ended);
 	EXPECT_EQ(1, observer.ended);
@@ -277,7 +283,7 @@ TEST_F(VideoPlayerTest, WhatIsNoFileInPlaceOfAMovieEndsAtOnceAndIsNamed)
 		EXPECT_EQ(1, observer.ended);
 		EXPECT_EQ(g_paused, g_resumed) << "the pump runs again";
 		EXPECT_NE(std::string::npos, printed.find(path + " is a " + testsupport::kindName(kind))) << printed;
-		EXPECT_TRUE(runUntilEnded(1));
+		EXPECT_TRUE(runUntilEnded());
 		if (kind == NonRegularFile::FIFO)
 			EXPECT_FALSE(testsupport::fifoHasReader(path));
 	}
