@@ -49,7 +49,11 @@ TEST(GameMemoryTest, AForkedChildCountsItsOwnMemoryButNotThePagesItSharesWithThe
 	EXPECT_GE(withChild, alone + CHILD_OWN_KB * 3 / 4) << figures;
 	// Summed whole for each process, the game would seem to have grown by all it had.
 	EXPECT_LT(withChild, alone + CHILD_OWN_KB + SHARED_KB / 2) << figures;
+	// Killed, the group's memory goes as its processes do: the child a moment after the game.
 	game.killAll();
+	const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(WAIT_SECONDS);
+	while (game.memoryKB() != 0 && std::chrono::steady_clock::now() < deadline)
+		std::this_thread::sleep_for(std::chrono::milliseconds(POLL_MS));
 	EXPECT_EQ(0, game.memoryKB());
 }
 
