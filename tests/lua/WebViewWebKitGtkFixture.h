@@ -1,0 +1,145 @@
+// Shared ground of the WebKitGTK page tests: scripts, a data folder with one page, the shell's loop, page processes.
+#pragma once
+
+#include "LuaTestSupport.h"
+#include "lang/Ptr.h"
+#include "lua/WebViewLuaInterface.h"
+#include "pf/MainThreadQueue.h"
+#include "pf/PlatformInfo.h"
+#include "pf/WebViewBackend.h"
+#include "pf/WebViewHostClient.h"
+#include "support/ScratchDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace webkitgtktest
+{
+
+using luatest::run;
+
+const char* const BRIDGE_PAGE =
+	"<html><head><title>Bridge</title></head><body><p id='out'>none</p>\n"
+	"<script>function start() { callLuaFunction(\"hello(42, 'hi there')\"); return 'started'; }</script>\n"
+	"</body></html>\n";
+
+/** Longest wait for one step of a page; the steps take milliseconds. */
+const std::chrono::seconds STEP_LIMIT(30);
+
+/** Scripts, a data folder with one page, and GTK's events pumped as the shell's loop does. */
+class WebKitGtkFixture : public ::testing::Test
+{
+protected:
+	testsupport::ScratchDir scratch{"wvg"};
+	const pf::PlatformInfo savedInfo = pf::PlatformInfo::get();
+	lang::Ptr<lua::LuaState> state = new lua::LuaState;
+	lua::WebViewLuaInterface webViews{state.ptr()};
+
+	void SetUp() override
+	{
+		// GTK may look for an accessibility bus and a Wayland display otherwise; the tests use neither.
+		setenv("NO_AT_BRIDGE", "1", 1);
+		setenv("GDK_BACKEND", "x11", 1);
+		pf::MainThreadQueue::clear();
+		pf::useWebKitGtkWebViews();
+		mkdir(scratch.file("pages").c_str(), 0700);
+		testsupport::writeFile(scratch.file("pages/bridge.html"), BRIDGE_PAGE);
+		pf::PlatformInfo info = savedInfo;
+		info.bundlePath = scratch.path().c_str();
+		info.setSetting("modules", ENGINE_MODULE_DIR);
+		pf::PlatformInfo::set(info);
+		run(*state, "loads = {}\n"
+					"function recordLoad(h, ok, title) loads[#loads + 1] = tostring(ok) .. ',' .. title end\n");
+	}
+
+	void TearDown() override
+	{
+		run(*state, "if v then v:delete() end");
+		pump();
+		pf::setWebViewBackendFactory(pf::WebViewBackendFactory());
+		pf::MainThreadQueue::clear();
+		pf::PlatformInfo::set(savedInfo);
+	}
+
+	/** One pass of the shell's loop. */
+	void pump()
+	{
+		pf::MainThreadQueue::tick();
+		pf::MainThreadQueue::runPending();
+	}
+
+	/** Runs passes until the Lua condition holds; false when it did not within the limit. */
+	bool pumpUntil(const char* condition)
+	{
+		const auto deadline = std::chrono::steady_clock::now() + STEP_LIMIT;
+		while (std::chrono::steady_clock::now() < deadline)
+		{
+			pump();
+			if (global(condition) == "true")
+				return true;
+			usleep(2000);
+		}
+		return false;
+	}
+
+	std::string global(const std::string& expression)
+	{
+		run(*state, "result_ = tostring(" + expression + ")");
+		return state->getGlobals().getString("result_").c_str();
+	}
+};
+
+/** The page tests that need an X display: the test environment's. */
+class WebViewWebKitGtkTest : public WebKitGtkFixture
+{
+protected:
+	void SetUp() override
+	{
+		const char* display = getenv("ENGINE_TEST_X_DISPLAY");
+		if (!display || !*display)
+			GTEST_SKIP() << "no X display: run the tests through scripts/test-env.sh, which starts Xvfb";
+		setenv("DISPLAY", display, 1);
+		WebKitGtkFixture::SetUp();
+	}
+};
+
+/** The process that started pid (from /proc), or 0. */
+inline pid_t parentOf(pid_t pid)
+{
+	const std::string stat = testsupport::readFile("/proc/" + std::to_string(pid) + "/stat");
+	// The command's name, in parentheses, may hold blanks: the fields after it are "state ppid".
+	const size_t nameEnd = stat.rfind(')');
+	return nameEnd == std::string::npos ? 0 : static_cast<pid_t>(atol(stat.c_str() + nameEnd + 3));
+}
+
+/** The processes that parent started. */
+inline std::vector<pid_t> childProcessesOf(pid_t parent)
+{
+	std::vector<pid_t> found;
+	for (const std::string& name : testsupport::listFolder("/proc"))
+	{
+		const pid_t pid = static_cast<pid_t>(atol(name.c_str()));
+		if (pid > 0 && parentOf(pid) == parent)
+			found.push_back(pid);
+	}
+	return found;
+}
+
+/** The processes of this process's pages: its children that run the page's program. */
+inline std::vector<pid_t> pageProcesses()
+{
+	std::vector<pid_t> found;
+	for (pid_t pid : childProcessesOf(getpid()))
+		if (testsupport::readFile("/proc/" + std::to_string(pid) + "/comm") ==
+			std::string(pf::WEBVIEW_HOST_PROGRAM) + "\n")
+			found.push_back(pid);
+	return found;
+}
+
+} // webkitgtktest
