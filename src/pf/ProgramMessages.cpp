@@ -37,27 +37,44 @@ MessageWriter::MessageWriter(uint8_t type) : m_bytes(LENGTH_BYTES, '\0')
 	m_bytes.push_back(static_cast<char>(type));
 }
 
+void MessageWriter::append(const void* bytes, size_t size)
+{
+	if (m_tooLarge)
+		return;
+	if (size > MAX_MESSAGE_BYTES - (m_bytes.size() - LENGTH_BYTES))
+	{
+		m_tooLarge = true;
+		std::string().swap(m_bytes);
+		return;
+	}
+	m_bytes.append(static_cast<const char*>(bytes), size);
+}
+
 MessageWriter& MessageWriter::add(int32_t value)
 {
-	m_bytes.append(reinterpret_cast<const char*>(&value), sizeof(value));
+	append(&value, sizeof(value));
 	return *this;
 }
 
 MessageWriter& MessageWriter::add(float value)
 {
-	m_bytes.append(reinterpret_cast<const char*>(&value), sizeof(value));
+	append(&value, sizeof(value));
 	return *this;
 }
 
-MessageWriter& MessageWriter::add(const char* text, uint32_t length)
+MessageWriter& MessageWriter::add(const char* text, size_t length)
 {
-	m_bytes.append(reinterpret_cast<const char*>(&length), sizeof(length));
-	m_bytes.append(text, length);
+	// A length past 32 bits is cut short here, but its text is past the limit: the message is refused.
+	const uint32_t field = static_cast<uint32_t>(length);
+	append(&field, sizeof(field));
+	append(text, length);
 	return *this;
 }
 
 std::string MessageWriter::take()
 {
+	if (m_tooLarge)
+		return std::string();
 	const uint32_t length = static_cast<uint32_t>(m_bytes.size() - LENGTH_BYTES);
 	std::memcpy(&m_bytes[0], &length, LENGTH_BYTES);
 	return std::move(m_bytes);

@@ -17,10 +17,14 @@ namespace pf
 namespace programmessages
 {
 
-/** The largest message either end accepts: a page's HTML, a script or its result. */
+/** The largest message (after its length) either end accepts: a page's HTML, a script or its result. */
 const uint32_t MAX_MESSAGE_BYTES = 64u << 20;
 
-/** Builds one message; take() gives its bytes, framed. */
+/**
+ * Builds one message; take() gives its bytes, framed. A message over
+ * MAX_MESSAGE_BYTES, which no reader takes, is refused here: the writer
+ * drops its fields as soon as they pass the limit, and take() gives nothing.
+ */
 class MessageWriter
 {
 public:
@@ -28,14 +32,20 @@ public:
 
 	MessageWriter& add(int32_t value);
 	MessageWriter& add(float value);
-	MessageWriter& add(const char* text, uint32_t length);
-	MessageWriter& add(const std::string& text) { return add(text.data(), static_cast<uint32_t>(text.size())); }
+	MessageWriter& add(const char* text, size_t length);
+	MessageWriter& add(const std::string& text) { return add(text.data(), text.size()); }
 
-	/** The framed message; the writer is spent. */
+	/** Whether the message is within MAX_MESSAGE_BYTES, so that it may be sent. */
+	bool fits() const { return !m_tooLarge; }
+
+	/** The framed message, or nothing when it does not fit; the writer is spent. */
 	std::string take();
 
 private:
 	std::string m_bytes;
+	bool m_tooLarge = false;
+
+	void append(const void* bytes, size_t size);
 };
 
 /** Reads the fields of one message in order; a field past its end fails and every later one too. */

@@ -26,7 +26,7 @@ public:
 
 	int fd() const { return m_fd; }
 
-	/** Queues a framed message and sends what the socket takes now; false once the channel failed. */
+	/** Queues a framed message (of a writer that fits) and sends what the socket takes now; false once it failed. */
 	bool send(const std::string& message);
 
 	/** Sends what is waiting without blocking; false once the channel failed (or the peer is stuck). */

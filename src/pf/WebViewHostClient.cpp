@@ -33,6 +33,14 @@ const int QUIET_MS = 2000;
 /** How long the page's process may take to end once its socket closed, to learn how it ended. */
 const int END_WAIT_MS = 500;
 
+/** One line on standard error: a request to or from the page did not fit in a message, and was dropped alone. */
+void sayTooLarge(const char* what)
+{
+	fprintf(stderr,
+		"A web page's %s was dropped: it is larger than the %u MiB a message to or from the page may hold\n", what,
+		static_cast<unsigned>(webviewhost::MAX_MESSAGE_BYTES >> 20));
+}
+
 /** The page's process and the socket to it; shared with the answers of link decisions, which may come late. */
 struct HostConnection
 {
@@ -46,10 +54,14 @@ struct HostConnection
 	{
 	}
 
-	void send(MessageWriter& message)
+	/** Sends message unless the page ended; false, sending nothing, when it is over the size limit. */
+	bool send(MessageWriter& message)
 	{
+		if (!message.fits())
+			return false;
 		if (!ended)
 			channel.send(message.take());
+		return true;
 	}
 };
 
@@ -115,14 +127,15 @@ public:
 	void loadUrl(const lang::String& url) override
 	{
 		MessageWriter message(static_cast<uint8_t>(Request::LOAD_URL));
-		m_connection->send(message.add(url.c_str(), static_cast<uint32_t>(url.length())));
+		loadOrFail(message.add(url.c_str(), static_cast<size_t>(url.length())), "address to load");
 	}
 
 	void loadHtml(const lang::String& html, const lang::String& baseUrl) override
 	{
 		MessageWriter message(static_cast<uint8_t>(Request::LOAD_HTML));
-		m_connection->send(message.add(html.c_str(), static_cast<uint32_t>(html.length()))
-							   .add(baseUrl.c_str(), static_cast<uint32_t>(baseUrl.length())));
+		loadOrFail(message.add(html.c_str(), static_cast<size_t>(html.length()))
+					   .add(baseUrl.c_str(), static_cast<size_t>(baseUrl.length())),
+			"page to load");
 	}
 
 	void reload() override
@@ -137,7 +150,11 @@ public:
 			return false;
 		const int32_t id = result ? ++m_lastEvaluation : 0;
 		MessageWriter message(static_cast<uint8_t>(Request::EVALUATE));
-		m_connection->send(message.add(id).add(script.c_str(), static_cast<uint32_t>(script.length())));
+		if (!m_connection->send(message.add(id).add(script.c_str(), static_cast<size_t>(script.length()))))
+		{
+			sayTooLarge("script");
+			return false;
+		}
 		if (!result)
 			return false;
 		m_waitingFor = id;
@@ -232,6 +249,15 @@ private:
 			return false;
 		place();
 		return true;
+	}
+
+	/** Sends a load, or fails it as a load the page could not make when it is too large to send. */
+	void loadOrFail(MessageWriter& message, const char* what)
+	{
+		if (m_connection->send(message))
+			return;
+		sayTooLarge(what);
+		m_listener->didFailLoad(false);
 	}
 
 	/**
@@ -336,6 +362,17 @@ private:
 		case Event::READY:
 			m_ready = true;
 			return true;
+		case Event::TOO_LARGE:
+		{
+			const int32_t id = message.readInt();
+			if (!message.ok())
+				return false;
+			sayTooLarge(id != 0 ? "script's result" : "link's address");
+			// The script waiting for it has no result.
+			if (id == m_waitingFor && id != 0)
+				m_answered = true;
+			return true;
+		}
 		case Event::CLOSED:
 			m_closedWhy = message.readText();
 			if (m_closedWhy.empty())

@@ -28,6 +28,8 @@ typedef std::function<unsigned long()> GameWindowId;
  * only a script evaluation that wants its result waits for the page, at most
  * EVALUATE_LIMIT_MS once the page is made. A page silent past that limit
  * (to a script, or to the game's question after a quiet spell) has ended.
+ * A request over the messages' size limit fails alone (a load as a failed
+ * one, a script with no result), with a line saying why, and the page goes on.
  * Without a display, or where the program cannot be started (the reason is
  * printed), the view's loads report failure.
  */

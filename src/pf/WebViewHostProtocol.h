@@ -42,6 +42,7 @@ enum class Event : uint8_t
 	CLOSED,                // why: the page ended by accident; the process ends after it
 	ANSWER,                // to a PING
 	READY,                 // the page is made: the first message, once the toolkit has started
+	TOO_LARGE,             // id of the EVALUATE whose result, or 0 when a navigation's address, was over the limit
 };
 
 } // webviewhost

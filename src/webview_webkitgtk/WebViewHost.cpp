@@ -56,11 +56,22 @@ std::set<Window> s_destroyedHere;
 
 pf::webviewhost::Channel s_channel(pf::ChildProgram::CHANNEL_FD);
 
-void send(MessageWriter& message)
+/** Sends message, waiting until the game has taken it; false, sending nothing, when it is over the size limit. */
+bool send(MessageWriter& message)
 {
+	if (!message.fits())
+		return false;
 	// The game reads every pass of its loop; when it is gone, nothing is left to do.
 	if (!s_channel.send(message.take()) || !s_channel.flushAll())
 		_exit(EXIT_GAME_GONE);
+	return true;
+}
+
+/** The game hears that what it would have had (a script's result, id; a navigation's address, 0) was too large. */
+void sendTooLarge(int32_t id)
+{
+	MessageWriter message(static_cast<uint8_t>(Event::TOO_LARGE));
+	send(message.add(id));
 }
 
 /** The page ended by accident: the game hears why, and the process ends with everything the toolkit held. */
@@ -398,7 +409,12 @@ private:
 		const int32_t id = ++self->m_lastDecision;
 		self->m_decisions[id].reset(new PendingDecision(decision));
 		MessageWriter message(static_cast<uint8_t>(Event::SHOULD_START_LOAD));
-		send(message.add(id).add(int32_t(linkClicked)).add(std::string(uri ? uri : "")));
+		if (!send(message.add(id).add(int32_t(linkClicked)).add(std::string(uri ? uri : ""))))
+		{
+			// Dropped unanswered, the navigation is cancelled: the game cannot be asked about it.
+			self->m_decisions.erase(id);
+			sendTooLarge(0);
+		}
 		return TRUE;
 	}
 
@@ -448,7 +464,8 @@ private:
 		if (js)
 			g_object_unref(js);
 		MessageWriter message(static_cast<uint8_t>(Event::EVALUATED));
-		send(message.add(id).add(int32_t(hasValue)).add(value));
+		if (!send(message.add(id).add(int32_t(hasValue)).add(value)))
+			sendTooLarge(id);
 	}
 };
 

@@ -1,4 +1,5 @@
-// The messages between the game and a page's process: framed, read back field by field, broken streams refused.
+// The messages between the game and a page's process: framed, read back field by field, broken streams refused,
+// and those over the size limit refused by their writer.
 #include "pf/WebViewHostChannel.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +86,42 @@ TEST_F(WebViewHostProtocolTest, ALengthOfNothingOrBeyondTheLimitBreaksTheStream)
 		EXPECT_FALSE(channel.next(&reader)) << length;
 		EXPECT_TRUE(channel.failed()) << length;
 		EXPECT_FALSE(channel.next(&reader)) << length << ": a message after the broken one";
+	}
+}
+
+TEST_F(WebViewHostProtocolTest, TheWriterRefusesWhatTheReaderWouldAndNothingElse)
+{
+	const uint32_t limit = pf::webviewhost::MAX_MESSAGE_BYTES;
+	// A message of one text: the type byte and the text's length field come before it.
+	const size_t before = 1 + sizeof(uint32_t);
+	const struct
+	{
+		const char* name;
+		size_t text;
+		bool fieldAfter;
+		bool fits;
+	} cases[] = {
+		{"at the limit", limit - before, false, true},
+		{"a byte over it", limit - before + 1, false, false},
+		{"a field past it", limit - before, true, false},
+	};
+	for (const auto& c : cases)
+	{
+		MessageWriter writer(7);
+		writer.add(std::string(c.text, 'x'));
+		if (c.fieldAfter)
+			writer.add(int32_t(1));
+		EXPECT_EQ(c.fits, writer.fits()) << c.name;
+		const std::string bytes = writer.take();
+		size_t offset = 0;
+		uint32_t length = 0;
+		if (c.fits)
+		{
+			EXPECT_EQ(pf::webviewhost::Framing::COMPLETE, pf::webviewhost::nextMessage(bytes, 0, &offset, &length));
+			EXPECT_EQ(limit, length);
+		}
+		else
+			EXPECT_EQ(0u, bytes.size()) << c.name;
 	}
 }
 
