@@ -97,6 +97,7 @@ bool Channel::next(MessageReader* reader)
 		return false;
 	case Framing::BROKEN:
 		m_failed = true;
+		m_unreadable = true;
 		m_in.clear();
 		m_inRead = 0;
 		return false;

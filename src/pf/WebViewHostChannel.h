@@ -49,6 +49,9 @@ public:
 
 	bool failed() const { return m_failed; }
 
+	/** Whether the channel failed at bytes of the peer that are no message (a length of nothing or over the limit). */
+	bool unreadable() const { return m_unreadable; }
+
 private:
 	int m_fd;
 	std::string m_out;
@@ -57,6 +60,7 @@ private:
 	size_t m_inRead = 0;
 	std::string m_message;
 	bool m_failed = false;
+	bool m_unreadable = false;
 };
 
 } // webviewhost

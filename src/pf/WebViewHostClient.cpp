@@ -6,6 +6,7 @@
 #include "pf/WebViewBackend.h"
 #include "pf/WebViewHostChannel.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -25,13 +26,13 @@ using webviewhost::MessageWriter;
 using webviewhost::Request;
 
 typedef std::chrono::steady_clock Clock;
+typedef std::chrono::milliseconds Ms;
 
-/** How long the page's process may take to start the toolkit and make the page (seconds on a busy machine). */
-const int START_LIMIT_MS = 30000;
-/** How long the page's process may be silent before the game asks whether it still serves the page. */
-const int QUIET_MS = 2000;
 /** How long the page's process may take to end once its socket closed, to learn how it ended. */
 const int END_WAIT_MS = 500;
+
+/** Why a page ends whose process sent what is no message of the protocol. */
+const char* const NONSENSE = "it sent a message that makes no sense";
 
 /** One line on standard error: a request to or from the page did not fit in a message, and was dropped alone. */
 void sayTooLarge(const char* what)
@@ -100,11 +101,14 @@ class HostedWebView : public WebViewBackend
 {
 public:
 	HostedWebView(std::unique_ptr<ChildProgram> child, const WebViewRect& frame, WebViewBackendListener* listener,
-		GameWindowPlacement placement) :
+		GameWindowPlacement placement, WebViewClock clock) :
 		m_connection(std::make_shared<HostConnection>(std::move(child))),
 		m_listener(listener),
 		m_placement(std::move(placement)),
-		m_frame(frame)
+		m_clock(clock ? std::move(clock) : WebViewClock(Clock::now)),
+		m_frame(frame),
+		m_started(m_clock()),
+		m_lastHeard(m_started)
 	{
 		place();
 		std::weak_ptr<bool> alive = m_alive;
@@ -160,19 +164,13 @@ public:
 		m_waitingFor = id;
 		m_answered = false;
 		m_hasValue = false;
-		// A page still starting answers once it is made: as long as the start may take, and the limit after.
-		Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(EVALUATE_LIMIT_MS);
-		if (!m_ready)
-			deadline = m_started + std::chrono::milliseconds(START_LIMIT_MS);
-		bool wasReady = m_ready;
+		const Clock::time_point asked = m_clock();
 		while (!m_answered && !m_connection->ended)
 		{
-			if (m_ready && !wasReady)
-			{
-				wasReady = true;
-				deadline = Clock::now() + std::chrono::milliseconds(EVALUATE_LIMIT_MS);
-			}
-			const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+			// A page still starting answers once it is made: as long as the start may take, and the limit after.
+			const Clock::time_point deadline = m_ready ? std::max(asked, m_readyAt) + Ms(EVALUATE_LIMIT_MS)
+													   : m_started + Ms(PAGE_START_LIMIT_MS);
+			const auto left = std::chrono::duration_cast<Ms>(deadline - m_clock()).count();
 			if (left <= 0)
 			{
 				endPage(m_ready ? noAnswer() : notStarted());
@@ -218,6 +216,7 @@ private:
 	std::shared_ptr<HostConnection> m_connection;
 	WebViewBackendListener* m_listener;
 	GameWindowPlacement m_placement;
+	WebViewClock m_clock;
 	WebViewRect m_frame;
 	WebViewTransform m_transform;
 	std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
@@ -229,11 +228,12 @@ private:
 	bool m_hasValue = false;
 	std::string m_value;
 	int m_placedX = -1, m_placedY = -1, m_placedWidth = -1, m_placedHeight = -1;
-	/** When the page's process was started, and whether it said that its page is made. */
-	Clock::time_point m_started = Clock::now();
+	/** When the page's process was started, and when it said that its page is made. */
+	Clock::time_point m_started;
 	bool m_ready = false;
+	Clock::time_point m_readyAt;
 	/** When the page's process last said anything, and when the game asked it for a sign of life (or never). */
-	Clock::time_point m_lastHeard = Clock::now();
+	Clock::time_point m_lastHeard;
 	bool m_asked = false;
 	Clock::time_point m_askedAt;
 
@@ -243,8 +243,7 @@ private:
 		if (m_connection->ended)
 			return false;
 		exchange();
-		if (!m_connection->ended)
-			checkLife();
+		checkLife();
 		if (m_connection->ended)
 			return false;
 		place();
@@ -268,15 +267,17 @@ private:
 	 */
 	void checkLife()
 	{
-		const Clock::time_point now = Clock::now();
+		if (m_connection->ended)
+			return;
+		const Clock::time_point now = m_clock();
 		if (!m_ready)
 		{
-			if (now - m_started > std::chrono::milliseconds(START_LIMIT_MS))
+			if (now - m_started > Ms(PAGE_START_LIMIT_MS))
 				endPage(notStarted());
 		}
-		else if (m_asked && now - m_askedAt > std::chrono::milliseconds(EVALUATE_LIMIT_MS))
+		else if (m_asked && now - m_askedAt > Ms(EVALUATE_LIMIT_MS))
 			endPage(noAnswer());
-		else if (!m_asked && now - m_lastHeard > std::chrono::milliseconds(QUIET_MS))
+		else if (!m_asked && now - m_lastHeard > Ms(PAGE_QUIET_MS))
 		{
 			m_asked = true;
 			m_askedAt = now;
@@ -287,7 +288,7 @@ private:
 
 	static std::string notStarted()
 	{
-		return "it did not start within " + std::to_string(START_LIMIT_MS / 1000) + " seconds";
+		return "it did not start within " + std::to_string(PAGE_START_LIMIT_MS / 1000) + " seconds";
 	}
 
 	static std::string noAnswer()
@@ -295,7 +296,7 @@ private:
 		return "it gave no answer within " + std::to_string(EVALUATE_LIMIT_MS / 1000) + " seconds";
 	}
 
-	/** Sends what waits, takes in what came and hands it on; ends the page at the socket's end. */
+	/** Sends what waits, takes in what came and hands it on; nonsense ends the page, and so does the socket's end. */
 	void exchange()
 	{
 		webviewhost::Channel& channel = m_connection->channel;
@@ -305,20 +306,22 @@ private:
 		while (!m_connection->ended && channel.next(&message))
 			if (!dispatch(message))
 			{
-				endPage("it sent a message that makes no sense");
+				endPage(NONSENSE);
 				return;
 			}
 		if (m_connection->ended)
 			return;
 		if (!m_closedWhy.empty())
 			endPage(m_closedWhy);
+		else if (channel.unreadable())
+			endPage(NONSENSE);
 		else if (!open || channel.failed())
 			endPage(processEnd());
 	}
 
 	bool dispatch(MessageReader& message)
 	{
-		m_lastHeard = Clock::now();
+		m_lastHeard = m_clock();
 		m_asked = false;
 		switch (static_cast<Event>(message.type()))
 		{
@@ -361,6 +364,7 @@ private:
 			return true;
 		case Event::READY:
 			m_ready = true;
+			m_readyAt = m_lastHeard;
 			return true;
 		case Event::TOO_LARGE:
 		{
@@ -424,10 +428,10 @@ private:
 };
 } // namespace
 
-void useWebKitGtkWebViews(GameWindowPlacement placement, GameWindowId gameWindow)
+void useWebKitGtkWebViews(GameWindowPlacement placement, GameWindowId gameWindow, WebViewClock clock)
 {
 	setWebViewBackendFactory(
-		[placement, gameWindow](const WebViewRect& frame,
+		[placement, gameWindow, clock](const WebViewRect& frame,
 			WebViewBackendListener* listener) -> std::unique_ptr<WebViewBackend> {
 			lang::String error;
 			const unsigned long window = gameWindow ? gameWindow() : 0;
@@ -443,7 +447,8 @@ void useWebKitGtkWebViews(GameWindowPlacement placement, GameWindowId gameWindow
 			const char* display = getenv("DISPLAY");
 			if (!display || !*display)
 				return nullptr;
-			return std::unique_ptr<WebViewBackend>(new HostedWebView(std::move(child), frame, listener, placement));
+			return std::unique_ptr<WebViewBackend>(
+				new HostedWebView(std::move(child), frame, listener, placement, clock));
 		});
 }
 

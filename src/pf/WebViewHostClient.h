@@ -1,6 +1,7 @@
 // Makes the game's web views pages shown by processes of their own (webview-host), placed over the game window.
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 namespace pf
@@ -16,6 +17,9 @@ typedef std::function<bool(int* x, int* y, float* pixelsPerPoint)> GameWindowPla
 /** The X id of the window the game draws in, or 0 where it has none on X. */
 typedef std::function<unsigned long()> GameWindowId;
 
+/** The time the pages' limits are counted in: the steady clock's, or one that a test moves itself. */
+typedef std::function<std::chrono::steady_clock::time_point()> WebViewClock;
+
 /**
  * Makes new web views WebKitGTK pages placed by placement, whose windows
  * belong to the game's window (gameWindow): a window manager keeps them over
@@ -26,20 +30,25 @@ typedef std::function<unsigned long()> GameWindowId;
  * that failed to load, and the game prints one line saying why). The page's
  * messages are read from the shell's loop (a main-thread ticker per view);
  * only a script evaluation that wants its result waits for the page, at most
- * EVALUATE_LIMIT_MS once the page is made. A page silent past that limit
- * (to a script, or to the game's question after a quiet spell) has ended.
- * A request over the messages' size limit fails alone (a load as a failed
- * one, a script with no result), with a line saying why, and the page goes on.
+ * EVALUATE_LIMIT_MS once it is made. A page silent past that limit (to a
+ * script, or to the game's question after PAGE_QUIET_MS of silence), or that
+ * has not made its page within PAGE_START_LIMIT_MS, has ended. A request over
+ * the messages' size limit fails alone (a load as a failed one, a script with
+ * no result), with a line saying why, and the page goes on.
  * Without a display, or where the program cannot be started (the reason is
  * printed), the view's loads report failure.
  */
 void useWebKitGtkWebViews(GameWindowPlacement placement = GameWindowPlacement(),
-	GameWindowId gameWindow = GameWindowId());
+	GameWindowId gameWindow = GameWindowId(), WebViewClock clock = WebViewClock());
 
 /** The page's program, in the folder of the game's own programs. */
 const char* const WEBVIEW_HOST_PROGRAM = "webview-host";
 
 /** How long a script evaluation that wants its result may hold the main thread; a page silent longer has ended. */
 const int EVALUATE_LIMIT_MS = 5000;
+/** How long the page's process may be silent before the game asks whether it still serves the page. */
+const int PAGE_QUIET_MS = 2000;
+/** How long the page's process may take to start the toolkit and make the page (seconds on a busy machine). */
+const int PAGE_START_LIMIT_MS = 30000;
 
 } // pf

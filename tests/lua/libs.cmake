@@ -2,3 +2,9 @@
 # page is a process of the page's program, started from the folder the game keeps its programs in.
 add_dependencies(${name} webview-host)
 target_compile_definitions(${name} PRIVATE ENGINE_MODULE_DIR="$<TARGET_FILE_DIR:webview-host>")
+# The tests that play a page's process themselves have the game start a stand-in for the page's program,
+# which hands them its socket to the game.
+add_executable(page_stand_in "${CMAKE_CURRENT_SOURCE_DIR}/support/PageStandIn.cpp")
+target_include_directories(page_stand_in PRIVATE "${CMAKE_SOURCE_DIR}/src" "${CMAKE_CURRENT_SOURCE_DIR}")
+add_dependencies(${name} page_stand_in)
+target_compile_definitions(${name} PRIVATE ENGINE_PAGE_STAND_IN="$<TARGET_FILE:page_stand_in>")

@@ -1,0 +1,248 @@
+// The game's side of a page whose process the test plays itself, on a clock it moves: nonsense from the page ends
+// it, a quiet page that answers stays.
+#include "WebViewWebKitGtkFixture.h"
+#include "pf/WebViewHostChannel.h"
+#include "support/PageStandIn.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+
+using namespace webkitgtktest;
+using pf::webviewhost::Channel;
+using pf::webviewhost::Event;
+using pf::webviewhost::MessageReader;
+using pf::webviewhost::MessageWriter;
+using pf::webviewhost::Request;
+
+typedef std::chrono::steady_clock Clock;
+
+/** Longer than any of the page's limits: each pass of this much, the page would be found silent. */
+const int LONG_PASS_MS = pf::PAGE_QUIET_MS + pf::EVALUATE_LIMIT_MS + 1;
+/** How often a quiet page is asked and answers in the test: its limits pass several times over. */
+const int ROUNDS = 3;
+
+/**
+ * The page's process as the test plays it. The game starts a stand-in for
+ * the page's program (tests/support/PageStandIn.cpp) that hands the test its
+ * end of the socket to the game: the test writes what the page would, any
+ * bytes at all, and reads the game's requests.
+ */
+class PlayedPage
+{
+public:
+	PlayedPage()
+	{
+		const std::string name = "engine-test-page-" + std::to_string(getpid());
+		sockaddr_un address = {};
+		address.sun_family = AF_UNIX;
+		memcpy(address.sun_path + 1, name.data(), name.size());
+		m_listening = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+		if (m_listening >= 0 &&
+			(bind(m_listening, reinterpret_cast<sockaddr*>(&address),
+				 static_cast<socklen_t>(sizeof(sa_family_t) + 1 + name.size())) != 0 ||
+				listen(m_listening, 1) != 0))
+		{
+			close(m_listening);
+			m_listening = -1;
+		}
+		setenv(testsupport::pagestandin::SOCKET_VARIABLE, name.c_str(), 1);
+	}
+
+	~PlayedPage()
+	{
+		unsetenv(testsupport::pagestandin::SOCKET_VARIABLE);
+		letGo();
+		closeSocket();
+		if (m_listening >= 0)
+			close(m_listening);
+	}
+
+	/** Takes the socket from the stand-in that the game started last; false when none came within the limit. */
+	bool take()
+	{
+		letGo();
+		closeSocket();
+		pollfd incoming = {m_listening, POLLIN, 0};
+		if (m_listening < 0 || poll(&incoming, 1, static_cast<int>(STEP_LIMIT.count() * 1000)) != 1)
+			return false;
+		m_standIn = accept4(m_listening, nullptr, nullptr, SOCK_CLOEXEC);
+		char byte = 0;
+		iovec data = {&byte, 1};
+		alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+		msghdr message = {};
+		message.msg_iov = &data;
+		message.msg_iovlen = 1;
+		message.msg_control = control;
+		message.msg_controllen = sizeof(control);
+		if (m_standIn < 0 || recvmsg(m_standIn, &message, MSG_CMSG_CLOEXEC) != 1)
+			return false;
+		const cmsghdr* header = CMSG_FIRSTHDR(&message);
+		if (!header || header->cmsg_type != SCM_RIGHTS)
+			return false;
+		int fd = -1;
+		memcpy(&fd, CMSG_DATA(header), sizeof(fd));
+		m_channel.reset(new Channel(fd));
+		// The stand-in has closed its copy once its next byte comes.
+		pollfd closed = {m_standIn, POLLIN, 0};
+		return poll(&closed, 1, static_cast<int>(STEP_LIMIT.count() * 1000)) == 1 && read(m_standIn, &byte, 1) == 1;
+	}
+
+	/** Writes bytes as the page would; they are there for the game's next pass (the socket takes them at once). */
+	bool send(const std::string& bytes)
+	{
+		return m_channel &&
+			::send(m_channel->fd(), bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT) == ssize_t(bytes.size());
+	}
+
+	/** The game's requests that came since the last call, whole; takes in all the socket holds. */
+	std::vector<std::string> requests()
+	{
+		std::vector<std::string> found;
+		if (!m_channel)
+			return found;
+		m_channel->receive();
+		MessageReader message(nullptr, 0);
+		while (m_channel->next(&message))
+		{
+			found.push_back(std::to_string(message.type()));
+		}
+		return found;
+	}
+
+	/** Closes the page's end of the socket. */
+	void closeSocket()
+	{
+		if (m_channel)
+			close(m_channel->fd());
+		m_channel.reset();
+	}
+
+	/** Lets the stand-in end, with EXIT_RELEASED. */
+	void letGo()
+	{
+		if (m_standIn >= 0)
+			close(m_standIn);
+		m_standIn = -1;
+	}
+
+private:
+	int m_listening = -1;
+	int m_standIn = -1;
+	std::unique_ptr<Channel> m_channel;
+};
+
+std::string framed(Event event)
+{
+	return MessageWriter(static_cast<uint8_t>(event)).take();
+}
+
+std::string typeOf(Request request)
+{
+	return std::to_string(static_cast<int>(request));
+}
+
+/** The page tests whose page the test plays, on a clock only the test moves. */
+class WebViewPlayedPageTest : public WebViewWebKitGtkTest
+{
+protected:
+	Clock::time_point now = Clock::now();
+	PlayedPage page;
+
+	void SetUp() override
+	{
+		WebViewWebKitGtkTest::SetUp();
+		if (IsSkipped())
+			return;
+		pf::useWebKitGtkWebViews(pf::GameWindowPlacement(), pf::GameWindowId(), [this] { return now; });
+		const std::string modules = scratch.file("modules");
+		ASSERT_EQ(0, mkdir(modules.c_str(), 0700));
+		ASSERT_EQ(0, symlink(ENGINE_PAGE_STAND_IN, (modules + "/" + pf::WEBVIEW_HOST_PROGRAM).c_str()));
+		pf::PlatformInfo info = pf::PlatformInfo::get();
+		info.setSetting("modules", modules.c_str());
+		pf::PlatformInfo::set(info);
+	}
+
+	/** Opens the view v on a page the test plays, made: its process said so. */
+	void open()
+	{
+		run(*state, "loads = {} v = WebView.new(0, 0, 240, 320) v:setOnPageLoadedCallback(recordLoad)");
+		ASSERT_TRUE(page.take()) << "the game started no page";
+		ASSERT_TRUE(page.send(framed(Event::READY)));
+		pump();
+	}
+
+	/** Moves the clock by ms and runs one pass of the shell's loop. */
+	void pass(int ms)
+	{
+		now += std::chrono::milliseconds(ms);
+		pump();
+	}
+
+	/** How many of the requests are the game's question whether the page still lives. */
+	static int questions(const std::vector<std::string>& requests)
+	{
+		int count = 0;
+		for (const std::string& request : requests)
+			count += request == typeOf(Request::PING);
+		return count;
+	}
+};
+
+/** The bytes of a length field alone, announcing a message of length bytes. */
+std::string lengthOnly(uint32_t length)
+{
+	return std::string(reinterpret_cast<const char*>(&length), sizeof(length));
+}
+
+TEST_F(WebViewPlayedPageTest, AMessageThatMakesNoSenseEndsThePageSayingSo)
+{
+	const struct
+	{
+		const char* name;
+		std::string bytes;
+	} cases[] = {
+		{"a message of no known type", MessageWriter(0xEE).take()},
+		{"a field cut short", MessageWriter(static_cast<uint8_t>(Event::EVALUATED)).add(int32_t(1)).take()},
+		{"a length of nothing", lengthOnly(0)},
+		{"a length over the limit", lengthOnly(pf::webviewhost::MAX_MESSAGE_BYTES + 1)},
+	};
+	for (const auto& c : cases)
+	{
+		ASSERT_NO_FATAL_FAILURE(open());
+		testing::internal::CaptureStderr();
+		ASSERT_TRUE(page.send(c.bytes)) << c.name;
+		pump();
+		const std::string said = testing::internal::GetCapturedStderr();
+		EXPECT_EQ("false,", global("table.concat(loads, ';')")) << c.name;
+		EXPECT_NE(std::string::npos, said.find("A web page closed: it sent a message that makes no sense\n"))
+			<< c.name << ": " << said;
+		run(*state, "v:delete() v = nil");
+	}
+}
+
+TEST_F(WebViewPlayedPageTest, AQuietPageThatAnswersTheGamesQuestionStaysOpen)
+{
+	ASSERT_NO_FATAL_FAILURE(open());
+	for (int round = 0; round < ROUNDS; ++round)
+	{
+		pass(LONG_PASS_MS);
+		EXPECT_EQ(1, questions(page.requests())) << "round " << round << ": the game asked nothing of a quiet page";
+		ASSERT_TRUE(page.send(framed(Event::ANSWER)));
+		pump();
+	}
+	EXPECT_EQ("", global("table.concat(loads, ';')"));
+}
+
+} // namespace
