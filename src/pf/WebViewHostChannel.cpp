@@ -32,11 +32,17 @@ bool Channel::flush()
 		const ssize_t sent =
 			::send(m_fd, m_out.data() + m_outSent, m_out.size() - m_outSent, MSG_NOSIGNAL | MSG_DONTWAIT);
 		if (sent > 0)
+		{
 			m_outSent += static_cast<size_t>(sent);
+			m_moved = m_moved || m_outBlocked;
+		}
 		else if (sent < 0 && errno == EINTR)
 			continue;
 		else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+		{
+			m_outBlocked = true;
 			break;
+		}
 		else
 			m_failed = true;
 	}
@@ -44,6 +50,7 @@ bool Channel::flush()
 	{
 		m_out.clear();
 		m_outSent = 0;
+		m_outBlocked = false;
 	}
 	else if (m_out.size() - m_outSent > MAX_PENDING_BYTES)
 		m_failed = true;
@@ -70,6 +77,7 @@ bool Channel::receive()
 		if (got > 0)
 		{
 			m_in.append(chunk, static_cast<size_t>(got));
+			m_moved = true;
 			continue;
 		}
 		if (got < 0 && errno == EINTR)
@@ -108,6 +116,13 @@ bool Channel::next(MessageReader* reader)
 	m_inRead = bodyOffset + bodyLength;
 	*reader = MessageReader(m_message.data(), bodyLength);
 	return true;
+}
+
+bool Channel::moved()
+{
+	const bool moved = m_moved;
+	m_moved = false;
+	return moved;
 }
 
 } // webviewhost

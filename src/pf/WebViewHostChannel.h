@@ -52,15 +52,25 @@ public:
 	/** Whether the channel failed at bytes of the peer that are no message (a length of nothing or over the limit). */
 	bool unreadable() const { return m_unreadable; }
 
+	/**
+	 * Whether bytes moved since the last call: some came in, or some that
+	 * had waited for room went out (so the peer read). A peer busy with a
+	 * large message shows it is at work this way before the message is whole.
+	 */
+	bool moved();
+
 private:
 	int m_fd;
 	std::string m_out;
 	size_t m_outSent = 0;
+	/** The socket had no room for what waits: bytes that go out later went because the peer read. */
+	bool m_outBlocked = false;
 	std::string m_in;
 	size_t m_inRead = 0;
 	std::string m_message;
 	bool m_failed = false;
 	bool m_unreadable = false;
+	bool m_moved = false;
 };
 
 } // webviewhost

@@ -167,8 +167,9 @@ public:
 		const Clock::time_point asked = m_clock();
 		while (!m_answered && !m_connection->ended)
 		{
-			// A page still starting answers once it is made: as long as the start may take, and the limit after.
-			const Clock::time_point deadline = m_ready ? std::max(asked, m_readyAt) + Ms(EVALUATE_LIMIT_MS)
+			// A page still starting answers once it is made. A made one has the limit from the question or
+			// its last sign of work since: a large script or result moves for a while.
+			const Clock::time_point deadline = m_ready ? std::max(asked, m_lastHeard) + Ms(EVALUATE_LIMIT_MS)
 													   : m_started + Ms(PAGE_START_LIMIT_MS);
 			const auto left = std::chrono::duration_cast<Ms>(deadline - m_clock()).count();
 			if (left <= 0)
@@ -228,11 +229,10 @@ private:
 	bool m_hasValue = false;
 	std::string m_value;
 	int m_placedX = -1, m_placedY = -1, m_placedWidth = -1, m_placedHeight = -1;
-	/** When the page's process was started, and when it said that its page is made. */
+	/** When the page's process was started, and whether it said that its page is made. */
 	Clock::time_point m_started;
 	bool m_ready = false;
-	Clock::time_point m_readyAt;
-	/** When the page's process last said anything, and when the game asked it for a sign of life (or never). */
+	/** When the page's process last gave a sign of life, and when the game asked it for one (or never). */
 	Clock::time_point m_lastHeard;
 	bool m_asked = false;
 	Clock::time_point m_askedAt;
@@ -296,12 +296,20 @@ private:
 		return "it gave no answer within " + std::to_string(EVALUATE_LIMIT_MS / 1000) + " seconds";
 	}
 
-	/** Sends what waits, takes in what came and hands it on; nonsense ends the page, and so does the socket's end. */
+	/**
+	 * Sends what waits, takes in what came and hands it on. Any byte moved is
+	 * a sign of life; nonsense ends the page, and so does the socket's end.
+	 */
 	void exchange()
 	{
 		webviewhost::Channel& channel = m_connection->channel;
 		channel.flush();
 		const bool open = channel.receive();
+		if (channel.moved())
+		{
+			m_lastHeard = m_clock();
+			m_asked = false;
+		}
 		MessageReader message(nullptr, 0);
 		while (!m_connection->ended && channel.next(&message))
 			if (!dispatch(message))
@@ -321,8 +329,6 @@ private:
 
 	bool dispatch(MessageReader& message)
 	{
-		m_lastHeard = m_clock();
-		m_asked = false;
 		switch (static_cast<Event>(message.type()))
 		{
 		case Event::SHOULD_START_LOAD:
@@ -364,7 +370,6 @@ private:
 			return true;
 		case Event::READY:
 			m_ready = true;
-			m_readyAt = m_lastHeard;
 			return true;
 		case Event::TOO_LARGE:
 		{

@@ -29,12 +29,14 @@ typedef std::function<std::chrono::steady_clock::time_point()> WebViewClock;
  * that process or its windows ends that page only (its scripts hear a page
  * that failed to load, and the game prints one line saying why). The page's
  * messages are read from the shell's loop (a main-thread ticker per view);
- * only a script evaluation that wants its result waits for the page, at most
- * EVALUATE_LIMIT_MS once it is made. A page silent past that limit (to a
- * script, or to the game's question after PAGE_QUIET_MS of silence), or that
- * has not made its page within PAGE_START_LIMIT_MS, has ended. A request over
- * the messages' size limit fails alone (a load as a failed one, a script with
- * no result), with a line saying why, and the page goes on.
+ * only a script evaluation that wants its result waits for the page, until
+ * EVALUATE_LIMIT_MS pass without a sign of it at work once it is made. A
+ * page silent past that limit (to a script, or to the game's question after
+ * PAGE_QUIET_MS of silence), or that has not made its page within
+ * PAGE_START_LIMIT_MS, has ended. Every byte of a message on its way, either
+ * way, is a sign of life. A request over the messages' size limit fails
+ * alone (a load as a failed one, a script with no result), with a line
+ * saying why, and the page goes on.
  * Without a display, or where the program cannot be started (the reason is
  * printed), the view's loads report failure.
  */

@@ -1,5 +1,5 @@
 // The game's side of a page whose process the test plays itself, on a clock it moves: nonsense from the page ends
-// it, a quiet page that answers stays.
+// it, a quiet page that answers stays, a large message or result on its way is no silence.
 #include "WebViewWebKitGtkFixture.h"
 #include "pf/WebViewHostChannel.h"
 #include "support/PageStandIn.h"
@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <poll.h>
 #include <string>
@@ -28,6 +29,10 @@ using pf::webviewhost::Request;
 
 typedef std::chrono::steady_clock Clock;
 
+/** Bytes the test writes at a time when it plays a page sending a large message: the socket always takes them. */
+const size_t CHUNK_BYTES = 32 * 1024;
+/** The size of the large messages: many chunks, far below the size limit. */
+const size_t LARGE_BYTES = 1 << 20;
 /** Longer than any of the page's limits: each pass of this much, the page would be found silent. */
 const int LONG_PASS_MS = pf::PAGE_QUIET_MS + pf::EVALUATE_LIMIT_MS + 1;
 /** How often a quiet page is asked and answers in the test: its limits pass several times over. */
@@ -116,7 +121,13 @@ public:
 		MessageReader message(nullptr, 0);
 		while (m_channel->next(&message))
 		{
-			found.push_back(std::to_string(message.type()));
+			std::string fields;
+			if (message.type() == static_cast<uint8_t>(Request::EVALUATE))
+			{
+				const int32_t id = message.readInt();
+				fields = ":" + std::to_string(id) + ":" + message.readText();
+			}
+			found.push_back(std::to_string(message.type()) + fields);
 		}
 		return found;
 	}
@@ -158,6 +169,8 @@ class WebViewPlayedPageTest : public WebViewWebKitGtkTest
 {
 protected:
 	Clock::time_point now = Clock::now();
+	/** What the page does whenever the game reads the clock: the test's way into the game's waits. */
+	std::function<void()> onClock;
 	PlayedPage page;
 
 	void SetUp() override
@@ -165,7 +178,11 @@ protected:
 		WebViewWebKitGtkTest::SetUp();
 		if (IsSkipped())
 			return;
-		pf::useWebKitGtkWebViews(pf::GameWindowPlacement(), pf::GameWindowId(), [this] { return now; });
+		pf::useWebKitGtkWebViews(pf::GameWindowPlacement(), pf::GameWindowId(), [this] {
+			if (onClock)
+				onClock();
+			return now;
+		});
 		const std::string modules = scratch.file("modules");
 		ASSERT_EQ(0, mkdir(modules.c_str(), 0700));
 		ASSERT_EQ(0, symlink(ENGINE_PAGE_STAND_IN, (modules + "/" + pf::WEBVIEW_HOST_PROGRAM).c_str()));
@@ -242,6 +259,67 @@ TEST_F(WebViewPlayedPageTest, AQuietPageThatAnswersTheGamesQuestionStaysOpen)
 		ASSERT_TRUE(page.send(framed(Event::ANSWER)));
 		pump();
 	}
+	EXPECT_EQ("", global("table.concat(loads, ';')"));
+}
+
+TEST_F(WebViewPlayedPageTest, ALargeMessageOnItsWayEitherWayIsNoSilence)
+{
+	ASSERT_NO_FATAL_FAILURE(open());
+	run(*state, "web = { hello = function(s) heard = #s end } v:allowCallsFromJavaScript('web')");
+	int asked = 0;
+	// The page calls Lua with a large text, slower than any limit allows a silent page.
+	const std::string text(LARGE_BYTES, 'x');
+	const std::string call = MessageWriter(static_cast<uint8_t>(Event::SHOULD_START_LOAD))
+								 .add(int32_t(1))
+								 .add(int32_t(0))
+								 .add("js-call:hello('" + text + "')")
+								 .take();
+	for (size_t sent = 0; sent < call.size(); sent += CHUNK_BYTES)
+	{
+		ASSERT_TRUE(page.send(call.substr(sent, CHUNK_BYTES)));
+		pass(LONG_PASS_MS);
+		asked += questions(page.requests());
+	}
+	EXPECT_EQ("true", global("heard == " + std::to_string(text.size())));
+
+	// The game sends the page a large script, which the page takes slower than any limit allows.
+	const std::string script(LARGE_BYTES, 'y');
+	const std::string evaluation = typeOf(Request::EVALUATE) + ":0:";
+	run(*state, "v:asyncExecuteJavaScript(string.rep('y', " + std::to_string(script.size()) + "))");
+	bool came = false;
+	for (size_t round = 0; !came && round < LARGE_BYTES / CHUNK_BYTES; ++round)
+	{
+		for (const std::string& request : page.requests())
+		{
+			asked += request == typeOf(Request::PING);
+			came = came ||
+				(request.compare(0, evaluation.size(), evaluation) == 0 && request.find(script) != std::string::npos);
+		}
+		if (!came)
+			pass(LONG_PASS_MS);
+	}
+	EXPECT_TRUE(came) << "the script never came whole";
+	EXPECT_EQ(0, asked) << "the game took a page at work for a quiet one";
+	EXPECT_EQ("", global("table.concat(loads, ';')"));
+}
+
+TEST_F(WebViewPlayedPageTest, ALargeResultOnItsWayIsNoSilenceToTheScriptWaitingForIt)
+{
+	ASSERT_NO_FATAL_FAILURE(open());
+	const std::string value(LARGE_BYTES, 'z');
+	const std::string result =
+		MessageWriter(static_cast<uint8_t>(Event::EVALUATED)).add(int32_t(1)).add(int32_t(1)).add(value).take();
+	// Whenever the game looks at the clock while it waits, a part of the limit has passed and a piece came.
+	size_t sent = 0;
+	onClock = [&] {
+		if (sent < result.size() && page.send(result.substr(sent, CHUNK_BYTES)))
+			sent += CHUNK_BYTES;
+		now += std::chrono::milliseconds(pf::EVALUATE_LIMIT_MS / 4);
+	};
+	const std::string answered = global("v:executeJavaScript('the first script') == string.rep('z', " +
+		std::to_string(value.size()) + ")");
+	onClock = nullptr;
+	EXPECT_EQ("true", answered);
 	EXPECT_EQ("", global("table.concat(loads, ';')"));
 }
 
