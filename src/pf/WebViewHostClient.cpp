@@ -28,9 +28,6 @@ using webviewhost::Request;
 typedef std::chrono::steady_clock Clock;
 typedef std::chrono::milliseconds Ms;
 
-/** How long the page's process may take to end once its socket closed, to learn how it ended. */
-const int END_WAIT_MS = 500;
-
 /** Why a page ends whose process sent what is no message of the protocol. */
 const char* const NONSENSE = "it sent a message that makes no sense";
 
@@ -150,7 +147,7 @@ public:
 
 	bool evaluate(const lang::String& script, lang::String* result) override
 	{
-		if (m_connection->ended)
+		if (m_connection->ended || m_closing)
 			return false;
 		const int32_t id = result ? ++m_lastEvaluation : 0;
 		MessageWriter message(static_cast<uint8_t>(Request::EVALUATE));
@@ -165,7 +162,7 @@ public:
 		m_answered = false;
 		m_hasValue = false;
 		const Clock::time_point asked = m_clock();
-		while (!m_answered && !m_connection->ended)
+		while (!m_answered && !m_connection->ended && !m_closing)
 		{
 			// A page still starting answers once it is made. A made one has the limit from the question or
 			// its last sign of work since: a large script or result moves for a while.
@@ -236,6 +233,9 @@ private:
 	Clock::time_point m_lastHeard;
 	bool m_asked = false;
 	Clock::time_point m_askedAt;
+	/** The page's socket closed: its process is ending, and the page ends once the game knows how. */
+	bool m_closing = false;
+	Clock::time_point m_closedAt;
 
 	/** One pass of the shell's loop; false once the page ended. */
 	bool tick()
@@ -243,7 +243,10 @@ private:
 		if (m_connection->ended)
 			return false;
 		exchange();
-		checkLife();
+		if (m_closing)
+			awaitEnd();
+		else
+			checkLife();
 		if (m_connection->ended)
 			return false;
 		place();
@@ -298,7 +301,8 @@ private:
 
 	/**
 	 * Sends what waits, takes in what came and hands it on. Any byte moved is
-	 * a sign of life; nonsense ends the page, and so does the socket's end.
+	 * a sign of life; nonsense ends the page, and the socket's end starts
+	 * the wait for the process's.
 	 */
 	void exchange()
 	{
@@ -323,8 +327,12 @@ private:
 			endPage(m_closedWhy);
 		else if (channel.unreadable())
 			endPage(NONSENSE);
-		else if (!open || channel.failed())
-			endPage(processEnd());
+		else if ((!open || channel.failed()) && !m_closing)
+		{
+			m_closing = true;
+			m_closedAt = m_clock();
+			awaitEnd();
+		}
 	}
 
 	bool dispatch(MessageReader& message)
@@ -391,15 +399,22 @@ private:
 		return false;
 	}
 
-	/** Why the page's socket closed: its process ended (a crash in the toolkit), or the socket broke. */
-	std::string processEnd()
+	/**
+	 * The page's socket closed: once its process has ended, the page ends
+	 * saying how; past the limit, saying that the socket broke.
+	 */
+	void awaitEnd()
 	{
+		if (m_connection->ended)
+			return;
 		ChildProgram& child = *m_connection->child;
-		// The socket closes as the process ends: its end is a moment away.
-		if (!child.waitForEnd(END_WAIT_MS))
-			return "its connection broke";
-		const std::string how = child.howItEnded();
-		return how.empty() ? "its process ended" : "its process " + how;
+		if (child.hasEnded())
+		{
+			const std::string how = child.howItEnded();
+			endPage(how.empty() ? "its process ended" : "its process " + how);
+		}
+		else if (m_clock() - m_closedAt > Ms(PAGE_END_LIMIT_MS))
+			endPage("its connection broke");
 	}
 
 	/** The page is gone by accident: its process goes, the game says why once, and the scripts hear it. */

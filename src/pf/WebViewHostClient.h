@@ -52,5 +52,11 @@ const int EVALUATE_LIMIT_MS = 5000;
 const int PAGE_QUIET_MS = 2000;
 /** How long the page's process may take to start the toolkit and make the page (seconds on a busy machine). */
 const int PAGE_START_LIMIT_MS = 30000;
+/**
+ * How long the page's process may take to end once its socket closed, so
+ * the game can say how it ended: the toolkit's threads end one by one, and
+ * slowly on a busy machine.
+ */
+const int PAGE_END_LIMIT_MS = 10000;
 
 } // pf

@@ -1,5 +1,6 @@
 // The game's side of a page whose process the test plays itself, on a clock it moves: nonsense from the page ends
-// it, a quiet page that answers stays, a large message or result on its way is no silence.
+// it, a quiet page that answers stays, a large message or result on its way is no silence, a socket that closes
+// first waits for the process's end.
 #include "WebViewWebKitGtkFixture.h"
 #include "pf/WebViewHostChannel.h"
 #include "support/PageStandIn.h"
@@ -132,7 +133,7 @@ public:
 		return found;
 	}
 
-	/** Closes the page's end of the socket. */
+	/** Closes the page's end of the socket: the game sees it closed while the stand-in still runs. */
 	void closeSocket()
 	{
 		if (m_channel)
@@ -321,6 +322,46 @@ TEST_F(WebViewPlayedPageTest, ALargeResultOnItsWayIsNoSilenceToTheScriptWaitingF
 	onClock = nullptr;
 	EXPECT_EQ("true", answered);
 	EXPECT_EQ("", global("table.concat(loads, ';')"));
+}
+
+TEST_F(WebViewPlayedPageTest, APageWhoseSocketClosedEndsOnceItsProcessHasSayingHow)
+{
+	const struct
+	{
+		const char* name;
+		bool processEnds;
+		std::string said;
+	} cases[] = {
+		// As a crash is seen when the toolkit's many threads end slowly: the socket first, the process later.
+		{"the process ends later", true,
+			"A web page closed: its process exited with status " +
+				std::to_string(testsupport::pagestandin::EXIT_RELEASED) + "\n"},
+		{"the process stays", false, "A web page closed: its connection broke\n"},
+	};
+	for (const auto& c : cases)
+	{
+		ASSERT_NO_FATAL_FAILURE(open());
+		testing::internal::CaptureStderr();
+		page.closeSocket();
+		pump();
+		const std::string early = global("table.concat(loads, ';')");
+		bool ended = false;
+		if (c.processEnds)
+		{
+			page.letGo();
+			ended = pumpUntil("#loads >= 1");
+		}
+		else
+		{
+			pass(pf::PAGE_END_LIMIT_MS + 1);
+			ended = global("#loads") == "1";
+		}
+		const std::string said = testing::internal::GetCapturedStderr();
+		EXPECT_EQ("", early) << c.name << ": the page ended before the game knew how";
+		EXPECT_TRUE(ended) << c.name;
+		EXPECT_EQ(c.said, said) << c.name;
+		run(*state, "v:delete() v = nil");
+	}
 }
 
 } // namespace
