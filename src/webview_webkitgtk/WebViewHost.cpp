@@ -502,6 +502,18 @@ bool parseArgument(const char* text, unsigned long max, unsigned long* value)
 }
 } // namespace
 
+/**
+ * The address sanitizer's options where the sanitizer build runs this
+ * program: a crash ends the page at once, as without the sanitizer. Its
+ * report goes to the discarded standard error, and symbolizing the toolkit's
+ * libraries for it would hold up the process's end by seconds on a busy
+ * machine, long enough to be taken for a page that no longer answers.
+ */
+extern "C" const char* __asan_default_options()
+{
+	return "symbolize=0";
+}
+
 /** Every window the toolkit destroys passes here on its way to Xlib's own XDestroyWindow. */
 extern "C" int XDestroyWindow(Display* display, Window window)
 {
