@@ -165,13 +165,15 @@ public:
 		while (!m_answered && !m_connection->ended && !m_closing)
 		{
 			// A page still starting answers once it is made. A made one has the limit from the question or
-			// its last sign of work since: a large script or result moves for a while.
+			// its last sign of work since (a large script or result moves for a while), then the script is
+			// given up; whether the page still lives, its process's answer to the game's question tells.
 			const Clock::time_point deadline = m_ready ? std::max(asked, m_lastHeard) + Ms(EVALUATE_LIMIT_MS)
 													   : m_started + Ms(PAGE_START_LIMIT_MS);
 			const auto left = std::chrono::duration_cast<Ms>(deadline - m_clock()).count();
 			if (left <= 0)
 			{
-				endPage(m_ready ? noAnswer() : notStarted());
+				if (!m_ready)
+					endPage(notStarted());
 				break;
 			}
 			webviewhost::Channel& channel = m_connection->channel;

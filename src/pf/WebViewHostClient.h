@@ -30,13 +30,13 @@ typedef std::function<std::chrono::steady_clock::time_point()> WebViewClock;
  * that failed to load, and the game prints one line saying why). The page's
  * messages are read from the shell's loop (a main-thread ticker per view);
  * only a script evaluation that wants its result waits for the page, until
- * EVALUATE_LIMIT_MS pass without a sign of it at work once it is made. A
- * page silent past that limit (to a script, or to the game's question after
- * PAGE_QUIET_MS of silence), or that has not made its page within
- * PAGE_START_LIMIT_MS, has ended. Every byte of a message on its way, either
- * way, is a sign of life. A request over the messages' size limit fails
- * alone (a load as a failed one, a script with no result), with a line
- * saying why, and the page goes on.
+ * EVALUATE_LIMIT_MS pass without a sign of it at work once it is made, and
+ * then gives no result. A page's process is asked for a sign of life after
+ * PAGE_QUIET_MS of silence; one that gives none within EVALUATE_LIMIT_MS, or
+ * that has not made its page within PAGE_START_LIMIT_MS, has ended the page.
+ * Every byte of a message on its way, either way, is a sign of life. A
+ * request over the messages' size limit fails alone (a load as a failed one,
+ * a script with no result), with a line saying why, and the page goes on.
  * Without a display, or where the program cannot be started (the reason is
  * printed), the view's loads report failure.
  */
@@ -46,7 +46,11 @@ void useWebKitGtkWebViews(GameWindowPlacement placement = GameWindowPlacement(),
 /** The page's program, in the folder of the game's own programs. */
 const char* const WEBVIEW_HOST_PROGRAM = "webview-host";
 
-/** How long a script evaluation that wants its result may hold the main thread; a page silent longer has ended. */
+/**
+ * How long a script evaluation that wants its result may hold the main
+ * thread without a sign of the page at work, and how long a page's process
+ * has to answer the game's question.
+ */
 const int EVALUATE_LIMIT_MS = 5000;
 /** How long the page's process may be silent before the game asks whether it still serves the page. */
 const int PAGE_QUIET_MS = 2000;

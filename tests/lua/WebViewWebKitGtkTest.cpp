@@ -64,6 +64,22 @@ TEST_F(WebViewWebKitGtkTest, ALoadFailureIsReportedOnce)
 	EXPECT_EQ("false,;true,Bridge", global("table.concat(loads, ';')"));
 }
 
+TEST_F(WebViewWebKitGtkTest, AScriptLongerThanItsLimitGivesNoResultButThePageGoesOn)
+{
+	run(*state, "v = WebView.new(0, 0, 240, 320) v:setOnPageLoadedCallback(recordLoad) "
+				"v:loadLocalPage('pages/bridge.html')");
+	ASSERT_TRUE(pumpUntil("#loads >= 1"));
+	testing::internal::CaptureStderr();
+	// Busy past the limit by the page's own clock: slow, not stuck, as a page starting on a busy machine is.
+	run(*state, "v:executeJavaScript('var end = Date.now() + " + std::to_string(pf::EVALUATE_LIMIT_MS + 1000) +
+					"; while (Date.now() < end) {}')");
+	const bool answered = pumpUntil("#loads > 1 or v:executeJavaScript('6*7') == '42'");
+	const std::string said = testing::internal::GetCapturedStderr();
+	EXPECT_TRUE(answered);
+	EXPECT_EQ("true,Bridge", global("table.concat(loads, ';')"));
+	EXPECT_EQ(std::string::npos, said.find("A web page closed")) << said;
+}
+
 TEST_F(WebViewWebKitGtkTest, ACallOfAPageWhoseViewIsDeletedIsDropped)
 {
 	run(*state, "web = { hello = function() got = true end }\n"
