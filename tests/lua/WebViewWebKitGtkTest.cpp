@@ -2,9 +2,11 @@
 // keeps on disk, its windows destroyed by another program, its process crashed, silent or outliving the game, no
 // display, no page program.
 #include "WebViewWebKitGtkFixture.h"
+#include "pf/ChildProgram.h"
 #include "support/Tools.h"
 
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -62,6 +64,39 @@ TEST_F(WebViewWebKitGtkTest, ALoadFailureIsReportedOnce)
 	run(*state, "v:loadLocalPage('pages/bridge.html')");
 	ASSERT_TRUE(pumpUntil("#loads >= 2"));
 	EXPECT_EQ("false,;true,Bridge", global("table.concat(loads, ';')"));
+}
+
+/**
+ * How long the game holds its answer to a link in the test: a page that
+ * followed the link unasked would load it meanwhile (in milliseconds on an
+ * idle machine). Waiting for something that must not happen needs a spell.
+ */
+const std::chrono::seconds HELD_ANSWER(2);
+
+TEST_F(WebViewWebKitGtkTest, ALinkTheGameRefusesLeavesThePageWhereItWas)
+{
+	testsupport::writeFile(scratch.file("pages/away.html"), "<html><head><title>Away</title></head></html>\n");
+	testsupport::writeFile(scratch.file("pages/link.html"),
+		"<html><head><title>Link</title></head><body><a id='away' href='away.html'>away</a></body></html>\n");
+	run(*state, "v = WebView.new(0, 0, 240, 320) v:setOnPageLoadedCallback(recordLoad)\n"
+				"v:setOnLinkClickedCallback(function(h, url) refused = url return WebView.DONT_LOAD_PAGE end)\n"
+				"v:loadLocalPage('pages/link.html')");
+	ASSERT_TRUE(pumpUntil("#loads >= 1"));
+	run(*state, "v:asyncExecuteJavaScript(\"document.getElementById('away').click()\")");
+	// The question reaches the game, which holds its answer a while: the page's events are read meanwhile.
+	const auto deadline = std::chrono::steady_clock::now() + STEP_LIMIT;
+	while (pf::MainThreadQueue::pending() == 0 && std::chrono::steady_clock::now() < deadline)
+		pf::MainThreadQueue::tick();
+	ASSERT_EQ(1, pf::MainThreadQueue::pending()) << "the page did not ask about its link";
+	for (const auto held = std::chrono::steady_clock::now() + HELD_ANSWER; std::chrono::steady_clock::now() < held;)
+	{
+		pf::MainThreadQueue::tick();
+		usleep(2000);
+	}
+	ASSERT_TRUE(pumpUntil("refused ~= nil"));
+	EXPECT_NE(std::string::npos, global("refused").find("away.html")) << global("refused");
+	EXPECT_EQ("true,Link", global("table.concat(loads, ';')"));
+	EXPECT_EQ("Link", global("v:executeJavaScript('document.title')"));
 }
 
 TEST_F(WebViewWebKitGtkTest, AScriptLongerThanItsLimitGivesNoResultButThePageGoesOn)
@@ -221,6 +256,23 @@ const Destruction DESTRUCTIONS[] = {
 												   : childrenOf(display, DefaultRootWindow(display));
 		},
 		true},
+	// Of those, the top-level ones no process asks to hear of (the toolkit's window for selections), once the
+	// page shows, and nothing done with them after: the page's process hears of their end only because it
+	// watches every top-level window.
+	{"a hidden top-level window nobody watches",
+		[](Display* display) {
+			std::vector<Window> unwatched;
+			if (!shownTopLevels(display).empty())
+				for (Window window : childrenOf(display, DefaultRootWindow(display)))
+				{
+					XWindowAttributes attributes;
+					if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state != IsViewable &&
+						!(attributes.all_event_masks & StructureNotifyMask))
+						unwatched.push_back(window);
+				}
+			return unwatched;
+		},
+		true},
 };
 
 class WebViewWindowsDestroyedTest : public WebKitGtkFixture, public ::testing::WithParamInterface<Destruction>
@@ -338,6 +390,44 @@ TEST_P(WebViewProcessFaultTest, EndsThePageSayingWhyAndANewPageOpens)
 }
 
 INSTANTIATE_TEST_SUITE_P(Processes, WebViewProcessFaultTest, ::testing::ValuesIn(PROCESS_FAULTS));
+
+/** What descriptor fd of process pid is ("socket:[inode]", a path), or empty when it has none such. */
+std::string descriptor(pid_t pid, const std::string& fd)
+{
+	char target[PATH_MAX];
+	const std::string link = "/proc/" + std::to_string(pid) + "/fd/" + fd;
+	const ssize_t length = readlink(link.c_str(), target, sizeof(target));
+	return length > 0 ? std::string(target, static_cast<size_t>(length)) : std::string();
+}
+
+/** The processes below pid: its children, theirs, and so on. */
+std::vector<pid_t> descendantsOf(pid_t pid)
+{
+	std::vector<pid_t> found = childProcessesOf(pid);
+	for (size_t i = 0; i < found.size(); ++i)
+		for (pid_t child : childProcessesOf(found[i]))
+			found.push_back(child);
+	return found;
+}
+
+TEST_F(WebViewWebKitGtkTest, NoProcessOfThePagesToolkitHoldsItsSocketToTheGame)
+{
+	run(*state, "v = WebView.new(0, 0, 240, 320) v:setOnPageLoadedCallback(recordLoad) "
+				"v:loadLocalPage('pages/bridge.html')");
+	ASSERT_TRUE(pumpUntil("#loads >= 1"));
+	const std::vector<pid_t> pages = pageProcesses();
+	ASSERT_EQ(1u, pages.size());
+	const std::string socket = descriptor(pages[0], std::to_string(pf::ChildProgram::CHANNEL_FD));
+	ASSERT_EQ(0u, socket.find("socket:[")) << socket;
+	// The page shown is the work of the toolkit's web process, and its load of its network process.
+	const std::vector<pid_t> toolkit = descendantsOf(pages[0]);
+	ASSERT_FALSE(toolkit.empty());
+	for (pid_t pid : toolkit)
+		for (const std::string& fd : testsupport::listFolder("/proc/" + std::to_string(pid) + "/fd"))
+			EXPECT_NE(socket, descriptor(pid, fd))
+				<< "process " << pid << ", "
+				<< testsupport::readFile("/proc/" + std::to_string(pid) + "/cmdline").c_str() << ", holds it at " << fd;
+}
 
 /** Whether the process is gone (or only waits to be reaped by whoever took it over). */
 bool hasEnded(pid_t pid)
