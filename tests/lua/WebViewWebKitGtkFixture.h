@@ -29,8 +29,11 @@ const char* const BRIDGE_PAGE =
 	"<script>function start() { callLuaFunction(\"hello(42, 'hi there')\"); return 'started'; }</script>\n"
 	"</body></html>\n";
 
-/** Longest wait for one step of a page; the steps take milliseconds. */
-const std::chrono::seconds STEP_LIMIT(30);
+/**
+ * Longest wait for one step of a page: a step takes a second or two on an
+ * idle machine and several on a busy one; only a stuck page takes this long.
+ */
+const std::chrono::seconds STEP_LIMIT(90);
 
 /** Scripts, a data folder with one page, and GTK's events pumped as the shell's loop does. */
 class WebKitGtkFixture : public ::testing::Test

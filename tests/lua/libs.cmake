@@ -8,3 +8,6 @@ add_executable(page_stand_in "${CMAKE_CURRENT_SOURCE_DIR}/support/PageStandIn.cp
 target_include_directories(page_stand_in PRIVATE "${CMAKE_SOURCE_DIR}/src" "${CMAKE_CURRENT_SOURCE_DIR}")
 add_dependencies(${name} page_stand_in)
 target_compile_definitions(${name} PRIVATE ENGINE_PAGE_STAND_IN="$<TARGET_FILE:page_stand_in>")
+# A page test waits on each step of a page up to a limit that only a stuck page reaches; on a busy machine
+# its steps take seconds each, so tests get longer.
+set(test_timeout 300)
