@@ -8,13 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 #include <vector>
 
@@ -51,14 +49,11 @@ public:
 	PlayedPage()
 	{
 		const std::string name = "engine-test-page-" + std::to_string(getpid());
-		sockaddr_un address = {};
-		address.sun_family = AF_UNIX;
-		memcpy(address.sun_path + 1, name.data(), name.size());
+		sockaddr_un address;
+		const socklen_t size = testsupport::pagestandin::abstractAddress(name, &address);
 		m_listening = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
 		if (m_listening >= 0 &&
-			(bind(m_listening, reinterpret_cast<sockaddr*>(&address),
-				 static_cast<socklen_t>(sizeof(sa_family_t) + 1 + name.size())) != 0 ||
-				listen(m_listening, 1) != 0))
+			(bind(m_listening, reinterpret_cast<sockaddr*>(&address), size) != 0 || listen(m_listening, 1) != 0))
 		{
 			close(m_listening);
 			m_listening = -1;
@@ -84,24 +79,13 @@ public:
 		if (m_listening < 0 || poll(&incoming, 1, static_cast<int>(STEP_LIMIT.count() * 1000)) != 1)
 			return false;
 		m_standIn = accept4(m_listening, nullptr, nullptr, SOCK_CLOEXEC);
-		char byte = 0;
-		iovec data = {&byte, 1};
-		alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-		msghdr message = {};
-		message.msg_iov = &data;
-		message.msg_iovlen = 1;
-		message.msg_control = control;
-		message.msg_controllen = sizeof(control);
-		if (m_standIn < 0 || recvmsg(m_standIn, &message, MSG_CMSG_CLOEXEC) != 1)
+		const int fd = m_standIn >= 0 ? testsupport::pagestandin::DescriptorMessage().receive(m_standIn) : -1;
+		if (fd < 0)
 			return false;
-		const cmsghdr* header = CMSG_FIRSTHDR(&message);
-		if (!header || header->cmsg_type != SCM_RIGHTS)
-			return false;
-		int fd = -1;
-		memcpy(&fd, CMSG_DATA(header), sizeof(fd));
 		m_channel.reset(new Channel(fd));
 		// The stand-in has closed its copy once its next byte comes.
 		pollfd closed = {m_standIn, POLLIN, 0};
+		char byte = 0;
 		return poll(&closed, 1, static_cast<int>(STEP_LIMIT.count() * 1000)) == 1 && read(m_standIn, &byte, 1) == 1;
 	}
 

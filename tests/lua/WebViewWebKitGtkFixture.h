@@ -91,6 +91,15 @@ protected:
 		return false;
 	}
 
+	/** Reads the page's events until one waits in the main-thread queue, unrun; false when not one did in time. */
+	bool readUntilAnEventWaits()
+	{
+		const auto deadline = std::chrono::steady_clock::now() + STEP_LIMIT;
+		while (pf::MainThreadQueue::pending() == 0 && std::chrono::steady_clock::now() < deadline)
+			pf::MainThreadQueue::tick();
+		return pf::MainThreadQueue::pending() == 1;
+	}
+
 	std::string global(const std::string& expression)
 	{
 		run(*state, "result_ = tostring(" + expression + ")");

@@ -84,10 +84,7 @@ TEST_F(WebViewWebKitGtkTest, ALinkTheGameRefusesLeavesThePageWhereItWas)
 	ASSERT_TRUE(pumpUntil("#loads >= 1"));
 	run(*state, "v:asyncExecuteJavaScript(\"document.getElementById('away').click()\")");
 	// The question reaches the game, which holds its answer a while: the page's events are read meanwhile.
-	const auto deadline = std::chrono::steady_clock::now() + STEP_LIMIT;
-	while (pf::MainThreadQueue::pending() == 0 && std::chrono::steady_clock::now() < deadline)
-		pf::MainThreadQueue::tick();
-	ASSERT_EQ(1, pf::MainThreadQueue::pending()) << "the page did not ask about its link";
+	ASSERT_TRUE(readUntilAnEventWaits()) << "the page did not ask about its link";
 	for (const auto held = std::chrono::steady_clock::now() + HELD_ANSWER; std::chrono::steady_clock::now() < held;)
 	{
 		pf::MainThreadQueue::tick();
@@ -123,10 +120,7 @@ TEST_F(WebViewWebKitGtkTest, ACallOfAPageWhoseViewIsDeletedIsDropped)
 	ASSERT_TRUE(pumpUntil("#loads >= 1"));
 	// The page's call is waiting in the main-thread queue when its view goes.
 	run(*state, "v:executeJavaScript('start()')");
-	const auto deadline = std::chrono::steady_clock::now() + STEP_LIMIT;
-	while (pf::MainThreadQueue::pending() == 0 && std::chrono::steady_clock::now() < deadline)
-		pf::MainThreadQueue::tick();
-	ASSERT_EQ(1, pf::MainThreadQueue::pending());
+	ASSERT_TRUE(readUntilAnEventWaits());
 	run(*state, "v:delete() v = nil w = WebView.new(0, 0, 240, 320) w:loadLocalPage('pages/bridge.html')");
 	ASSERT_TRUE(pumpUntil("w:executeJavaScript('document.title') == 'Bridge'"));
 	EXPECT_EQ("nil", global("got"));

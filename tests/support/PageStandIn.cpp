@@ -8,9 +8,6 @@
 #include "support/PageStandIn.h"
 
 #include <cstdlib>
-#include <cstring>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace
@@ -20,14 +17,9 @@ const int EXIT_NO_TEST = 2;
 /** Connects to the abstract socket name; -1 when there is none. */
 int connectTo(const char* name)
 {
-	sockaddr_un address = {};
-	address.sun_family = AF_UNIX;
-	const size_t length = strlen(name);
-	if (length + 1 > sizeof(address.sun_path))
-		return -1;
-	memcpy(address.sun_path + 1, name, length);
-	const socklen_t size = static_cast<socklen_t>(sizeof(sa_family_t) + 1 + length);
-	const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+	sockaddr_un address;
+	const socklen_t size = testsupport::pagestandin::abstractAddress(name, &address);
+	const int fd = size ? socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0) : -1;
 	if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), size) != 0)
 	{
 		close(fd);
@@ -35,32 +27,13 @@ int connectTo(const char* name)
 	}
 	return fd;
 }
-
-/** Passes descriptor fd over the connection. */
-bool pass(int connection, int fd)
-{
-	char byte = 0;
-	iovec data = {&byte, 1};
-	alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-	msghdr message = {};
-	message.msg_iov = &data;
-	message.msg_iovlen = 1;
-	message.msg_control = control;
-	message.msg_controllen = sizeof(control);
-	cmsghdr* header = CMSG_FIRSTHDR(&message);
-	header->cmsg_level = SOL_SOCKET;
-	header->cmsg_type = SCM_RIGHTS;
-	header->cmsg_len = CMSG_LEN(sizeof(int));
-	memcpy(CMSG_DATA(header), &fd, sizeof(int));
-	return sendmsg(connection, &message, MSG_NOSIGNAL) == 1;
-}
 } // namespace
 
 int main()
 {
 	const char* name = getenv(testsupport::pagestandin::SOCKET_VARIABLE);
 	const int connection = name ? connectTo(name) : -1;
-	if (connection < 0 || !pass(connection, pf::ChildProgram::CHANNEL_FD))
+	if (connection < 0 || !testsupport::pagestandin::DescriptorMessage().send(connection, pf::ChildProgram::CHANNEL_FD))
 		return EXIT_NO_TEST;
 	// The test hears once its end is the page's only one.
 	close(pf::ChildProgram::CHANNEL_FD);
