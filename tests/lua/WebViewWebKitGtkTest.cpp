@@ -2,6 +2,7 @@
 // keeps on disk, its windows destroyed by another program, its process crashed, silent or outliving the game, no
 // display, no page program.
 #include "WebViewWebKitGtkFixture.h"
+#include "lua/WebViewLuaObserver.h"
 #include "pf/ChildProgram.h"
 #include "support/Tools.h"
 
@@ -91,7 +92,9 @@ TEST_F(WebViewWebKitGtkTest, ALinkTheGameRefusesLeavesThePageWhereItWas)
 		usleep(2000);
 	}
 	ASSERT_TRUE(pumpUntil("refused ~= nil"));
-	EXPECT_NE(std::string::npos, global("refused").find("away.html")) << global("refused");
+	// The scripts hear an address cut to its first MAX_LINK_URL_BYTES, as a checkout deep in folders makes it.
+	const std::string away = "file://" + scratch.file("pages/away.html");
+	EXPECT_EQ(away.substr(0, lua::WebViewLuaObserver::MAX_LINK_URL_BYTES), global("refused"));
 	EXPECT_EQ("true,Link", global("table.concat(loads, ';')"));
 	EXPECT_EQ("Link", global("v:executeJavaScript('document.title')"));
 }
