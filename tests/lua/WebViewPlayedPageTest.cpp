@@ -3,6 +3,7 @@
 // first waits for the process's end.
 #include "WebViewWebKitGtkFixture.h"
 #include "pf/WebViewHostChannel.h"
+#include "support/HandedDescriptor.h"
 #include "support/PageStandIn.h"
 
 #include <gtest/gtest.h>
@@ -79,7 +80,7 @@ public:
 		if (m_listening < 0 || poll(&incoming, 1, static_cast<int>(STEP_LIMIT.count() * 1000)) != 1)
 			return false;
 		m_standIn = accept4(m_listening, nullptr, nullptr, SOCK_CLOEXEC);
-		const int fd = m_standIn >= 0 ? testsupport::pagestandin::DescriptorMessage().receive(m_standIn) : -1;
+		const int fd = m_standIn >= 0 ? testsupport::HandedDescriptor().receive(m_standIn) : -1;
 		if (fd < 0)
 			return false;
 		m_channel.reset(new Channel(fd));

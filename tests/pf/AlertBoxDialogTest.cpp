@@ -4,6 +4,7 @@
 #include "pf/AlertBoxWindowX11.h"
 #include "pf/ChildProgram.h"
 #include "pf/PlatformInfo.h"
+#include "support/HandedDescriptor.h"
 #include "support/PrivateXServer.h"
 #include "support/Tools.h"
 
@@ -75,50 +76,6 @@ class OrphansTakenIn
 public:
 	OrphansTakenIn() { prctl(PR_SET_CHILD_SUBREAPER, 1); }
 	~OrphansTakenIn() { prctl(PR_SET_CHILD_SUBREAPER, 0); }
-};
-
-/** A pid and a descriptor (SCM_RIGHTS) in one message over a socket, as sent or to be received. */
-class HandedDescriptor
-{
-public:
-	pid_t pid = -1;
-
-	HandedDescriptor()
-	{
-		m_message.msg_iov = &m_data;
-		m_message.msg_iovlen = 1;
-		m_message.msg_control = m_control;
-		m_message.msg_controllen = sizeof(m_control);
-	}
-
-	bool send(int socket, int fd)
-	{
-		cmsghdr* rights = CMSG_FIRSTHDR(&m_message);
-		rights->cmsg_level = SOL_SOCKET;
-		rights->cmsg_type = SCM_RIGHTS;
-		rights->cmsg_len = CMSG_LEN(sizeof(int));
-		memcpy(CMSG_DATA(rights), &fd, sizeof(int));
-		return sendmsg(socket, &m_message, 0) == static_cast<ssize_t>(sizeof(pid));
-	}
-
-	/** The descriptor received, or -1 where none came. */
-	int receive(int socket)
-	{
-		int fd = -1;
-		if (recvmsg(socket, &m_message, MSG_CMSG_CLOEXEC) != static_cast<ssize_t>(sizeof(pid)))
-			return -1;
-		if (cmsghdr* rights = CMSG_FIRSTHDR(&m_message))
-			memcpy(&fd, CMSG_DATA(rights), sizeof(int));
-		return fd;
-	}
-
-private:
-	iovec m_data = {&pid, sizeof(pid)};
-	alignas(cmsghdr) char m_control[CMSG_SPACE(sizeof(int))] = {};
-	msghdr m_message = {};
-
-	HandedDescriptor(const HandedDescriptor&) = delete;
-	HandedDescriptor& operator=(const HandedDescriptor&) = delete;
 };
 
 /** The flags of a process's descriptor, as /proc/PID/fdinfo/FD lists them; -1 where it has none such. */
@@ -259,8 +216,8 @@ TEST_F(AlertBoxDialogTest, TheDialogEndsWithItsGameThoughItsSocketStaysOpenElsew
 		lang::String error;
 		std::unique_ptr<pf::ChildProgram> dialog = pf::ChildProgram::start(pf::AlertBoxWindowX11::PROGRAM,
 			{std::to_string(getpid())}, pf::ChildProgram::Output::KEEP, &error);
-		HandedDescriptor handed;
-		handed.pid = dialog ? dialog->pid() : -1;
+		testsupport::HandedDescriptor handed;
+		handed.number = dialog ? dialog->pid() : -1;
 		if (!dialog || !handed.send(handover[1], dialog->channel()))
 			_exit(1);
 		for (;;)
@@ -269,12 +226,12 @@ TEST_F(AlertBoxDialogTest, TheDialogEndsWithItsGameThoughItsSocketStaysOpenElsew
 	ASSERT_GT(game, 0);
 	KilledAtEnd gameEnds(game);
 	close(handover[1]);
-	HandedDescriptor handed;
+	testsupport::HandedDescriptor handed;
 	const int channel = handed.receive(handover[0]);
 	close(handover[0]);
 	ASSERT_GE(channel, 0) << "the game started no dialog";
 	// Ended after the game, when it is the test's to reap.
-	KilledAtEnd dialogEnds(handed.pid);
+	KilledAtEnd dialogEnds(handed.number);
 	const bool asked = ask(channel, "game dies");
 	// Shown: well past the start of its main, where it set itself to end with the game.
 	const bool shown = asked && testsupport::waitForWindow(display, "game dies", SHOW_MS) != 0;

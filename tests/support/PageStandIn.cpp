@@ -5,6 +5,7 @@
 // byte, so the test knows that it alone holds the page's end. It lives until the test lets it go (closes that
 // connection, or ends), then exits with EXIT_RELEASED.
 #include "pf/ChildProgram.h"
+#include "support/HandedDescriptor.h"
 #include "support/PageStandIn.h"
 
 #include <cstdlib>
@@ -33,7 +34,7 @@ int main()
 {
 	const char* name = getenv(testsupport::pagestandin::SOCKET_VARIABLE);
 	const int connection = name ? connectTo(name) : -1;
-	if (connection < 0 || !testsupport::pagestandin::DescriptorMessage().send(connection, pf::ChildProgram::CHANNEL_FD))
+	if (connection < 0 || !testsupport::HandedDescriptor().send(connection, pf::ChildProgram::CHANNEL_FD))
 		return EXIT_NO_TEST;
 	// The test hears once its end is the page's only one.
 	close(pf::ChildProgram::CHANNEL_FD);

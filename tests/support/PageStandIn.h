@@ -29,52 +29,6 @@ inline socklen_t abstractAddress(const std::string& name, sockaddr_un* address)
 	return static_cast<socklen_t>(sizeof(sa_family_t) + 1 + name.size());
 }
 
-/** One byte over a connection that may carry one descriptor: how the stand-in hands the test its socket. */
-class DescriptorMessage
-{
-public:
-	DescriptorMessage()
-	{
-		m_data.iov_base = &m_byte;
-		m_data.iov_len = 1;
-		m_message.msg_iov = &m_data;
-		m_message.msg_iovlen = 1;
-		m_message.msg_control = m_control;
-		m_message.msg_controllen = sizeof(m_control);
-	}
-
-	bool send(int connection, int fd)
-	{
-		cmsghdr* header = CMSG_FIRSTHDR(&m_message);
-		header->cmsg_level = SOL_SOCKET;
-		header->cmsg_type = SCM_RIGHTS;
-		header->cmsg_len = CMSG_LEN(sizeof(int));
-		memcpy(CMSG_DATA(header), &fd, sizeof(int));
-		return sendmsg(connection, &m_message, MSG_NOSIGNAL) == 1;
-	}
-
-	/** The descriptor that came (closed on exec), or -1. */
-	int receive(int connection)
-	{
-		if (recvmsg(connection, &m_message, MSG_CMSG_CLOEXEC) != 1)
-			return -1;
-		const cmsghdr* header = CMSG_FIRSTHDR(&m_message);
-		int fd = -1;
-		if (header && header->cmsg_type == SCM_RIGHTS)
-			memcpy(&fd, CMSG_DATA(header), sizeof(fd));
-		return fd;
-	}
-
-private:
-	char m_byte = 0;
-	iovec m_data = {};
-	alignas(cmsghdr) char m_control[CMSG_SPACE(sizeof(int))] = {};
-	msghdr m_message = {};
-
-	DescriptorMessage(const DescriptorMessage&) = delete;
-	DescriptorMessage& operator=(const DescriptorMessage&) = delete;
-};
-
 } // pagestandin
 
 } // testsupport
