@@ -3,18 +3,14 @@
 #include "pf/AlertBoxRequest.h"
 #include "pf/ChildProgram.h"
 
-#include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <unistd.h>
 
 int main(int argc, char** argv)
 {
 	// The game's pid is the one argument (pf/AlertBoxWindowX11.cpp); what it asks comes over the socket.
-	char* end = nullptr;
-	errno = 0;
-	const long game = argc == 2 ? strtol(argv[1], &end, 10) : 0;
-	if (argc != 2 || errno != 0 || *end != 0 || game <= 1 || game > INT_MAX)
+	unsigned long game = 0;
+	if (argc != 2 || !pf::ChildProgram::readArgument(argv[1], INT_MAX, &game) || game <= 1)
 		_exit(pf::DIALOG_NO_REQUEST);
 	pf::ChildProgram::endWithParent(static_cast<pid_t>(game));
 	pf::ChildProgram::closeChannelOnExec();

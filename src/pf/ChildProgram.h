@@ -50,6 +50,13 @@ public:
 	static void endWithParent(pid_t parent);
 
 	/**
+	 * For the child: reads a whole decimal number of its command line (the
+	 * game's pid, a window's id) of at most most into value; false for
+	 * anything else (a sign, blanks, other characters, a larger number).
+	 */
+	static bool readArgument(const char* text, unsigned long most, unsigned long* value);
+
+	/**
 	 * For the child, at the start of main: its socket to the game is closed
 	 * on exec, so no program it or its libraries start holds a channel into
 	 * the game, and the game sees the socket's end as soon as the child ends.

@@ -12,7 +12,6 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
@@ -488,18 +487,6 @@ gboolean onChannel(gint, GIOCondition, gpointer data)
 	return G_SOURCE_CONTINUE;
 }
 
-/** A whole decimal number of the command line, at most max; false for anything else. */
-bool parseArgument(const char* text, unsigned long max, unsigned long* value)
-{
-	char* end = nullptr;
-	errno = 0;
-	const unsigned long number = strtoul(text, &end, 10);
-	// Digits only: strtoul would take a sign or leading blanks too.
-	if (text[0] < '0' || text[0] > '9' || errno != 0 || *end != 0 || number > max)
-		return false;
-	*value = number;
-	return true;
-}
 } // namespace
 
 /**
@@ -526,7 +513,8 @@ extern "C" int XDestroyWindow(Display* display, Window window)
 int main(int argc, char** argv)
 {
 	unsigned long game = 0, gameWindow = 0;
-	if (argc != 3 || !parseArgument(argv[1], INT_MAX, &game) || !parseArgument(argv[2], MAX_X_ID, &gameWindow))
+	if (argc != 3 || !pf::ChildProgram::readArgument(argv[1], INT_MAX, &game) ||
+		!pf::ChildProgram::readArgument(argv[2], MAX_X_ID, &gameWindow))
 		return EXIT_USAGE;
 	pf::ChildProgram::endWithParent(static_cast<pid_t>(game));
 	pf::ChildProgram::closeChannelOnExec();
