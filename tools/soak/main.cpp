@@ -95,8 +95,8 @@ struct Run
 	Clock::time_point lastAnswer;
 	Clock::time_point lastPing;
 	unsigned long pingSerial = 0;
-	/** When its loop first ran: it answered a ping, or its window takes no part in pings; unset before. */
-	Clock::time_point up;
+	/** The game's millisecond when its loop first ran (it answered a ping, or its window takes none); -1 before. */
+	long upMs = -1;
 	bool closedByUs = false;
 	Clock::time_point closedAt;
 	/** The save as it was when the game started, and when its window was destroyed: its close writes it anew. */
@@ -262,9 +262,7 @@ private:
 		for (const std::string& leak : leaks.ownLeaks())
 			m_report.fault(second(), game + " leaked: " + leak, process->log());
 		m_report.count("leaks inside system libraries", leaks.systemLeaks());
-		const long upMs = m_run.up == Clock::time_point() ? -1L :
-			static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(m_run.up - m_run.started).count());
-		m_report.judgeMemory(m_run.number, upMs, second(), process->log());
+		m_report.judgeMemory(m_run.number, m_run.upMs, second(), process->log());
 		delete process;
 		m_run = Run();
 	}
@@ -385,8 +383,8 @@ private:
 	void answered(Clock::time_point now)
 	{
 		m_run.lastAnswer = now;
-		if (m_run.up == Clock::time_point())
-			m_run.up = now;
+		if (m_run.upMs < 0)
+			m_run.upMs = msSince(m_run.started);
 	}
 
 	void restartAfter(const std::string& problem, Clock::time_point end)
