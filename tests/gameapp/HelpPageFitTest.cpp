@@ -1,13 +1,10 @@
 // The demo's help page in a real page over the game at the smallest and usual window sizes: it reads there.
 #include "lang/Ptr.h"
 #include "lua/LuaState.h"
-#include "lua/LuaTable.h"
 #include "lua/WebViewLuaInterface.h"
-#include "pf/MainThreadQueue.h"
 #include "pf/PlatformInfo.h"
-#include "pf/WebViewBackend.h"
-#include "pf/WebViewHostClient.h"
 #include "support/Tools.h"
+#include "support/WebViewLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +12,6 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 // Last: Xlib's macros (None, Bool, ...) would break the templates of what comes before.
 #include "support/PrivateXServer.h"
@@ -121,11 +117,7 @@ protected:
 		REQUIRE_TOOL("Xvfb");
 		ASSERT_TRUE(server.ok()) << "Xvfb did not start";
 		setenv("DISPLAY", server.display().c_str(), 1);
-		// GTK may look for an accessibility bus and a Wayland display otherwise; the page uses neither.
-		setenv("NO_AT_BRIDGE", "1", 1);
-		setenv("GDK_BACKEND", "x11", 1);
-		pf::MainThreadQueue::clear();
-		pf::useWebKitGtkWebViews([this](int* x, int* y, float* pixelsPerPoint) {
+		testsupport::startWebViews([this](int* x, int* y, float* pixelsPerPoint) {
 			*x = *y = 0;
 			*pixelsPerPoint = scale;
 			return true;
@@ -140,8 +132,7 @@ protected:
 	{
 		run("if help then help:delete() help = nil end");
 		pump();
-		pf::setWebViewBackendFactory(pf::WebViewBackendFactory());
-		pf::MainThreadQueue::clear();
+		testsupport::stopWebViews();
 		pf::PlatformInfo::set(savedInfo);
 		if (savedDisplay.empty())
 			unsetenv("DISPLAY");
@@ -154,31 +145,12 @@ protected:
 		state->compileAndRun(source.data(), static_cast<int>(source.size()), lang::String("test"), nullptr);
 	}
 
-	std::string global(const std::string& expression)
-	{
-		run("result_ = tostring(" + expression + ")");
-		return state->getGlobals().getString("result_").c_str();
-	}
+	std::string global(const std::string& expression) { return testsupport::luaValue(*state, expression); }
 
-	void pump()
-	{
-		pf::MainThreadQueue::tick();
-		pf::MainThreadQueue::runPending();
-	}
+	void pump() { testsupport::pumpWebViews(); }
 
 	/** Runs passes of the loop until the Lua condition holds; false when it did not within the limit. */
-	bool pumpUntil(const std::string& condition)
-	{
-		const auto deadline = std::chrono::steady_clock::now() + STEP_LIMIT;
-		while (std::chrono::steady_clock::now() < deadline)
-		{
-			pump();
-			if (global(condition) == "true")
-				return true;
-			usleep(2000);
-		}
-		return false;
-	}
+	bool pumpUntil(const std::string& condition) { return testsupport::pumpWebViewsUntil(*state, condition, STEP_LIMIT); }
 };
 
 TEST_P(HelpPageFitTest, TheTextWrapsAndTheWayBackShowsAtTheEndOfTheText)

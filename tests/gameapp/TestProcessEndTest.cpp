@@ -1,4 +1,5 @@
 // What a test starts on an X server of its own ends with the test's process, a killed one too.
+#include "support/Processes.h"
 #include "support/ScratchDir.h"
 #include "support/Tools.h"
 
@@ -31,37 +32,12 @@ const int END_MS = 60000;
 /** How often the test looks again. */
 const int POLL_MS = 50;
 
-/** The process's parent, from /proc; 0 when it is gone. */
-pid_t parentOf(pid_t pid)
-{
-	const std::string stat = testsupport::readFile("/proc/" + std::to_string(pid) + "/stat");
-	// After the name in parentheses, which may hold anything: the state, then the parent.
-	const size_t nameEnd = stat.rfind(')');
-	if (nameEnd == std::string::npos)
-		return 0;
-	char state = 0;
-	int parent = 0;
-	return sscanf(stat.c_str() + nameEnd + 1, " %c %d", &state, &parent) == 2 ? parent : 0;
-}
-
 /** Whether the process still runs: it is there and not a zombie waiting for whoever inherited it. */
 bool running(pid_t pid)
 {
 	const std::string stat = testsupport::readFile("/proc/" + std::to_string(pid) + "/stat");
 	const size_t nameEnd = stat.rfind(')');
 	return nameEnd != std::string::npos && nameEnd + 2 < stat.size() && stat[nameEnd + 2] != 'Z';
-}
-
-std::vector<pid_t> childrenOf(pid_t parent)
-{
-	std::vector<pid_t> children;
-	for (const std::string& name : testsupport::listFolder("/proc"))
-	{
-		const pid_t pid = static_cast<pid_t>(atol(name.c_str()));
-		if (pid > 0 && parentOf(pid) == parent)
-			children.push_back(pid);
-	}
-	return children;
 }
 
 /**
@@ -113,7 +89,7 @@ TEST(TestProcessEndTest, TheServerAndTheGameOfAKilledTestEndWithIt)
 
 	for (int waited = 0; waited < START_MS && access(ready.c_str(), F_OK) != 0; waited += POLL_MS)
 		usleep(POLL_MS * 1000);
-	const std::vector<pid_t> started = childrenOf(test);
+	const std::vector<pid_t> started = testsupport::childProcessesOf(test);
 	ASSERT_EQ(0, access(ready.c_str(), F_OK)) << testsupport::readFile(scratch.file("killed-test.txt"));
 	ASSERT_EQ(2u, started.size()) << "the killed test should run its X server and its game";
 

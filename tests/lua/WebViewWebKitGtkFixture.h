@@ -8,7 +8,9 @@
 #include "pf/PlatformInfo.h"
 #include "pf/WebViewBackend.h"
 #include "pf/WebViewHostClient.h"
+#include "support/Processes.h"
 #include "support/ScratchDir.h"
+#include "support/WebViewLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +25,8 @@ namespace webkitgtktest
 {
 
 using luatest::run;
+using testsupport::childProcessesOf;
+using testsupport::parentOf;
 
 const char* const BRIDGE_PAGE =
 	"<html><head><title>Bridge</title></head><body><p id='out'>none</p>\n"
@@ -46,11 +50,7 @@ protected:
 
 	void SetUp() override
 	{
-		// GTK may look for an accessibility bus and a Wayland display otherwise; the tests use neither.
-		setenv("NO_AT_BRIDGE", "1", 1);
-		setenv("GDK_BACKEND", "x11", 1);
-		pf::MainThreadQueue::clear();
-		pf::useWebKitGtkWebViews();
+		testsupport::startWebViews();
 		mkdir(scratch.file("pages").c_str(), 0700);
 		testsupport::writeFile(scratch.file("pages/bridge.html"), BRIDGE_PAGE);
 		pf::PlatformInfo info = savedInfo;
@@ -65,31 +65,15 @@ protected:
 	{
 		run(*state, "if v then v:delete() end");
 		pump();
-		pf::setWebViewBackendFactory(pf::WebViewBackendFactory());
-		pf::MainThreadQueue::clear();
+		testsupport::stopWebViews();
 		pf::PlatformInfo::set(savedInfo);
 	}
 
 	/** One pass of the shell's loop. */
-	void pump()
-	{
-		pf::MainThreadQueue::tick();
-		pf::MainThreadQueue::runPending();
-	}
+	void pump() { testsupport::pumpWebViews(); }
 
 	/** Runs passes until the Lua condition holds; false when it did not within the limit. */
-	bool pumpUntil(const char* condition)
-	{
-		const auto deadline = std::chrono::steady_clock::now() + STEP_LIMIT;
-		while (std::chrono::steady_clock::now() < deadline)
-		{
-			pump();
-			if (global(condition) == "true")
-				return true;
-			usleep(2000);
-		}
-		return false;
-	}
+	bool pumpUntil(const std::string& condition) { return testsupport::pumpWebViewsUntil(*state, condition, STEP_LIMIT); }
 
 	/** Reads the page's events until one waits in the main-thread queue, unrun; false when not one did in time. */
 	bool readUntilAnEventWaits()
@@ -100,11 +84,7 @@ protected:
 		return pf::MainThreadQueue::pending() == 1;
 	}
 
-	std::string global(const std::string& expression)
-	{
-		run(*state, "result_ = tostring(" + expression + ")");
-		return state->getGlobals().getString("result_").c_str();
-	}
+	std::string global(const std::string& expression) { return testsupport::luaValue(*state, expression); }
 };
 
 /** The page tests that need an X display: the test environment's. */
@@ -120,28 +100,6 @@ protected:
 		WebKitGtkFixture::SetUp();
 	}
 };
-
-/** The process that started pid (from /proc), or 0. */
-inline pid_t parentOf(pid_t pid)
-{
-	const std::string stat = testsupport::readFile("/proc/" + std::to_string(pid) + "/stat");
-	// The command's name, in parentheses, may hold blanks: the fields after it are "state ppid".
-	const size_t nameEnd = stat.rfind(')');
-	return nameEnd == std::string::npos ? 0 : static_cast<pid_t>(atol(stat.c_str() + nameEnd + 3));
-}
-
-/** The processes that parent started. */
-inline std::vector<pid_t> childProcessesOf(pid_t parent)
-{
-	std::vector<pid_t> found;
-	for (const std::string& name : testsupport::listFolder("/proc"))
-	{
-		const pid_t pid = static_cast<pid_t>(atol(name.c_str()));
-		if (pid > 0 && parentOf(pid) == parent)
-			found.push_back(pid);
-	}
-	return found;
-}
 
 /** The processes of this process's pages: its children that run the page's program. */
 inline std::vector<pid_t> pageProcesses()
