@@ -37,6 +37,12 @@ const float MAX_FRAME_SECONDS = 0.1f;
 const float ACCELEROMETER_RATE = 30.0f;
 
 AppController* s_shared = nullptr;
+/**
+ * The GL view a lost display leaves to the process's end (its release would reach the lost display). Held
+ * here, it stays reachable to the end, so the leak check at the display-loss exit never reports it,
+ * whatever copies of its address the stacks still happen to hold.
+ */
+MyEAGLView* s_viewLeftToProcessEnd = nullptr;
 
 gr::Context* createEGLContext(int width, int height, int orientation, void (*present)())
 {
@@ -367,7 +373,9 @@ void AppController::tearDown()
 	m_viewController = nullptr;
 	// On a lost display the GL view and the window are left to the process's end, and a window destroyed
 	// from outside is not destroyed again (DisplayLoss.h).
-	if (!framework::displayLost())
+	if (framework::displayLost())
+		s_viewLeftToProcessEnd = m_contentView;
+	else
 		delete m_contentView;
 	m_contentView = nullptr;
 	if (m_window && !framework::windowGone())

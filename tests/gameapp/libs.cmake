@@ -30,6 +30,12 @@ if(TARGET soak AND TARGET game AND TARGET demo_data)
   add_dependencies(${name} soak)
   target_compile_definitions(${name} PRIVATE ENGINE_SOAK="$<TARGET_FILE:soak>")
 endif()
+# The display loss tests judge the game's leaks as the soak does: the game's own code, or the system's.
+if(TARGET soak_checks)
+  target_link_libraries(${name} PRIVATE soak_checks)
+  target_compile_definitions(${name} PRIVATE ENGINE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    ENGINE_BINARY_DIR="${CMAKE_BINARY_DIR}")
+endif()
 # Longer still: the soak, whose own limits let it take some minutes on a busy machine before it says
 # what it found (the test ends it after SOAK_LIMIT_SECONDS, WindowSoakTest.cpp), and the saves at the
 # data limits, some seconds of work under the sanitizers, ten times that on a busy machine.
