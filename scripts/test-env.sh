@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
-# Runs a command with the environment headless runs need: SDL's offscreen video driver where there is
-# no display, OpenAL Soft's null backend unless a test picks its own, a documents folder that is not the
-# player's (ENGINE_DOCUMENTS, a scratch folder of the command's own unless one is named), and an X display
-# for the web view tests in ENGINE_TEST_X_DISPLAY: the desktop's, else a private Xvfb that lives as long as
-# the command.
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
-fi
+# Runs a command with the environment the tests need, the same whatever the caller's session holds: SDL's
+# offscreen video driver and no display of the caller's (a test never puts a window on the developer's
+# screen, and never talks to the session's bus), the leak check's suppressions of system libraries' own
+# leaks (tests/support/system-library-leaks.supp), OpenAL Soft's null backend unless a test picks its own, a
+# documents folder that is not the player's (ENGINE_DOCUMENTS, a scratch folder of the command's own unless
+# one is named), and an X display for the tests that need one in ENGINE_TEST_X_DISPLAY: a private Xvfb that
+# lives as long as the command, never the desktop's.
+unset DISPLAY WAYLAND_DISPLAY XAUTHORITY
+export SDL_VIDEODRIVER=offscreen
+# A bus address that names no bus: without one, the system bus library would look for the session's bus
+# in XDG_RUNTIME_DIR or start one for the X display (where dbus-launch is installed).
+export DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent/engine-tests-have-no-session-bus"
 export ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
+# The system libraries' own leaks, suppressed without a word in what the tests read.
+suppressions="$(cd "$(dirname "$0")/.." && pwd)/tests/support/system-library-leaks.supp"
+export LSAN_OPTIONS="suppressions='$suppressions':print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 documents=""
 xvfb=""
 ready=""
@@ -24,9 +31,7 @@ if [ -z "${ENGINE_DOCUMENTS:-}" ]; then
   documents="$(mktemp -d "${TMPDIR:-/tmp}/engine-documents.XXXXXX")" || exit 1
   export ENGINE_DOCUMENTS="$documents"
 fi
-if [ -z "${ENGINE_TEST_X_DISPLAY:-}" ] && [ -n "${DISPLAY:-}" ]; then
-  export ENGINE_TEST_X_DISPLAY="$DISPLAY"
-elif [ -z "${ENGINE_TEST_X_DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
+if [ -z "${ENGINE_TEST_X_DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
   # Xvfb picks a free display itself and writes its number once it accepts clients.
   ready="$(mktemp)"
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$ready" >/dev/null 2>&1 &

@@ -75,6 +75,23 @@ TEST_F(DemoRunModesTest, AGameRunInTheTestEnvironmentLeavesThePlayersDocumentsAl
 	EXPECT_TRUE(testsupport::listFolder(temporary).empty()) << "the scratch documents folder stayed";
 }
 
+TEST_F(DemoRunModesTest, TheTestEnvironmentIsTheSameWhateverTheCallersDesktopSessionHolds)
+{
+	// A developer's desktop session: its display, its bus, a video driver of its own. The tests must see none
+	// of it, so that no window reaches the developer's screen and the suite gives the same result as headless.
+	const std::string command = "DISPLAY=:desktop WAYLAND_DISPLAY=wayland-desktop XAUTHORITY=/desktop/xauthority "
+		"DBUS_SESSION_BUS_ADDRESS=unix:path=/desktop/bus SDL_VIDEODRIVER=x11 ENGINE_TEST_X_DISPLAY= " +
+		quoted(ENGINE_TEST_ENV) + " env";
+	const int status = demoscript::runShell(command, scratch.file("output.txt"));
+	const std::string environment = "\n" + testsupport::readFile(scratch.file("output.txt"));
+
+	ASSERT_EQ(0, status) << environment;
+	EXPECT_NE(std::string::npos, environment.find("\nSDL_VIDEODRIVER=offscreen\n")) << environment;
+	for (const char* desktops : {"\nDISPLAY=", "\nWAYLAND_DISPLAY=", "\nXAUTHORITY=", "/desktop/bus",
+			 "ENGINE_TEST_X_DISPLAY=:desktop"})
+		EXPECT_EQ(std::string::npos, environment.find(desktops)) << environment;
+}
+
 TEST_F(DemoRunModesTest, AWindowRunPlaysThroughTheSoundDeviceAndSavesForThePlayer)
 {
 	const char* display = getenv("ENGINE_TEST_X_DISPLAY");
@@ -85,13 +102,10 @@ TEST_F(DemoRunModesTest, AWindowRunPlaysThroughTheSoundDeviceAndSavesForThePlaye
 	// OpenAL Soft's wave backend stands for the machine's sound device: what it plays lands in a file.
 	const std::string played = scratch.file("played.wav");
 	testsupport::writeFile(scratch.file("alsoft.conf"), "drivers = wave\n[wave]\nfile = " + played + "\n");
-	// The X client libraries keep some memory to the end: not the game's to free.
-	testsupport::writeFile(scratch.file("leaks.supp"), "leak:libdbus-1.so\n");
 	const std::string command = "unset ENGINE_DOCUMENTS ENGINE_CONFIG SDL_VIDEODRIVER ALSOFT_DRIVERS WAYLAND_DISPLAY; "
 		"DISPLAY=" + quoted(display) + " XDG_DATA_HOME=" + quoted(dataHome) + " ALSOFT_CONF=" +
-		quoted(scratch.file("alsoft.conf")) + " LSAN_OPTIONS=suppressions=" + quoted(scratch.file("leaks.supp")) +
-		" " + quoted(ENGINE_RUN_GAME) + " " + quoted(build) + " --frames " + std::to_string(FRAMES) +
-		" --screenshot " + quoted(scratch.file("window.png"));
+		quoted(scratch.file("alsoft.conf")) + " " + quoted(ENGINE_RUN_GAME) + " " + quoted(build) + " --frames " +
+		std::to_string(FRAMES) + " --screenshot " + quoted(scratch.file("window.png"));
 	const int status = demoscript::runShell(command, scratch.file("output.txt"));
 	const std::string output = testsupport::readFile(scratch.file("output.txt"));
 
