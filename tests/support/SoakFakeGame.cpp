@@ -22,8 +22,9 @@
 //   fork-memory   no window: touches SHARED_MB of memory, prints "touched", forks a child that keeps it
 //                 shared, touches CHILD_OWN_MB of its own and prints "child touched", and waits to be killed
 // The game window answers pings (_NET_WM_PING) and names its process (_NET_WM_PID), as the game's does. Its
-// close, by its window destroyed or its connection killed, saves (where asked) and exits 0, running the
-// sanitizer build's leak check on either way out, as the game's does.
+// close, by its window destroyed or its connection killed (it prints "fake game: its window destroyed" or
+// "fake game: its connection lost"), saves (where asked) and exits 0, running the sanitizer build's leak
+// check on either way out, as the game's does.
 #include "framework/LeakCheck.h"
 
 #include <X11/Xatom.h>
@@ -310,6 +311,7 @@ int closeAsTheGameDoes()
 /** The connection killed from outside (xkill): the game saves and ends then too, its leak check run. */
 int onConnectionLost(Display*)
 {
+	say("fake game: its connection lost");
 	const int status = closeAsTheGameDoes();
 	framework::checkLeaksNow();
 	_exit(status);
@@ -382,7 +384,10 @@ int main()
 		XEvent event;
 		XNextEvent(display, &event);
 		if (event.type == DestroyNotify && event.xdestroywindow.window == window)
+		{
+			say("fake game: its window destroyed");
 			closed = true;
+		}
 		else if (isPing(display, event))
 		{
 			event.xclient.window = DefaultRootWindow(display);

@@ -42,7 +42,7 @@ const int EXIT_SECONDS = 60;
 const int PING_SECONDS = 1;
 /** A game is started again only with this much of the soak left. */
 const int RESTART_MIN_SECONDS = 5;
-/** The game window is not force-closed before it has been up this long. */
+/** The game window is not force-closed before it has been up this long, or --close-every when that is shorter. */
 const int CLOSE_MIN_SECONDS = 8;
 /** Clicks of a burst and the milliseconds they take together. */
 const int BURST_CLICKS = 10;
@@ -98,6 +98,8 @@ struct Run
 	/** The game's millisecond when its loop first ran (it answered a ping, or its window takes none); -1 before. */
 	long upMs = -1;
 	bool closedByUs = false;
+	/** How the soak closed it ("its window destroyed", "its connection killed"); empty before. */
+	std::string closedBy;
 	Clock::time_point closedAt;
 	/** The save as it was when the game started, and when its window was destroyed: its close writes it anew. */
 	soak::SaveState saveBefore;
@@ -137,7 +139,7 @@ public:
 		scheduleClose();
 		Clock::time_point nextSample = m_start, nextReport = m_start + std::chrono::seconds(m_options.reportEvery);
 		startGame();
-		while (Clock::now() < end && !soak::GameWindows::broken())
+		while (Clock::now() < end && !soak::GameWindows::broken() && !allGamesPlayed())
 		{
 			watch(end);
 			const Clock::time_point now = Clock::now();
@@ -183,6 +185,7 @@ private:
 	std::vector<std::string> m_ownCode;
 	Run m_run;
 	int m_games = 0;
+	int m_gamesEnded = 0;
 	int m_closes = 0;
 	int m_actions = 0;
 
@@ -199,6 +202,22 @@ private:
 	/** A whole number from 0 to n - 1, the same for the same seed wherever the soak runs. */
 	int below(int n) { return static_cast<int>(m_random() % static_cast<unsigned>(n)); }
 	int between(int least, int most) { return least + below(most - least + 1); }
+
+	/** Whether the games --games asks for have all ended. */
+	bool allGamesPlayed() const { return m_options.games > 0 && m_gamesEnded >= m_options.games; }
+
+	/**
+	 * Starts the next game after one ended, while the soak goes on (end is its end; none once it is over)
+	 * and has time enough left for a game, or games still to play.
+	 */
+	void startNextGame(Clock::time_point end)
+	{
+		if (end == Clock::time_point() || allGamesPlayed())
+			return;
+		const Clock::duration left = end - Clock::now();
+		if (m_options.games > 0 ? left > Clock::duration::zero() : left > std::chrono::seconds(RESTART_MIN_SECONDS))
+			startGame();
+	}
 
 	void scheduleClose()
 	{
@@ -263,6 +282,9 @@ private:
 			m_report.fault(second(), game + " leaked: " + leak, process->log());
 		m_report.count("leaks inside system libraries", leaks.systemLeaks());
 		m_report.judgeMemory(m_run.number, m_run.upMs, second(), process->log());
+		m_report.ended(m_run.number, !problem.empty() ? "stopped: " + problem :
+			m_run.closedByUs ? "closed, " + m_run.closedBy : std::string("ended by itself"));
+		++m_gamesEnded;
 		delete process;
 		m_run = Run();
 	}
@@ -326,8 +348,7 @@ private:
 		if (m_run.process->poll() != soak::GameProcess::RUNNING)
 		{
 			endRun("");
-			if (end != Clock::time_point() && end - Clock::now() > std::chrono::seconds(RESTART_MIN_SECONDS))
-				startGame();
+			startNextGame(end);
 			return;
 		}
 		const Clock::time_point now = Clock::now();
@@ -335,9 +356,7 @@ private:
 		{
 			if (now - m_run.closedAt > std::chrono::seconds(EXIT_SECONDS))
 			{
-				endRun("did not end within " + std::to_string(EXIT_SECONDS) + " s of its window being destroyed");
-				if (end != Clock::time_point() && end - Clock::now() > std::chrono::seconds(RESTART_MIN_SECONDS))
-					startGame();
+				restartAfter("did not end within " + std::to_string(EXIT_SECONDS) + " s of its window being destroyed", end);
 			}
 			return;
 		}
@@ -390,8 +409,7 @@ private:
 	void restartAfter(const std::string& problem, Clock::time_point end)
 	{
 		endRun(problem);
-		if (end != Clock::time_point() && end - Clock::now() > std::chrono::seconds(RESTART_MIN_SECONDS))
-			startGame();
+		startNextGame(end);
 	}
 
 	void closeGameWindow()
@@ -405,11 +423,13 @@ private:
 		{
 			m_windows.destroy(m_run.window);
 			m_report.count("game windows destroyed");
+			m_run.closedBy = "its window destroyed";
 		}
 		else
 		{
 			m_windows.killClient(m_run.window);
 			m_report.count("game connections killed");
+			m_run.closedBy = "its connection killed";
 		}
 		m_run.closedByUs = true;
 		m_run.closedAt = Clock::now();
@@ -453,7 +473,8 @@ private:
 			return;
 		}
 		++m_actions;
-		if (Clock::now() >= m_nextClose && Clock::now() - m_run.started > std::chrono::seconds(CLOSE_MIN_SECONDS))
+		if (Clock::now() >= m_nextClose &&
+			Clock::now() - m_run.started > std::chrono::seconds(std::min(CLOSE_MIN_SECONDS, m_options.closeEvery)))
 		{
 			closeGameWindow();
 			return;

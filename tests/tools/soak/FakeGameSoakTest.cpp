@@ -15,12 +15,17 @@
 namespace
 {
 
-/** A soak of a few seconds takes far less; a soak that stalls is stopped here and fails. */
+/**
+ * A soak that plays a set number of games (--games) ends with its last game, in a few seconds; this
+ * bounds it far beyond that, so that a stalled game makes it fail, not hang.
+ */
+const int GAMES_BOUND_SECONDS = 60;
+/** Beyond the soak's own bound and its wait for the last game's end; a soak that stalls is stopped here and fails. */
 const int SOAK_DEADLINE_SECONDS = 100;
 const int POLL_MS = 50;
 /** The soak's judging of hangs, short so that a frozen fake is caught within seconds. */
 const int HANG_SECONDS = 2;
-/** More games than a soak of these few seconds starts. */
+/** More games than any of these soaks plays. */
 const int MOST_GAMES = 10;
 /**
  * Long enough for the soak to judge a game's memory by its rate however slowly a busy machine samples it,
@@ -54,7 +59,7 @@ int leakChecksRun(const std::string& logs)
 
 /**
  * Soaks the fake game with those behaviours for that long, with the soak's options given (the game window
- * force-closed only at the end where none say otherwise).
+ * force-closed only at the end where none say otherwise). The logs are headed "== game N".
  */
 SoakRun soakFake(const testsupport::ScratchDir& scratch, const std::string& behaviours, int seconds, unsigned seed = 1,
 	const std::vector<std::string>& options = {})
@@ -104,17 +109,20 @@ protected:
 
 TEST_F(FakeGameSoakTest, ASoundFakeThatSavesOnEachClosePasses)
 {
-	const SoakRun run = soakFake(m_scratch, "save,life", 8);
+	// Each game ends by itself within a second; the soak plays two, however long they take.
+	const SoakRun run = soakFake(m_scratch, "save,life", GAMES_BOUND_SECONDS, 1, {"--games", "2"});
 	EXPECT_EQ(0, run.status) << run.report << run.logs;
 	EXPECT_NE(std::string::npos, run.report.find("\nsoak: PASS (0 faults)\n")) << run.report;
-	EXPECT_GE(reported(run.report, "games ended by themselves, exit 0"), 2) << run.report;
-	EXPECT_EQ(reported(run.report, "games started"), leakChecksRun(run.logs)) << run.logs;
+	EXPECT_EQ(2, reported(run.report, "games ended by themselves, exit 0")) << run.report;
+	EXPECT_NE(std::string::npos, run.report.find("\n  game 2: ended by itself\n")) << run.report;
+	EXPECT_EQ(2, reported(run.report, "games started")) << run.report;
+	EXPECT_EQ(2, leakChecksRun(run.logs)) << run.logs;
 }
 
 TEST_F(FakeGameSoakTest, AGameThatSavesNothingAfterAnEarlierGameSavedIsAFault)
 {
 	// Game 1 saves; the later ones find its save there and write none.
-	const SoakRun run = soakFake(m_scratch, "save-once,life", 8);
+	const SoakRun run = soakFake(m_scratch, "save-once,life", GAMES_BOUND_SECONDS, 1, {"--games", "2"});
 	EXPECT_EQ(1, run.status) << run.report;
 	EXPECT_EQ(std::string::npos, run.report.find("game 1 exited 0 without saving")) << run.report;
 	EXPECT_NE(std::string::npos, run.report.find("game 2 exited 0 without saving")) << run.report;
@@ -123,16 +131,18 @@ TEST_F(FakeGameSoakTest, AGameThatSavesNothingAfterAnEarlierGameSavedIsAFault)
 TEST_F(FakeGameSoakTest, AGameThatSavedWhilePlayingButNotAtItsCloseIsAFault)
 {
 	// Its save is newer than the one there when it started, but its close wrote none.
-	const SoakRun run = soakFake(m_scratch, "save-in-play", 3);
+	const SoakRun run = soakFake(m_scratch, "save-in-play", GAMES_BOUND_SECONDS, 1, {"--games", "1", "--close-every", "1"});
 	EXPECT_EQ(1, run.status) << run.report;
 	EXPECT_NE(std::string::npos, run.report.find("game 1 exited 0 without saving")) << run.report;
 }
 
-/** A way the soak force-closes the game window, and its option. */
+/** A way the soak force-closes the game window, its option, how its report says so and what the fake saw. */
 struct CloseWay
 {
 	const char* name;
 	const char* option;
+	const char* reported;
+	const char* seen;
 };
 
 void PrintTo(const CloseWay& way, std::ostream* out)
@@ -140,25 +150,60 @@ void PrintTo(const CloseWay& way, std::ostream* out)
 	*out << "--close-by " << way.option;
 }
 
-const CloseWay CLOSE_WAYS[] = {{"WindowDestroyed", "window"}, {"ConnectionKilled", "connection"}};
+const CloseWay WINDOW_DESTROYED = {"WindowDestroyed", "window", "closed, its window destroyed",
+	"fake game: its window destroyed"};
+const CloseWay CONNECTION_KILLED = {"ConnectionKilled", "connection", "closed, its connection killed",
+	"fake game: its connection lost"};
+const CloseWay CLOSE_WAYS[] = {WINDOW_DESTROYED, CONNECTION_KILLED};
+
+/** Whether game number game's log holds the text. */
+bool gameLogHas(const SoakRun& run, int game, const std::string& text)
+{
+	const std::string head = "== game " + std::to_string(game) + "\n";
+	const size_t from = run.logs.find(head);
+	if (from == std::string::npos)
+		return false;
+	const size_t to = run.logs.find("== game ", from + head.size());
+	return run.logs.substr(from, to == std::string::npos ? std::string::npos : to - from).find(text) != std::string::npos;
+}
+
+/** Whether the report and the fake's log both say that game number game was closed that way. */
+bool closedBy(const SoakRun& run, int game, const CloseWay& way)
+{
+	return run.report.find("\n  game " + std::to_string(game) + ": " + way.reported + "\n") != std::string::npos &&
+		gameLogHas(run, game, way.seen);
+}
+
+TEST_F(FakeGameSoakTest, ClosesOfTheGameWindowTakeTurnsWhereNoWayIsForced)
+{
+	const SoakRun run = soakFake(m_scratch, "save", GAMES_BOUND_SECONDS, 1, {"--games", "3", "--close-every", "1"});
+	EXPECT_EQ(0, run.status) << run.report << run.logs;
+	EXPECT_TRUE(closedBy(run, 1, WINDOW_DESTROYED)) << run.report << run.logs;
+	EXPECT_TRUE(closedBy(run, 2, CONNECTION_KILLED)) << run.report << run.logs;
+	EXPECT_TRUE(closedBy(run, 3, WINDOW_DESTROYED)) << run.report << run.logs;
+	EXPECT_EQ(3, leakChecksRun(run.logs)) << run.logs;
+}
 
 class FakeGameClosedSoakTest : public FakeGameSoakTest, public ::testing::WithParamInterface<CloseWay>
 {
 protected:
-	/** Soaks the fake for a few seconds, the game window closed at the end the way the parameter says. */
-	SoakRun soakClosed(const std::string& behaviours, unsigned seed)
+	/** Soaks the fake for one game, its window closed the way the parameter says. */
+	SoakRun soakClosed(const std::string& behaviours, unsigned seed, const std::string& games = "1")
 	{
-		return soakFake(m_scratch, behaviours, 3, seed, {"--close-by", GetParam().option});
+		return soakFake(m_scratch, behaviours, GAMES_BOUND_SECONDS, seed,
+			{"--games", games, "--close-every", "1", "--close-by", GetParam().option});
 	}
 };
 
-TEST_P(FakeGameClosedSoakTest, ASoundFakeIsJudgedAndPasses)
+TEST_P(FakeGameClosedSoakTest, ASoundFakeIsClosedTheWayAskedEachTimeJudgedAndPasses)
 {
-	const SoakRun run = soakClosed("save", 1);
+	const SoakRun run = soakClosed("save", 1, "2");
 	EXPECT_EQ(0, run.status) << run.report << run.logs;
 	EXPECT_NE(std::string::npos, run.report.find("\nsoak: PASS (0 faults)\n")) << run.report;
-	EXPECT_EQ(1, reported(run.report, "games closed, exit 0")) << run.report;
-	EXPECT_EQ(1, leakChecksRun(run.logs)) << run.logs;
+	EXPECT_EQ(2, reported(run.report, "games closed, exit 0")) << run.report;
+	EXPECT_TRUE(closedBy(run, 1, GetParam())) << run.report << run.logs;
+	EXPECT_TRUE(closedBy(run, 2, GetParam())) << run.report << run.logs;
+	EXPECT_EQ(2, leakChecksRun(run.logs)) << run.logs;
 }
 
 TEST_P(FakeGameClosedSoakTest, ALeakOfTheGamesOwnCodeInsideAGLibCallbackIsAFault)
@@ -217,7 +262,7 @@ TEST_F(FakeGameSoakTest, FastGrowthOfAGameClosedWithinSecondsIsAFault)
 TEST_F(FakeGameSoakTest, AFreezeWhileADialogWithoutAProcessNameIsUpIsAHang)
 {
 	// Its dialog stays up, shown anew should the soak kill its connection.
-	const SoakRun run = soakFake(m_scratch, "save,freeze", 6);
+	const SoakRun run = soakFake(m_scratch, "save,freeze", GAMES_BOUND_SECONDS, 1, {"--games", "1"});
 	EXPECT_EQ(1, run.status) << run.report;
 	EXPECT_NE(std::string::npos, run.logs.find("frozen with its dialog open")) << run.logs;
 	EXPECT_NE(std::string::npos, run.report.find("game 1: answered no ping for " + std::to_string(HANG_SECONDS) + " s"))
