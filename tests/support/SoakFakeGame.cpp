@@ -19,6 +19,11 @@
 //                 and makes each anew when it is destroyed; it prints "page: drag" for a drag over the
 //                 page, "page: hidden window destroyed", and "page: pinged" should anyone ping it; a page
 //                 whose connection was killed prints "page: ended" and shows again
+//   program-memory-error, program-leak
+//                 before it shows its window, starts itself as a program of the game's (pf::ChildProgram,
+//                 standard error discarded, as the page's program is) that writes past the end of a block,
+//                 or leaks one and ends, its leaks checked, as the game's programs do; prints "fake game:
+//                 its program ended" once it has
 //   fork-memory   no window: touches SHARED_MB of memory, prints "touched", forks a child that keeps it
 //                 shared, touches CHILD_OWN_MB of its own and prints "child touched", and waits to be killed
 // The game window answers pings (_NET_WM_PING) and names its process (_NET_WM_PID), as the game's does. Its
@@ -26,6 +31,7 @@
 // "fake game: its connection lost"), saves (where asked) and exits 0, running the sanitizer build's leak
 // check on either way out, as the game's does.
 #include "framework/LeakCheck.h"
+#include "pf/ChildProgram.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -34,9 +40,11 @@
 #include <glib.h>
 
 #include <chrono>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <pthread.h>
 #include <thread>
@@ -284,6 +292,44 @@ int runForkMemory()
 		pause();
 }
 
+/** Writes past the end of a block. */
+void writePastTheEnd()
+{
+	char* block = static_cast<char*>(malloc(LEAK_BYTES));
+	volatile int past = LEAK_BYTES;
+	block[past] = 1;
+	free(block);
+}
+
+/** The program the fake starts: its fault (a behaviour's name), then its end as the game's programs end. */
+[[noreturn]] void runAsProgram(const std::string& fault)
+{
+	pf::ChildProgram::sendSanitizerReportsToFolder();
+	if (fault == "program-memory-error")
+		writePastTheEnd();
+	// Several, so that a stale copy of one left on the stack cannot hide them all.
+	for (int i = 0; fault == "program-leak" && i < SYSTEM_LEAKS; ++i)
+		leakInCallback(nullptr);
+	pf::ChildProgram::exitChecked(0);
+}
+
+/** Starts the fake as a program with the fault, the way the game starts its own, and waits for its end. */
+void startProgram(const char* fault)
+{
+	lang::String error;
+	std::unique_ptr<pf::ChildProgram> program =
+		pf::ChildProgram::start(program_invocation_short_name, {"program", fault}, pf::ChildProgram::Output::DISCARD, &error);
+	if (!program)
+	{
+		printf("fake game: %s\n", error.c_str());
+		return;
+	}
+	while (!program->waitForEnd(LIFE_MS))
+	{
+	}
+	say("fake game: its program ended");
+}
+
 /** What FAKE_GAME asks for. */
 std::string g_behaviours;
 
@@ -319,8 +365,10 @@ int onConnectionLost(Display*)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+	if (argc == 3 && std::string(argv[1]) == "program")
+		runAsProgram(argv[2]);
 	const char* given = getenv("FAKE_GAME");
 	g_behaviours = given ? given : "";
 	const std::string& behaviours = g_behaviours;
@@ -331,6 +379,11 @@ int main()
 		runAgainAndAgain(runPage, "page: ended");
 	if (has(behaviours, "system-leak"))
 		leakInsideSystemLibraries();
+	for (const char* fault : {"program-memory-error", "program-leak"})
+	{
+		if (has(behaviours, fault))
+			startProgram(fault);
+	}
 	Display* display = XOpenDisplay(nullptr);
 	if (!display)
 	{

@@ -11,11 +11,13 @@
 #include "GameProcess.h"
 #include "GameWindows.h"
 #include "LeakReport.h"
+#include "ProgramReports.h"
 #include "SaveState.h"
 #include "SoakOptions.h"
 #include "SoakReport.h"
 #include "XServer.h"
 #include "framework/LeakCheck.h"
+#include "pf/ChildProgramReports.h"
 
 #include <X11/keysym.h>
 
@@ -226,6 +228,8 @@ private:
 	}
 
 	std::string documents() const { return m_folder + "/documents"; }
+	/** Where the programs game number game started write their sanitizer reports. */
+	std::string programReportsOf(int game) const { return m_folder + "/programs-" + std::to_string(game); }
 	std::string saveFile() const { return documents() + "/" + SAVE_FILE; }
 
 	void startGame()
@@ -233,7 +237,11 @@ private:
 		m_run = Run();
 		m_run.number = ++m_games;
 		const std::string log = m_folder + "/game-" + std::to_string(m_run.number) + ".log";
+		// The page's program discards its standard error (the toolkit's noise): its reports come here.
+		const std::string programReports = programReportsOf(m_run.number);
+		mkdir(programReports.c_str(), 0700);
 		std::vector<std::string> environment = {"DISPLAY=" + m_display, "ENGINE_DOCUMENTS=" + documents(),
+			std::string(pf::PROGRAM_REPORTS_VARIABLE) + "=" + programReports,
 			"ENGINE_CONFIG=/dev/null", "ALSOFT_DRIVERS=null",
 			// A window on the soak's server, whatever the caller's session uses.
 			"SDL_VIDEODRIVER", "WAYLAND_DISPLAY",
@@ -264,29 +272,35 @@ private:
 			m_report.count("games killed");
 			process->killAll();
 		}
-		std::string text;
-		if (FILE* file = fopen(process->log().c_str(), "re"))
-		{
-			char block[4096];
-			size_t got = 0;
-			while ((got = fread(block, 1, sizeof(block), file)) > 0)
-				text.append(block, got);
-			fclose(file);
-		}
-		const soak::LeakReport leaks(text, m_ownCode);
+		const std::string text = soak::readWholeFile(process->log());
 		if (problem.empty())
 			judgeEnding(*process, text);
-		for (const std::string& line : soak::faultLines(text))
-			m_report.fault(second(), game + " printed: " + line, process->log());
-		for (const std::string& leak : leaks.ownLeaks())
-			m_report.fault(second(), game + " leaked: " + leak, process->log());
-		m_report.count("leaks inside system libraries", leaks.systemLeaks());
+		judgeReports(game, text, process->log());
+		// What the game started and left behind writes no more.
+		process->killAll();
+		for (const soak::ProgramReport& report : soak::programReports(programReportsOf(m_run.number)))
+			judgeReports(game + "'s program " + report.name, report.text, report.path);
 		m_report.judgeMemory(m_run.number, m_run.upMs, second(), process->log());
 		m_report.ended(m_run.number, !problem.empty() ? "stopped: " + problem :
 			m_run.closedByUs ? "closed, " + m_run.closedBy : std::string("ended by itself"));
 		++m_gamesEnded;
 		delete process;
 		m_run = Run();
+	}
+
+	/**
+	 * Judges a process's sanitizer reports (who names it, text holds them, path is their file): any
+	 * but a leak's is a fault, as is a leak of the game's own code; leaks wholly inside system libraries
+	 * are counted.
+	 */
+	void judgeReports(const std::string& who, const std::string& text, const std::string& path)
+	{
+		for (const std::string& line : soak::faultLines(text))
+			m_report.fault(second(), who + " printed: " + line, path);
+		const soak::LeakReport leaks(text, m_ownCode);
+		for (const std::string& leak : leaks.ownLeaks())
+			m_report.fault(second(), who + " leaked: " + leak, path);
+		m_report.count("leaks inside system libraries", leaks.systemLeaks());
 	}
 
 	/**

@@ -250,6 +250,35 @@ TEST_P(FakeGameClosedSoakTest, AMemoryErrorIsAFaultThoughTheGameExitsZero)
 INSTANTIATE_TEST_SUITE_P(EachWay, FakeGameClosedSoakTest, ::testing::ValuesIn(CLOSE_WAYS),
 	[](const ::testing::TestParamInfo<CloseWay>& info) { return std::string(info.param.name); });
 
+TEST_F(FakeGameSoakTest, AMemoryErrorOrALeakOfItsOwnInAProgramTheGameStartedIsAFault)
+{
+	// The program's standard error is discarded, as the page's is: its reports reach the soak all the same.
+	const struct
+	{
+		const char* behaviour;
+		const char* fault;
+	} programs[] = {
+		{"program-memory-error", "printed: .*ERROR: AddressSanitizer: heap-buffer-overflow"},
+		{"program-leak", "leaked: Direct leak of [0-9]+ byte.*leakInCallback"},
+	};
+	for (const auto& program : programs)
+	{
+		SCOPED_TRACE(program.behaviour);
+		const testsupport::ScratchDir scratch("soak-fake-program");
+		const SoakRun run = soakFake(scratch, std::string("save,") + program.behaviour, GAMES_BOUND_SECONDS, 7,
+			{"--games", "1", "--close-every", "1"});
+		EXPECT_EQ(1, run.status) << run.report << run.logs;
+		EXPECT_TRUE(gameLogHas(run, 1, "fake game: its program ended")) << run.logs;
+		EXPECT_TRUE(std::regex_search(
+			run.report, std::regex(std::string("game 1's program soak_fake_game\\.[0-9]+ ") + program.fault)))
+			<< run.report << run.logs;
+		// The game itself is sound.
+		EXPECT_EQ(1, reported(run.report, "games closed, exit 0")) << run.report;
+		EXPECT_EQ(std::string::npos, run.report.find("game 1 printed")) << run.report;
+		EXPECT_EQ(std::string::npos, run.report.find("game 1 leaked")) << run.report;
+	}
+}
+
 TEST_F(FakeGameSoakTest, FastGrowthOfAGameClosedWithinSecondsIsAFault)
 {
 	const SoakRun run = soakFake(m_scratch, "save,grow", GROWTH_SOAK_SECONDS, 6);

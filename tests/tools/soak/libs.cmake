@@ -6,7 +6,9 @@ add_executable(soak_fake_game "${CMAKE_CURRENT_SOURCE_DIR}/support/SoakFakeGame.
   "${CMAKE_SOURCE_DIR}/src/framework/LeakCheck.cpp" "${CMAKE_SOURCE_DIR}/src/LeakCheckAtExit.cpp")
 target_compile_options(soak_fake_game PRIVATE -Wall -Wextra)
 target_include_directories(soak_fake_game PRIVATE "${CMAKE_SOURCE_DIR}/src")
-target_link_libraries(soak_fake_game PRIVATE X11::X11 PkgConfig::SOAK_FAKE_GLIB)
+# It starts itself as a program of the game's, as the game starts its own (pf/ChildProgram.h).
+target_link_options(soak_fake_game PRIVATE "LINKER:--as-needed")
+target_link_libraries(soak_fake_game PRIVATE engine_pf X11::X11 PkgConfig::SOAK_FAKE_GLIB)
 add_dependencies(${name} soak soak_fake_game)
 target_compile_definitions(${name} PRIVATE ENGINE_SOAK="$<TARGET_FILE:soak>"
   ENGINE_SOAK_FAKE_GAME="$<TARGET_FILE:soak_fake_game>")
