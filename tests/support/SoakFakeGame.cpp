@@ -64,8 +64,8 @@ const int CHILD_OWN_MB = 32;
 const int PAGE_SIZE_BYTES = 4096;
 /** How often the loop looks for events when there are none. */
 const int TICK_MS = 10;
-/** 8 MB a second at one tick each TICK_MS. */
-const int GROW_KB_PER_TICK = 80;
+/** 4 MB a second at one tick each TICK_MS: four times the soak's rate. */
+const int GROW_KB_PER_TICK = 40;
 /** The status of a close that fails. */
 const int FAILED_EXIT_STATUS = 1;
 const char SAVE_FILE[] = "settings.lua";
@@ -317,8 +317,8 @@ void writePastTheEnd()
 void startProgram(const char* fault)
 {
 	lang::String error;
-	std::unique_ptr<pf::ChildProgram> program =
-		pf::ChildProgram::start(program_invocation_short_name, {"program", fault}, pf::ChildProgram::Output::DISCARD, &error);
+	std::unique_ptr<pf::ChildProgram> program = pf::ChildProgram::start(
+		program_invocation_short_name, {"program", fault}, pf::ChildProgram::Output::DISCARD, &error);
 	if (!program)
 	{
 		printf("fake game: %s\n", error.c_str());

@@ -141,7 +141,7 @@ public:
 		scheduleClose();
 		Clock::time_point nextSample = m_start, nextReport = m_start + std::chrono::seconds(m_options.reportEvery);
 		startGame();
-		while (Clock::now() < end && !soak::GameWindows::broken() && !allGamesPlayed())
+		while (Clock::now() < end && !soak::GameWindows::broken() && !allGamesPlayed() && !allActionsTaken())
 		{
 			watch(end);
 			const Clock::time_point now = Clock::now();
@@ -207,6 +207,8 @@ private:
 
 	/** Whether the games --games asks for have all ended. */
 	bool allGamesPlayed() const { return m_options.games > 0 && m_gamesEnded >= m_options.games; }
+	/** Whether the actions --actions asks for have all been taken. */
+	bool allActionsTaken() const { return m_options.actions > 0 && m_actions >= m_options.actions; }
 
 	/**
 	 * Starts the next game after one ended, while the soak goes on (end is its end; none once it is over)
@@ -369,9 +371,8 @@ private:
 		if (m_run.closedByUs)
 		{
 			if (now - m_run.closedAt > std::chrono::seconds(EXIT_SECONDS))
-			{
-				restartAfter("did not end within " + std::to_string(EXIT_SECONDS) + " s of its window being destroyed", end);
-			}
+				restartAfter("did not end within " + std::to_string(EXIT_SECONDS) + " s of its window being destroyed",
+					end);
 			return;
 		}
 		const Windows windows = gameWindows();

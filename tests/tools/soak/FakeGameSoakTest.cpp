@@ -16,22 +16,32 @@ namespace
 {
 
 /**
- * A soak that plays a set number of games (--games) ends with its last game, in a few seconds; this
- * bounds it far beyond that, so that a stalled game makes it fail, not hang.
+ * A soak that plays a set number of games (--games) or takes a set number of actions (--actions) ends
+ * with the last of them, within seconds; this bounds it far beyond that, so that a stalled game makes
+ * it fail, not hang.
  */
-const int GAMES_BOUND_SECONDS = 60;
-/** Beyond the soak's own bound and its wait for the last game's end; a soak that stalls is stopped here and fails. */
-const int SOAK_DEADLINE_SECONDS = 100;
+const int COUNTED_SOAK_BOUND_SECONDS = 90;
+/**
+ * Beyond the soak's own bound and its wait of a minute for the last game's end; a soak that stalls is
+ * stopped here and fails.
+ */
+const int SOAK_DEADLINE_SECONDS = 170;
 const int POLL_MS = 50;
 /** The soak's judging of hangs, short so that a frozen fake is caught within seconds. */
 const int HANG_SECONDS = 2;
 /** More games than any of these soaks plays. */
 const int MOST_GAMES = 10;
 /**
- * Long enough for the soak to judge a game's memory by its rate however slowly a busy machine samples it,
- * and minutes short of judging it by its growth over minutes.
+ * Long enough for the soak to judge a game's memory by its rate (nine samples after its first five
+ * seconds) were a busy machine to sample it every three seconds instead of every one, and minutes short
+ * of judging it by its growth over minutes.
  */
-const int GROWTH_SOAK_SECONDS = 25;
+const int GROWTH_SOAK_SECONDS = 40;
+/**
+ * Actions enough that the seeded choices among them destroy a page's hidden windows, drag over it and
+ * kill its connection several times each, however long they take.
+ */
+const int PAGE_SOAK_ACTIONS = 150;
 
 struct SoakRun
 {
@@ -110,7 +120,7 @@ protected:
 TEST_F(FakeGameSoakTest, ASoundFakeThatSavesOnEachClosePasses)
 {
 	// Each game ends by itself within a second; the soak plays two, however long they take.
-	const SoakRun run = soakFake(m_scratch, "save,life", GAMES_BOUND_SECONDS, 1, {"--games", "2"});
+	const SoakRun run = soakFake(m_scratch, "save,life", COUNTED_SOAK_BOUND_SECONDS, 1, {"--games", "2"});
 	EXPECT_EQ(0, run.status) << run.report << run.logs;
 	EXPECT_NE(std::string::npos, run.report.find("\nsoak: PASS (0 faults)\n")) << run.report;
 	EXPECT_EQ(2, reported(run.report, "games ended by themselves, exit 0")) << run.report;
@@ -122,7 +132,7 @@ TEST_F(FakeGameSoakTest, ASoundFakeThatSavesOnEachClosePasses)
 TEST_F(FakeGameSoakTest, AGameThatSavesNothingAfterAnEarlierGameSavedIsAFault)
 {
 	// Game 1 saves; the later ones find its save there and write none.
-	const SoakRun run = soakFake(m_scratch, "save-once,life", GAMES_BOUND_SECONDS, 1, {"--games", "2"});
+	const SoakRun run = soakFake(m_scratch, "save-once,life", COUNTED_SOAK_BOUND_SECONDS, 1, {"--games", "2"});
 	EXPECT_EQ(1, run.status) << run.report;
 	EXPECT_EQ(std::string::npos, run.report.find("game 1 exited 0 without saving")) << run.report;
 	EXPECT_NE(std::string::npos, run.report.find("game 2 exited 0 without saving")) << run.report;
@@ -131,7 +141,8 @@ TEST_F(FakeGameSoakTest, AGameThatSavesNothingAfterAnEarlierGameSavedIsAFault)
 TEST_F(FakeGameSoakTest, AGameThatSavedWhilePlayingButNotAtItsCloseIsAFault)
 {
 	// Its save is newer than the one there when it started, but its close wrote none.
-	const SoakRun run = soakFake(m_scratch, "save-in-play", GAMES_BOUND_SECONDS, 1, {"--games", "1", "--close-every", "1"});
+	const SoakRun run =
+		soakFake(m_scratch, "save-in-play", COUNTED_SOAK_BOUND_SECONDS, 1, {"--games", "1", "--close-every", "1"});
 	EXPECT_EQ(1, run.status) << run.report;
 	EXPECT_NE(std::string::npos, run.report.find("game 1 exited 0 without saving")) << run.report;
 }
@@ -164,7 +175,8 @@ bool gameLogHas(const SoakRun& run, int game, const std::string& text)
 	if (from == std::string::npos)
 		return false;
 	const size_t to = run.logs.find("== game ", from + head.size());
-	return run.logs.substr(from, to == std::string::npos ? std::string::npos : to - from).find(text) != std::string::npos;
+	const std::string log = run.logs.substr(from, to == std::string::npos ? std::string::npos : to - from);
+	return log.find(text) != std::string::npos;
 }
 
 /** Whether the report and the fake's log both say that game number game was closed that way. */
@@ -176,7 +188,8 @@ bool closedBy(const SoakRun& run, int game, const CloseWay& way)
 
 TEST_F(FakeGameSoakTest, ClosesOfTheGameWindowTakeTurnsWhereNoWayIsForced)
 {
-	const SoakRun run = soakFake(m_scratch, "save", GAMES_BOUND_SECONDS, 1, {"--games", "3", "--close-every", "1"});
+	const SoakRun run =
+		soakFake(m_scratch, "save", COUNTED_SOAK_BOUND_SECONDS, 1, {"--games", "3", "--close-every", "1"});
 	EXPECT_EQ(0, run.status) << run.report << run.logs;
 	EXPECT_TRUE(closedBy(run, 1, WINDOW_DESTROYED)) << run.report << run.logs;
 	EXPECT_TRUE(closedBy(run, 2, CONNECTION_KILLED)) << run.report << run.logs;
@@ -190,7 +203,7 @@ protected:
 	/** Soaks the fake for one game, its window closed the way the parameter says. */
 	SoakRun soakClosed(const std::string& behaviours, unsigned seed, const std::string& games = "1")
 	{
-		return soakFake(m_scratch, behaviours, GAMES_BOUND_SECONDS, seed,
+		return soakFake(m_scratch, behaviours, COUNTED_SOAK_BOUND_SECONDS, seed,
 			{"--games", games, "--close-every", "1", "--close-by", GetParam().option});
 	}
 };
@@ -265,7 +278,7 @@ TEST_F(FakeGameSoakTest, AMemoryErrorOrALeakOfItsOwnInAProgramTheGameStartedIsAF
 	{
 		SCOPED_TRACE(program.behaviour);
 		const testsupport::ScratchDir scratch("soak-fake-program");
-		const SoakRun run = soakFake(scratch, std::string("save,") + program.behaviour, GAMES_BOUND_SECONDS, 7,
+		const SoakRun run = soakFake(scratch, std::string("save,") + program.behaviour, COUNTED_SOAK_BOUND_SECONDS, 7,
 			{"--games", "1", "--close-every", "1"});
 		EXPECT_EQ(1, run.status) << run.report << run.logs;
 		EXPECT_TRUE(gameLogHas(run, 1, "fake game: its program ended")) << run.logs;
@@ -291,7 +304,7 @@ TEST_F(FakeGameSoakTest, FastGrowthOfAGameClosedWithinSecondsIsAFault)
 TEST_F(FakeGameSoakTest, AFreezeWhileADialogWithoutAProcessNameIsUpIsAHang)
 {
 	// Its dialog stays up, shown anew should the soak kill its connection.
-	const SoakRun run = soakFake(m_scratch, "save,freeze", GAMES_BOUND_SECONDS, 1, {"--games", "1"});
+	const SoakRun run = soakFake(m_scratch, "save,freeze", COUNTED_SOAK_BOUND_SECONDS, 1, {"--games", "1"});
 	EXPECT_EQ(1, run.status) << run.report;
 	EXPECT_NE(std::string::npos, run.logs.find("frozen with its dialog open")) << run.logs;
 	EXPECT_NE(std::string::npos, run.report.find("game 1: answered no ping for " + std::to_string(HANG_SECONDS) + " s"))
@@ -300,7 +313,8 @@ TEST_F(FakeGameSoakTest, AFreezeWhileADialogWithoutAProcessNameIsUpIsAHang)
 
 TEST_F(FakeGameSoakTest, HiddenWindowsOfAPagesProcessAreDestroyedConnectionsKilledAndOpenPagesDragged)
 {
-	const SoakRun run = soakFake(m_scratch, "save,page", 15);
+	const SoakRun run = soakFake(
+		m_scratch, "save,page", COUNTED_SOAK_BOUND_SECONDS, 1, {"--actions", std::to_string(PAGE_SOAK_ACTIONS)});
 	EXPECT_EQ(0, run.status) << run.report << run.logs;
 	EXPECT_GE(reported(run.report, "hidden windows destroyed"), 1) << run.report;
 	EXPECT_GE(reported(run.report, "drags over its processes' windows"), 1) << run.report;

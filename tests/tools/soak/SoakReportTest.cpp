@@ -104,7 +104,10 @@ TEST(SoakReportTest, AGamesMemoryGrowingFasterThanTheRateIsAFaultHoweverShortThe
 		SCOPED_TRACE(c.what);
 		soak::SoakReport report;
 		for (long second = 0; second <= c.seconds; ++second)
-			report.sample(1, second * 1000, BASE_KB + second * c.kBPerSecond + noise(second, c.noiseKB) + c.besides(second));
+		{
+			const long kB = BASE_KB + second * c.kBPerSecond + noise(second, c.noiseKB) + c.besides(second);
+			report.sample(1, second * 1000, kB);
+		}
 		report.judgeMemory(1, UP_MS, static_cast<int>(c.seconds), "game-1.log");
 		EXPECT_EQ(c.fault, !report.passed());
 	}

@@ -12,6 +12,6 @@ target_link_libraries(soak_fake_game PRIVATE engine_pf X11::X11 PkgConfig::SOAK_
 add_dependencies(${name} soak soak_fake_game)
 target_compile_definitions(${name} PRIVATE ENGINE_SOAK="$<TARGET_FILE:soak>"
   ENGINE_SOAK_FAKE_GAME="$<TARGET_FILE:soak_fake_game>")
-# A soak of a few seconds, under the sanitizers, on a busy machine: a frozen fake waits out the soak's own
-# limit for a game's end before it reports.
-set(test_timeout 120)
+# A soak of a few seconds, under the sanitizers, on a busy machine: a stalled one runs to its bound and
+# a frozen fake waits out the soak's own limit for a game's end before it reports.
+set(test_timeout 200)
