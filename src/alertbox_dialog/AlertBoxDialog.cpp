@@ -72,9 +72,9 @@ void giveFocusBack(Display* display, Window window, Window parent)
 {
 	giveFocusBack(display, window, parent);
 	const unsigned char byte = static_cast<unsigned char>(index);
-	// No SIGPIPE where the game let go meanwhile: the box ends all the same.
 	// Its leaks are checked before the game hears the answer: the game then ends it.
 	ChildProgram::checkLeaksNow();
+	// No SIGPIPE where the game let go meanwhile: the box ends all the same.
 	while (send(channel, &byte, 1, MSG_NOSIGNAL) < 0 && errno == EINTR)
 	{
 	}

@@ -39,8 +39,8 @@
 
 #include <glib.h>
 
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -59,6 +59,10 @@ const int LIFE_MS = 1000;
 const int FREEZE_AFTER_MS = 1000;
 const int LEAK_BYTES = 100;
 const int SYSTEM_LEAKS = 4;
+/** Blocks its program leaks: several, so that a stale copy of one left on the stack cannot hide them all. */
+const int PROGRAM_LEAKS = 4;
+/** How long each wait for its program's end lasts before it waits again. */
+const int PROGRAM_WAIT_MS = 1000;
 const int SHARED_MB = 64;
 const int CHILD_OWN_MB = 32;
 const int PAGE_SIZE_BYTES = 4096;
@@ -307,8 +311,7 @@ void writePastTheEnd()
 	pf::ChildProgram::sendSanitizerReportsToFolder();
 	if (fault == "program-memory-error")
 		writePastTheEnd();
-	// Several, so that a stale copy of one left on the stack cannot hide them all.
-	for (int i = 0; fault == "program-leak" && i < SYSTEM_LEAKS; ++i)
+	for (int i = 0; fault == "program-leak" && i < PROGRAM_LEAKS; ++i)
 		leakInCallback(nullptr);
 	pf::ChildProgram::exitChecked(0);
 }
@@ -324,7 +327,7 @@ void startProgram(const char* fault)
 		printf("fake game: %s\n", error.c_str());
 		return;
 	}
-	while (!program->waitForEnd(LIFE_MS))
+	while (!program->waitForEnd(PROGRAM_WAIT_MS))
 	{
 	}
 	say("fake game: its program ended");
@@ -342,12 +345,7 @@ int closeAsTheGameDoes()
 	if (has(g_behaviours, "save") || has(g_behaviours, "save-once"))
 		save(has(g_behaviours, "save-once"));
 	if (has(g_behaviours, "memory-error"))
-	{
-		char* block = static_cast<char*>(malloc(LEAK_BYTES));
-		volatile int past = LEAK_BYTES;
-		block[past] = 1;
-		free(block);
-	}
+		writePastTheEnd();
 	const int status = has(g_behaviours, "fail-exit") ? FAILED_EXIT_STATUS : 0;
 	if (has(g_behaviours, "exit-unchecked"))
 		_exit(status);
