@@ -68,8 +68,9 @@ int leakChecksRun(const std::string& logs)
 }
 
 /**
- * Soaks the fake game with those behaviours for that long, with the soak's options given (the game window
- * force-closed only at the end where none say otherwise). The logs are headed "== game N".
+ * Soaks the fake game with those behaviours for that long (at most, where the options count games or
+ * actions), with the soak's options given (the game window force-closed only at the end where none say
+ * otherwise). The logs are headed "== game N".
  */
 SoakRun soakFake(const testsupport::ScratchDir& scratch, const std::string& behaviours, int seconds, unsigned seed = 1,
 	const std::vector<std::string>& options = {})
@@ -100,6 +101,12 @@ SoakRun soakFake(const testsupport::ScratchDir& scratch, const std::string& beha
 		}
 	}
 	return run;
+}
+
+/** The options for a soak of that many games, each force-closed once it has been up a second. */
+std::vector<std::string> closedGames(int games)
+{
+	return {"--games", std::to_string(games), "--close-every", "1"};
 }
 
 /** The soak judges the sanitizer build of the game: it finds a game that ran no leak check at fault. */
@@ -141,8 +148,7 @@ TEST_F(FakeGameSoakTest, AGameThatSavesNothingAfterAnEarlierGameSavedIsAFault)
 TEST_F(FakeGameSoakTest, AGameThatSavedWhilePlayingButNotAtItsCloseIsAFault)
 {
 	// Its save is newer than the one there when it started, but its close wrote none.
-	const SoakRun run =
-		soakFake(m_scratch, "save-in-play", COUNTED_SOAK_BOUND_SECONDS, 1, {"--games", "1", "--close-every", "1"});
+	const SoakRun run = soakFake(m_scratch, "save-in-play", COUNTED_SOAK_BOUND_SECONDS, 1, closedGames(1));
 	EXPECT_EQ(1, run.status) << run.report;
 	EXPECT_NE(std::string::npos, run.report.find("game 1 exited 0 without saving")) << run.report;
 }
@@ -188,8 +194,7 @@ bool closedBy(const SoakRun& run, int game, const CloseWay& way)
 
 TEST_F(FakeGameSoakTest, ClosesOfTheGameWindowTakeTurnsWhereNoWayIsForced)
 {
-	const SoakRun run =
-		soakFake(m_scratch, "save", COUNTED_SOAK_BOUND_SECONDS, 1, {"--games", "3", "--close-every", "1"});
+	const SoakRun run = soakFake(m_scratch, "save", COUNTED_SOAK_BOUND_SECONDS, 1, closedGames(3));
 	EXPECT_EQ(0, run.status) << run.report << run.logs;
 	EXPECT_TRUE(closedBy(run, 1, WINDOW_DESTROYED)) << run.report << run.logs;
 	EXPECT_TRUE(closedBy(run, 2, CONNECTION_KILLED)) << run.report << run.logs;
@@ -200,17 +205,18 @@ TEST_F(FakeGameSoakTest, ClosesOfTheGameWindowTakeTurnsWhereNoWayIsForced)
 class FakeGameClosedSoakTest : public FakeGameSoakTest, public ::testing::WithParamInterface<CloseWay>
 {
 protected:
-	/** Soaks the fake for one game, its window closed the way the parameter says. */
-	SoakRun soakClosed(const std::string& behaviours, unsigned seed, const std::string& games = "1")
+	/** Soaks the fake for that many games, each closed the way the parameter says. */
+	SoakRun soakClosed(const std::string& behaviours, unsigned seed, int games = 1)
 	{
-		return soakFake(m_scratch, behaviours, COUNTED_SOAK_BOUND_SECONDS, seed,
-			{"--games", games, "--close-every", "1", "--close-by", GetParam().option});
+		std::vector<std::string> options = closedGames(games);
+		options.insert(options.end(), {"--close-by", GetParam().option});
+		return soakFake(m_scratch, behaviours, COUNTED_SOAK_BOUND_SECONDS, seed, options);
 	}
 };
 
 TEST_P(FakeGameClosedSoakTest, ASoundFakeIsClosedTheWayAskedEachTimeJudgedAndPasses)
 {
-	const SoakRun run = soakClosed("save", 1, "2");
+	const SoakRun run = soakClosed("save", 1, 2);
 	EXPECT_EQ(0, run.status) << run.report << run.logs;
 	EXPECT_NE(std::string::npos, run.report.find("\nsoak: PASS (0 faults)\n")) << run.report;
 	EXPECT_EQ(2, reported(run.report, "games closed, exit 0")) << run.report;
@@ -278,8 +284,8 @@ TEST_F(FakeGameSoakTest, AMemoryErrorOrALeakOfItsOwnInAProgramTheGameStartedIsAF
 	{
 		SCOPED_TRACE(program.behaviour);
 		const testsupport::ScratchDir scratch("soak-fake-program");
-		const SoakRun run = soakFake(scratch, std::string("save,") + program.behaviour, COUNTED_SOAK_BOUND_SECONDS, 7,
-			{"--games", "1", "--close-every", "1"});
+		const SoakRun run =
+			soakFake(scratch, std::string("save,") + program.behaviour, COUNTED_SOAK_BOUND_SECONDS, 7, closedGames(1));
 		EXPECT_EQ(1, run.status) << run.report << run.logs;
 		EXPECT_TRUE(gameLogHas(run, 1, "fake game: its program ended")) << run.logs;
 		EXPECT_TRUE(std::regex_search(
