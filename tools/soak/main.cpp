@@ -211,15 +211,13 @@ private:
 	bool allActionsTaken() const { return m_options.actions > 0 && m_actions >= m_options.actions; }
 
 	/**
-	 * Starts the next game after one ended, while the soak goes on (end is its end; none once it is over)
-	 * and has time enough left for a game, or games still to play.
+	 * Starts the next game after one ended, while the soak goes on (end is its end; none once it is over),
+	 * has games still to play and time enough left for one.
 	 */
 	void startNextGame(Clock::time_point end)
 	{
-		if (end == Clock::time_point() || allGamesPlayed())
-			return;
-		const Clock::duration left = end - Clock::now();
-		if (m_options.games > 0 ? left > Clock::duration::zero() : left > std::chrono::seconds(RESTART_MIN_SECONDS))
+		const bool goesOn = end != Clock::time_point() && !allGamesPlayed();
+		if (goesOn && end - Clock::now() > std::chrono::seconds(RESTART_MIN_SECONDS))
 			startGame();
 	}
 
