@@ -28,8 +28,8 @@ const int HANG_SECONDS = 45;
 /**
  * How long the whole soak may take before the test ends it as stuck: the longest play it gives itself,
  * with the X server's start and the last game's exit within the soak's own limits (20 and 60 s), and
- * more for a busy machine. Below the test's own limit (long_test_timeout in tests/gameapp/libs.cmake), so that the test
- * can say what the soak had found.
+ * more for a busy machine. Below the test's own limit (long_test_timeout in tests/gameapp/libs.cmake),
+ * so that the test can say what the soak had found.
  */
 const int SOAK_LIMIT_SECONDS = 300;
 
@@ -68,8 +68,8 @@ TEST(WindowSoakTest, ASeededRunOfRandomInputAndForceClosesFindsNoFault)
 	// Its logs go below the scratch folder; unset sanitizer settings of the caller's would replace the soak's.
 	const std::string command = "unset ASAN_OPTIONS LSAN_OPTIONS; TMPDIR=" + quoted(scratch.path()) + " " +
 		quoted(ENGINE_SOAK) + " --seed 1 --games " + std::to_string(GAMES) + " --seconds " +
-		std::to_string(SOAK_SECONDS) + " --close-every " +
-		std::to_string(CLOSE_EVERY_SECONDS) + " --hang-seconds " + std::to_string(HANG_SECONDS) + " " +
+		std::to_string(SOAK_SECONDS) + " --close-every " + std::to_string(CLOSE_EVERY_SECONDS) +
+		" --hang-seconds " + std::to_string(HANG_SECONDS) + " " +
 		quoted(ENGINE_GAME_EXE) + " " + quoted(ENGINE_DEMO_DIR);
 	const int status = demoscript::runShell(command, output, SOAK_LIMIT_SECONDS);
 	const std::string report = testsupport::readFile(output);
