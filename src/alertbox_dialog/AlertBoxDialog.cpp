@@ -2,6 +2,7 @@
 #include "alertbox_dialog/AlertBoxDialog.h"
 
 #include "alertbox_dialog/AlertBoxLookX11.h"
+#include "pf/ChildProgram.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -33,12 +34,12 @@ int onXError(Display*, XErrorEvent* error)
 	// Taking the focus fails where the window is no longer viewable at that moment: nothing to end the box for.
 	if (error->request_code == X_SetInputFocus)
 		return 0;
-	_exit(DIALOG_X_ERROR);
+	ChildProgram::exitChecked(DIALOG_X_ERROR);
 }
 
 int onIOError(Display*)
 {
-	_exit(DIALOG_DISPLAY_LOST);
+	ChildProgram::exitChecked(DIALOG_DISPLAY_LOST);
 }
 
 Atom atom(Display* display, const char* name)
@@ -71,6 +72,8 @@ void giveFocusBack(Display* display, Window window, Window parent)
 {
 	giveFocusBack(display, window, parent);
 	const unsigned char byte = static_cast<unsigned char>(index);
+	// Its leaks are checked before the game hears the answer: the game then ends it.
+	ChildProgram::checkLeaksNow();
 	// No SIGPIPE where the game let go meanwhile: the box ends all the same.
 	while (send(channel, &byte, 1, MSG_NOSIGNAL) < 0 && errno == EINTR)
 	{
@@ -136,10 +139,10 @@ void waitForEvent(Display* display, int channel)
 	{
 		pollfd fds[] = {{ConnectionNumber(display), POLLIN, 0}, {channel, POLLIN, 0}};
 		if (poll(fds, 2, -1) < 0 && errno != EINTR)
-			_exit(DIALOG_FAILED);
+			ChildProgram::exitChecked(DIALOG_FAILED);
 		// The game sends nothing after the request: anything readable is its end.
 		if (fds[1].revents != 0)
-			_exit(DIALOG_CLOSED);
+			ChildProgram::exitChecked(DIALOG_CLOSED);
 	}
 }
 } // namespace
@@ -150,14 +153,14 @@ void runAlertBoxDialog(const AlertBoxRequest& request, int channel)
 	XSetIOErrorHandler(onIOError);
 	Display* display = XOpenDisplay(request.display.c_str());
 	if (!display)
-		_exit(DIALOG_NO_DISPLAY);
+		ChildProgram::exitChecked(DIALOG_NO_DISPLAY);
 	const int screen = DefaultScreen(display);
 	const Window root = RootWindow(display, screen);
 	const int screenWidth = DisplayWidth(display, screen);
 	const int screenHeight = DisplayHeight(display, screen);
 	const AlertBoxLookX11 look(display, request.message, request.buttons);
 	if (!look.ok())
-		_exit(DIALOG_FAILED);
+		ChildProgram::exitChecked(DIALOG_FAILED);
 
 	// Over the window it belongs to; where that is gone, an X error ends the box.
 	const Window parent = request.parent;
@@ -260,14 +263,14 @@ void runAlertBoxDialog(const AlertBoxRequest& request, int channel)
 			if (static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow)
 			{
 				giveFocusBack(display, window, parent);
-				_exit(DIALOG_CLOSED);
+				ChildProgram::exitChecked(DIALOG_CLOSED);
 			}
 			if (static_cast<Atom>(event.xclient.data.l[0]) == takeFocusAtom)
 				XSetInputFocus(display, window, RevertToParent, static_cast<Time>(event.xclient.data.l[1]));
 			break;
 		case DestroyNotify:
 			// Its own window, or the one it sits over.
-			_exit(DIALOG_CLOSED);
+			ChildProgram::exitChecked(DIALOG_CLOSED);
 		default:
 			break;
 		}

@@ -4,25 +4,25 @@
 #include "pf/ChildProgram.h"
 
 #include <climits>
-#include <unistd.h>
 
 int main(int argc, char** argv)
 {
+	pf::ChildProgram::sendSanitizerReportsToFolder();
 	// The game's pid is the one argument (pf/AlertBoxWindowX11.cpp); what it asks comes over the socket.
 	unsigned long game = 0;
 	if (argc != 2 || !pf::ChildProgram::readArgument(argv[1], INT_MAX, &game) || game <= 1)
-		_exit(pf::DIALOG_NO_REQUEST);
+		pf::ChildProgram::exitChecked(pf::DIALOG_NO_REQUEST);
 	pf::ChildProgram::endWithParent(static_cast<pid_t>(game));
 	pf::ChildProgram::closeChannelOnExec();
 	try
 	{
 		pf::AlertBoxRequest request;
 		if (!request.read(pf::ChildProgram::CHANNEL_FD))
-			_exit(pf::DIALOG_NO_REQUEST);
+			pf::ChildProgram::exitChecked(pf::DIALOG_NO_REQUEST);
 		pf::runAlertBoxDialog(request, pf::ChildProgram::CHANNEL_FD);
 	}
 	catch (...)
 	{
 	}
-	_exit(pf::DIALOG_FAILED);
+	pf::ChildProgram::exitChecked(pf::DIALOG_FAILED);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "lang/String.h"
+#include "pf/ChildProgramReports.h"
 
 #include <memory>
 #include <string>
@@ -62,6 +63,26 @@ public:
 	 * the game, and the game sees the socket's end as soon as the child ends.
 	 */
 	static void closeChannelOnExec();
+
+	/**
+	 * For the child, first thing in main: in the sanitizer build, where
+	 * PROGRAM_REPORTS_VARIABLE names a folder (the soak sets it), the
+	 * sanitizers' reports go to a file of their own there, named after the
+	 * program and its pid, whatever standard error is (the page's is
+	 * discarded). Elsewhere it does nothing.
+	 */
+	static void sendSanitizerReportsToFolder();
+
+	/**
+	 * For the child, where it exits: runs the sanitizer build's leak check
+	 * now, leaving the process and its status as they were; _exit and a
+	 * signal skip the sanitizer's own check at exit. Elsewhere it does
+	 * nothing.
+	 */
+	static void checkLeaksNow();
+
+	/** For the child: ends the process with status, its leaks checked first (checkLeaksNow). */
+	[[noreturn]] static void exitChecked(int status);
 
 	/** The game's end of the socket: non-blocking and closed on exec. */
 	int channel() const { return m_channel; }

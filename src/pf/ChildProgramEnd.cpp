@@ -5,8 +5,13 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <string>
 #include <sys/prctl.h>
 #include <unistd.h>
+
+/** The sanitizers' calls, in a build that has them; null elsewhere. */
+extern "C" void __sanitizer_set_report_path(const char* path) __attribute__((weak));
+extern "C" int __lsan_do_recoverable_leak_check() __attribute__((weak));
 
 namespace pf
 {
@@ -29,6 +34,28 @@ bool ChildProgram::readArgument(const char* text, unsigned long most, unsigned l
 		return false;
 	*value = number;
 	return true;
+}
+
+void ChildProgram::sendSanitizerReportsToFolder()
+{
+	const char* folder = getenv(PROGRAM_REPORTS_VARIABLE);
+	if (!__sanitizer_set_report_path || !folder || !*folder)
+		return;
+	// The sanitizer adds the pid to the name.
+	__sanitizer_set_report_path((std::string(folder) + "/" + program_invocation_short_name).c_str());
+}
+
+void ChildProgram::checkLeaksNow()
+{
+	// The recoverable check reports and returns: the exit status stays the program's own.
+	if (__lsan_do_recoverable_leak_check)
+		__lsan_do_recoverable_leak_check();
+}
+
+void ChildProgram::exitChecked(int status)
+{
+	checkLeaksNow();
+	_exit(status);
 }
 
 void ChildProgram::closeChannelOnExec()

@@ -73,9 +73,13 @@ void sendTooLarge(int32_t id)
 	send(message.add(id));
 }
 
-/** The page ended by accident: the game hears why, and the process ends with everything the toolkit held. */
+/**
+ * The page ended by accident: the game hears why, and the process ends with everything the toolkit held.
+ * Its leaks are checked first, as the game ends the process once it has heard.
+ */
 [[noreturn]] void endPage(const char* why)
 {
+	pf::ChildProgram::checkLeaksNow();
 	MessageWriter message(static_cast<uint8_t>(Event::CLOSED));
 	send(message.add(std::string(why)));
 	_exit(EXIT_PAGE_ENDED);
@@ -492,7 +496,8 @@ gboolean onChannel(gint, GIOCondition, gpointer data)
 /**
  * The address sanitizer's options where the sanitizer build runs this
  * program: a crash ends the page at once, as without the sanitizer. Its
- * report goes to the discarded standard error, and symbolizing the toolkit's
+ * report goes to the discarded standard error (or where the soak asks, to a
+ * file of its own: pf/ChildProgram.h), and symbolizing the toolkit's
  * libraries for it would hold up the process's end by seconds on a busy
  * machine, long enough to be taken for a page that no longer answers.
  */
@@ -512,6 +517,7 @@ extern "C" int XDestroyWindow(Display* display, Window window)
 
 int main(int argc, char** argv)
 {
+	pf::ChildProgram::sendSanitizerReportsToFolder();
 	unsigned long game = 0, gameWindow = 0;
 	if (argc != 3 || !pf::ChildProgram::readArgument(argv[1], INT_MAX, &game) ||
 		!pf::ChildProgram::readArgument(argv[2], MAX_X_ID, &gameWindow))

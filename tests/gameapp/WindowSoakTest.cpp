@@ -16,16 +16,20 @@ namespace
 
 using demoscript::quoted;
 
-/** Long enough for the game window to be force-closed once on the way and the game to start again. */
-const int SOAK_SECONDS = 40;
+/**
+ * The soak plays two games, each force-closed on the way (--games), however long the game takes to
+ * start; it needs some 30 seconds, and gives up after SOAK_SECONDS.
+ */
+const int GAMES = 2;
+const int SOAK_SECONDS = 120;
 const int CLOSE_EVERY_SECONDS = 10;
 /** A game under the sanitizers on a busy machine answers within this; a frozen one never does. */
 const int HANG_SECONDS = 45;
 /**
- * How long the whole soak may take before the test ends it as stuck: its play, with the X server's start
- * and the last game's exit within the soak's own limits (20 and 60 s), and as much again for a busy
- * machine. Below the test's own limit (long_test_timeout in tests/gameapp/libs.cmake), so that the test
- * can say what the soak had found.
+ * How long the whole soak may take before the test ends it as stuck: the longest play it gives itself,
+ * with the X server's start and the last game's exit within the soak's own limits (20 and 60 s), and
+ * more for a busy machine. Below the test's own limit (long_test_timeout in tests/gameapp/libs.cmake),
+ * so that the test can say what the soak had found.
  */
 const int SOAK_LIMIT_SECONDS = 300;
 
@@ -63,8 +67,9 @@ TEST(WindowSoakTest, ASeededRunOfRandomInputAndForceClosesFindsNoFault)
 	const std::string output = scratch.file("soak.txt");
 	// Its logs go below the scratch folder; unset sanitizer settings of the caller's would replace the soak's.
 	const std::string command = "unset ASAN_OPTIONS LSAN_OPTIONS; TMPDIR=" + quoted(scratch.path()) + " " +
-		quoted(ENGINE_SOAK) + " --seed 1 --seconds " + std::to_string(SOAK_SECONDS) + " --close-every " +
-		std::to_string(CLOSE_EVERY_SECONDS) + " --hang-seconds " + std::to_string(HANG_SECONDS) + " " +
+		quoted(ENGINE_SOAK) + " --seed 1 --games " + std::to_string(GAMES) + " --seconds " +
+		std::to_string(SOAK_SECONDS) + " --close-every " + std::to_string(CLOSE_EVERY_SECONDS) +
+		" --hang-seconds " + std::to_string(HANG_SECONDS) + " " +
 		quoted(ENGINE_GAME_EXE) + " " + quoted(ENGINE_DEMO_DIR);
 	const int status = demoscript::runShell(command, output, SOAK_LIMIT_SECONDS);
 	const std::string report = testsupport::readFile(output);
@@ -72,8 +77,8 @@ TEST(WindowSoakTest, ASeededRunOfRandomInputAndForceClosesFindsNoFault)
 	EXPECT_EQ(0, status) << report << keptLogs(scratch.path());
 	EXPECT_NE(std::string::npos, report.find("\nsoak: PASS (0 faults)\n")) << report;
 	// The game window was force-closed on the way, the game saved and ended, and started again.
-	EXPECT_GE(reported(report, "games started"), 2) << report;
-	EXPECT_GE(reported(report, "games closed, exit 0"), 2) << report;
+	EXPECT_EQ(GAMES, reported(report, "games started")) << report;
+	EXPECT_EQ(GAMES, reported(report, "games closed, exit 0")) << report;
 	EXPECT_GT(reported(report, "clicks"), 0) << report;
 }
 

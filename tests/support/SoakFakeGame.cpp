@@ -19,12 +19,19 @@
 //                 and makes each anew when it is destroyed; it prints "page: drag" for a drag over the
 //                 page, "page: hidden window destroyed", and "page: pinged" should anyone ping it; a page
 //                 whose connection was killed prints "page: ended" and shows again
+//   program-memory-error, program-leak
+//                 before it shows its window, starts itself as a program of the game's (pf::ChildProgram,
+//                 standard error discarded, as the page's program is) that writes past the end of a block,
+//                 or leaks one and ends, its leaks checked, as the game's programs do; prints "fake game:
+//                 its program ended" once it has
 //   fork-memory   no window: touches SHARED_MB of memory, prints "touched", forks a child that keeps it
 //                 shared, touches CHILD_OWN_MB of its own and prints "child touched", and waits to be killed
 // The game window answers pings (_NET_WM_PING) and names its process (_NET_WM_PID), as the game's does. Its
-// close, by its window destroyed or its connection killed, saves (where asked) and exits 0, running the
-// sanitizer build's leak check on either way out, as the game's does.
+// close, by its window destroyed or its connection killed (it prints "fake game: its window destroyed" or
+// "fake game: its connection lost"), saves (where asked) and exits 0, running the sanitizer build's leak
+// check on either way out, as the game's does.
 #include "framework/LeakCheck.h"
+#include "pf/ChildProgram.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -32,10 +39,12 @@
 
 #include <glib.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <pthread.h>
 #include <thread>
@@ -50,13 +59,17 @@ const int LIFE_MS = 1000;
 const int FREEZE_AFTER_MS = 1000;
 const int LEAK_BYTES = 100;
 const int SYSTEM_LEAKS = 4;
+/** Blocks its program leaks: several, so that a stale copy of one left on the stack cannot hide them all. */
+const int PROGRAM_LEAKS = 4;
+/** How long each wait for its program's end lasts before it waits again. */
+const int PROGRAM_WAIT_MS = 1000;
 const int SHARED_MB = 64;
 const int CHILD_OWN_MB = 32;
 const int PAGE_SIZE_BYTES = 4096;
 /** How often the loop looks for events when there are none. */
 const int TICK_MS = 10;
-/** 8 MB a second at one tick each TICK_MS. */
-const int GROW_KB_PER_TICK = 80;
+/** 4 MB a second at one tick each TICK_MS: four times the soak's rate. */
+const int GROW_KB_PER_TICK = 40;
 /** The status of a close that fails. */
 const int FAILED_EXIT_STATUS = 1;
 const char SAVE_FILE[] = "settings.lua";
@@ -283,6 +296,43 @@ int runForkMemory()
 		pause();
 }
 
+/** Writes past the end of a block. */
+void writePastTheEnd()
+{
+	char* block = static_cast<char*>(malloc(LEAK_BYTES));
+	volatile int past = LEAK_BYTES;
+	block[past] = 1;
+	free(block);
+}
+
+/** The program the fake starts: its fault (a behaviour's name), then its end as the game's programs end. */
+[[noreturn]] void runAsProgram(const std::string& fault)
+{
+	pf::ChildProgram::sendSanitizerReportsToFolder();
+	if (fault == "program-memory-error")
+		writePastTheEnd();
+	for (int i = 0; fault == "program-leak" && i < PROGRAM_LEAKS; ++i)
+		leakInCallback(nullptr);
+	pf::ChildProgram::exitChecked(0);
+}
+
+/** Starts the fake as a program with the fault, the way the game starts its own, and waits for its end. */
+void startProgram(const char* fault)
+{
+	lang::String error;
+	std::unique_ptr<pf::ChildProgram> program = pf::ChildProgram::start(
+		program_invocation_short_name, {"program", fault}, pf::ChildProgram::Output::DISCARD, &error);
+	if (!program)
+	{
+		printf("fake game: %s\n", error.c_str());
+		return;
+	}
+	while (!program->waitForEnd(PROGRAM_WAIT_MS))
+	{
+	}
+	say("fake game: its program ended");
+}
+
 /** What FAKE_GAME asks for. */
 std::string g_behaviours;
 
@@ -295,12 +345,7 @@ int closeAsTheGameDoes()
 	if (has(g_behaviours, "save") || has(g_behaviours, "save-once"))
 		save(has(g_behaviours, "save-once"));
 	if (has(g_behaviours, "memory-error"))
-	{
-		char* block = static_cast<char*>(malloc(LEAK_BYTES));
-		volatile int past = LEAK_BYTES;
-		block[past] = 1;
-		free(block);
-	}
+		writePastTheEnd();
 	const int status = has(g_behaviours, "fail-exit") ? FAILED_EXIT_STATUS : 0;
 	if (has(g_behaviours, "exit-unchecked"))
 		_exit(status);
@@ -310,6 +355,7 @@ int closeAsTheGameDoes()
 /** The connection killed from outside (xkill): the game saves and ends then too, its leak check run. */
 int onConnectionLost(Display*)
 {
+	say("fake game: its connection lost");
 	const int status = closeAsTheGameDoes();
 	framework::checkLeaksNow();
 	_exit(status);
@@ -317,8 +363,10 @@ int onConnectionLost(Display*)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+	if (argc == 3 && std::string(argv[1]) == "program")
+		runAsProgram(argv[2]);
 	const char* given = getenv("FAKE_GAME");
 	g_behaviours = given ? given : "";
 	const std::string& behaviours = g_behaviours;
@@ -329,6 +377,11 @@ int main()
 		runAgainAndAgain(runPage, "page: ended");
 	if (has(behaviours, "system-leak"))
 		leakInsideSystemLibraries();
+	for (const char* fault : {"program-memory-error", "program-leak"})
+	{
+		if (has(behaviours, fault))
+			startProgram(fault);
+	}
 	Display* display = XOpenDisplay(nullptr);
 	if (!display)
 	{
@@ -382,7 +435,10 @@ int main()
 		XEvent event;
 		XNextEvent(display, &event);
 		if (event.type == DestroyNotify && event.xdestroywindow.window == window)
+		{
+			say("fake game: its window destroyed");
 			closed = true;
+		}
 		else if (isPing(display, event))
 		{
 			event.xclient.window = DefaultRootWindow(display);

@@ -27,14 +27,16 @@ bool parseNumber(const char* text, long least, long most, long& value)
 void printUsage(FILE* to, const char* program)
 {
 	fprintf(to,
-		"usage: %s [--seed N] [--seconds N] [--close-every N] [--close-by window|connection|both]\n"
-		"          [--hang-seconds N] [--report-every N] [--keep] GAME BUNDLE_FOLDER\n"
+		"usage: %s [--seed N] [--seconds N] [--games N] [--actions N] [--close-every N]\n"
+		"          [--close-by window|connection|both] [--hang-seconds N] [--report-every N] [--keep]\n"
+		"          GAME BUNDLE_FOLDER\n"
 		"Plays seeded random input into GAME on an Xvfb of its own (clicks, drags, bursts of clicks, keys,\n"
 		"resizes, the game's windows destroyed from outside) for --seconds (default 60), restarting the game\n"
 		"whenever it ends, and reports crashes, hangs, failed exits, sanitizer reports, leaks, games whose\n"
 		"leak check did not run, and memory over time. Every --close-every seconds or so (default 240) it\n"
 		"force-closes the game window: --close-by window destroys it, connection kills the game's X\n"
-		"connection, both (the default) takes each way in turn.\n"
+		"connection, both (the default) takes each way in turn. --games N ends the soak once N games have\n"
+		"ended, --actions N once it has taken N actions, however long that takes within --seconds.\n"
 		"Exit status: 0 passed, 1 a fault was found, 2 the soak could not run.\n",
 		program);
 }
@@ -85,6 +87,10 @@ bool parseOptions(int argc, char** argv, SoakOptions& options)
 		}
 		if (std::strcmp(name, "--seconds") == 0)
 			target = &options.seconds;
+		else if (std::strcmp(name, "--games") == 0)
+			target = &options.games;
+		else if (std::strcmp(name, "--actions") == 0)
+			target = &options.actions;
 		else if (std::strcmp(name, "--close-every") == 0)
 			target = &options.closeEvery;
 		else if (std::strcmp(name, "--hang-seconds") == 0)

@@ -23,6 +23,10 @@ struct SoakOptions
 	/** Mean seconds between two force-closes of the game window (each between half and one and a half of it). */
 	int closeEvery = 240;
 	CloseWay closeBy = CloseWay::BOTH;
+	/** Games to play: the soak ends once this many have ended, --seconds then only bounding it (0: no count). */
+	int games = 0;
+	/** Actions to take: the soak ends once it has taken this many, --seconds then only bounding it (0: no count). */
+	int actions = 0;
 	/** Seconds without an answer to pings (or, at start, without a window) that make a hang. */
 	int hangSeconds = 30;
 	/** Seconds between two lines of progress. */

@@ -26,6 +26,11 @@ void SoakReport::fault(int second, const std::string& what, const std::string& l
 	fprintf(stderr, "soak: FAULT %s\n", line.c_str());
 }
 
+void SoakReport::ended(int game, const std::string& how)
+{
+	m_endings.push_back("game " + std::to_string(game) + ": " + how);
+}
+
 void SoakReport::sample(int game, long gameMs, long memoryKB)
 {
 	if (memoryKB > 0)
@@ -123,7 +128,7 @@ bool SoakReport::judgeFastGrowth(int game, const std::vector<Sample>& samples, l
 		const long rise = kB[p + 1] - kB[p];
 		const long perSecond = rise * MS_PER_SECOND / std::max(1L, ms[p + 1] - ms[p]);
 		slowestPerSecond = p == 0 ? perSecond : std::min(slowestPerSecond, perSecond);
-		fast = fast && rise >= FAST_GROWTH_LEAST_KB && perSecond > FAST_GROWTH_KB_PER_SECOND;
+		fast = fast && perSecond > FAST_GROWTH_KB_PER_SECOND;
 	}
 	char line[200];
 	snprintf(line, sizeof(line),
@@ -142,6 +147,9 @@ void SoakReport::print(unsigned seed, int seconds, const std::string& kept) cons
 	printf("soak report: seed %u, %d s\n", seed, seconds);
 	for (const auto& c : m_counts)
 		printf("  %-28s %d\n", c.first.c_str(), c.second);
+	printf("games:\n");
+	for (const std::string& line : m_endings)
+		printf("  %s\n", line.c_str());
 	printf("memory (proportional sets of the game and the processes it started):\n");
 	for (const std::string& line : m_memoryLines)
 		printf("  %s\n", line.c_str());

@@ -26,22 +26,25 @@ public:
 	/**
 	 * Those samples are taken in three parts of as many each, at least this many: the median of each
 	 * stands for its part, so that a burst of a sample or two (a page's process starting and going)
-	 * moves none of them.
+	 * moves none of them. Samples are a second or more apart, so the medians of two parts are at least
+	 * this many seconds apart too, and a rise at the rate below is at least as many MB: more than a
+	 * median's noise.
 	 */
 	static constexpr int PART_LEAST_SAMPLES = 3;
 	/**
-	 * Memory that rises faster than this from each part to the next, and by at least
-	 * FAST_GROWTH_LEAST_KB each time, grows fast. A rise at one time only (a page opened and kept)
-	 * is no fault; the game's healthy growth (the sanitizer's quarantine filling) is a fraction of it.
+	 * Memory that rises faster than this from each part to the next grows fast. A rise at one time
+	 * only (a page opened and kept) is no fault; the game's healthy growth (the sanitizer's quarantine
+	 * filling) is a fraction of it.
 	 */
 	static constexpr long FAST_GROWTH_KB_PER_SECOND = 1024;
-	static constexpr long FAST_GROWTH_LEAST_KB = 8 * 1024;
 
 	/** Counts what the soak did, by name ("clicks", "windows destroyed", ...). */
 	void count(const std::string& what, int n = 1) { m_counts[what] += n; }
 	/** A fault, at the soak's second; logPath names the game's output. */
 	void fault(int second, const std::string& what, const std::string& logPath);
 	bool passed() const { return m_faults.empty(); }
+	/** How game number game ended ("ended by itself", "closed: window destroyed", ...), one line each. */
+	void ended(int game, const std::string& how);
 
 	/** One memory sample of game number game, at its own millisecond. */
 	void sample(int game, long gameMs, long memoryKB);
@@ -66,6 +69,7 @@ private:
 	std::vector<std::string> m_faults;
 	std::map<int, std::vector<Sample>> m_memory;
 	std::vector<std::string> m_memoryLines;
+	std::vector<std::string> m_endings;
 
 	static long meanOver(const std::vector<Sample>& samples, long fromMs, long toMs);
 	/** Judges growth over minutes; false when the game was too short for it. */

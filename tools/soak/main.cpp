@@ -11,11 +11,13 @@
 #include "GameProcess.h"
 #include "GameWindows.h"
 #include "LeakReport.h"
+#include "ProgramReports.h"
 #include "SaveState.h"
 #include "SoakOptions.h"
 #include "SoakReport.h"
 #include "XServer.h"
 #include "framework/LeakCheck.h"
+#include "pf/ChildProgramReports.h"
 
 #include <X11/keysym.h>
 
@@ -42,7 +44,7 @@ const int EXIT_SECONDS = 60;
 const int PING_SECONDS = 1;
 /** A game is started again only with this much of the soak left. */
 const int RESTART_MIN_SECONDS = 5;
-/** The game window is not force-closed before it has been up this long. */
+/** The game window is not force-closed before it has been up this long, or --close-every when that is shorter. */
 const int CLOSE_MIN_SECONDS = 8;
 /** Clicks of a burst and the milliseconds they take together. */
 const int BURST_CLICKS = 10;
@@ -98,6 +100,8 @@ struct Run
 	/** The game's millisecond when its loop first ran (it answered a ping, or its window takes none); -1 before. */
 	long upMs = -1;
 	bool closedByUs = false;
+	/** How the soak closed it ("its window destroyed", "its connection killed"); empty before. */
+	std::string closedBy;
 	Clock::time_point closedAt;
 	/** The save as it was when the game started, and when its window was destroyed: its close writes it anew. */
 	soak::SaveState saveBefore;
@@ -137,7 +141,7 @@ public:
 		scheduleClose();
 		Clock::time_point nextSample = m_start, nextReport = m_start + std::chrono::seconds(m_options.reportEvery);
 		startGame();
-		while (Clock::now() < end && !soak::GameWindows::broken())
+		while (Clock::now() < end && !soak::GameWindows::broken() && !allGamesPlayed() && !allActionsTaken())
 		{
 			watch(end);
 			const Clock::time_point now = Clock::now();
@@ -183,6 +187,7 @@ private:
 	std::vector<std::string> m_ownCode;
 	Run m_run;
 	int m_games = 0;
+	int m_gamesEnded = 0;
 	int m_closes = 0;
 	int m_actions = 0;
 
@@ -200,6 +205,22 @@ private:
 	int below(int n) { return static_cast<int>(m_random() % static_cast<unsigned>(n)); }
 	int between(int least, int most) { return least + below(most - least + 1); }
 
+	/** Whether the games --games asks for have all ended. */
+	bool allGamesPlayed() const { return m_options.games > 0 && m_gamesEnded >= m_options.games; }
+	/** Whether the actions --actions asks for have all been taken. */
+	bool allActionsTaken() const { return m_options.actions > 0 && m_actions >= m_options.actions; }
+
+	/**
+	 * Starts the next game after one ended, while the soak goes on (end is its end; none once it is over),
+	 * has games still to play and time enough left for one.
+	 */
+	void startNextGame(Clock::time_point end)
+	{
+		const bool goesOn = end != Clock::time_point() && !allGamesPlayed();
+		if (goesOn && end - Clock::now() > std::chrono::seconds(RESTART_MIN_SECONDS))
+			startGame();
+	}
+
 	void scheduleClose()
 	{
 		const int every = m_options.closeEvery;
@@ -207,6 +228,8 @@ private:
 	}
 
 	std::string documents() const { return m_folder + "/documents"; }
+	/** Where the programs game number game started write their sanitizer reports. */
+	std::string programReportsOf(int game) const { return m_folder + "/programs-" + std::to_string(game); }
 	std::string saveFile() const { return documents() + "/" + SAVE_FILE; }
 
 	void startGame()
@@ -214,7 +237,11 @@ private:
 		m_run = Run();
 		m_run.number = ++m_games;
 		const std::string log = m_folder + "/game-" + std::to_string(m_run.number) + ".log";
+		// The page's program discards its standard error (the toolkit's noise): its reports come here.
+		const std::string programReports = programReportsOf(m_run.number);
+		mkdir(programReports.c_str(), 0700);
 		std::vector<std::string> environment = {"DISPLAY=" + m_display, "ENGINE_DOCUMENTS=" + documents(),
+			std::string(pf::PROGRAM_REPORTS_VARIABLE) + "=" + programReports,
 			"ENGINE_CONFIG=/dev/null", "ALSOFT_DRIVERS=null",
 			// A window on the soak's server, whatever the caller's session uses.
 			"SDL_VIDEODRIVER", "WAYLAND_DISPLAY",
@@ -245,26 +272,35 @@ private:
 			m_report.count("games killed");
 			process->killAll();
 		}
-		std::string text;
-		if (FILE* file = fopen(process->log().c_str(), "re"))
-		{
-			char block[4096];
-			size_t got = 0;
-			while ((got = fread(block, 1, sizeof(block), file)) > 0)
-				text.append(block, got);
-			fclose(file);
-		}
-		const soak::LeakReport leaks(text, m_ownCode);
+		const std::string text = soak::readWholeFile(process->log());
 		if (problem.empty())
 			judgeEnding(*process, text);
-		for (const std::string& line : soak::faultLines(text))
-			m_report.fault(second(), game + " printed: " + line, process->log());
-		for (const std::string& leak : leaks.ownLeaks())
-			m_report.fault(second(), game + " leaked: " + leak, process->log());
-		m_report.count("leaks inside system libraries", leaks.systemLeaks());
+		judgeReports(game, text, process->log());
+		// What the game started and left behind writes no more.
+		process->killAll();
+		for (const soak::ProgramReport& report : soak::programReports(programReportsOf(m_run.number)))
+			judgeReports(game + "'s program " + report.name, report.text, report.path);
 		m_report.judgeMemory(m_run.number, m_run.upMs, second(), process->log());
+		m_report.ended(m_run.number, !problem.empty() ? "stopped: " + problem :
+			m_run.closedByUs ? "closed, " + m_run.closedBy : std::string("ended by itself"));
+		++m_gamesEnded;
 		delete process;
 		m_run = Run();
+	}
+
+	/**
+	 * Judges a process's sanitizer reports (who names it, text holds them, path is their file): any
+	 * but a leak's is a fault, as is a leak of the game's own code; leaks wholly inside system libraries
+	 * are counted.
+	 */
+	void judgeReports(const std::string& who, const std::string& text, const std::string& path)
+	{
+		for (const std::string& line : soak::faultLines(text))
+			m_report.fault(second(), who + " printed: " + line, path);
+		const soak::LeakReport leaks(text, m_ownCode);
+		for (const std::string& leak : leaks.ownLeaks())
+			m_report.fault(second(), who + " leaked: " + leak, path);
+		m_report.count("leaks inside system libraries", leaks.systemLeaks());
 	}
 
 	/**
@@ -326,19 +362,15 @@ private:
 		if (m_run.process->poll() != soak::GameProcess::RUNNING)
 		{
 			endRun("");
-			if (end != Clock::time_point() && end - Clock::now() > std::chrono::seconds(RESTART_MIN_SECONDS))
-				startGame();
+			startNextGame(end);
 			return;
 		}
 		const Clock::time_point now = Clock::now();
 		if (m_run.closedByUs)
 		{
 			if (now - m_run.closedAt > std::chrono::seconds(EXIT_SECONDS))
-			{
-				endRun("did not end within " + std::to_string(EXIT_SECONDS) + " s of its window being destroyed");
-				if (end != Clock::time_point() && end - Clock::now() > std::chrono::seconds(RESTART_MIN_SECONDS))
-					startGame();
-			}
+				restartAfter("did not end within " + std::to_string(EXIT_SECONDS) + " s of its window being destroyed",
+					end);
 			return;
 		}
 		const Windows windows = gameWindows();
@@ -390,8 +422,7 @@ private:
 	void restartAfter(const std::string& problem, Clock::time_point end)
 	{
 		endRun(problem);
-		if (end != Clock::time_point() && end - Clock::now() > std::chrono::seconds(RESTART_MIN_SECONDS))
-			startGame();
+		startNextGame(end);
 	}
 
 	void closeGameWindow()
@@ -405,11 +436,13 @@ private:
 		{
 			m_windows.destroy(m_run.window);
 			m_report.count("game windows destroyed");
+			m_run.closedBy = "its window destroyed";
 		}
 		else
 		{
 			m_windows.killClient(m_run.window);
 			m_report.count("game connections killed");
+			m_run.closedBy = "its connection killed";
 		}
 		m_run.closedByUs = true;
 		m_run.closedAt = Clock::now();
@@ -453,7 +486,8 @@ private:
 			return;
 		}
 		++m_actions;
-		if (Clock::now() >= m_nextClose && Clock::now() - m_run.started > std::chrono::seconds(CLOSE_MIN_SECONDS))
+		if (Clock::now() >= m_nextClose &&
+			Clock::now() - m_run.started > std::chrono::seconds(std::min(CLOSE_MIN_SECONDS, m_options.closeEvery)))
 		{
 			closeGameWindow();
 			return;

@@ -15,18 +15,33 @@
 namespace
 {
 
-/** A soak of a few seconds takes far less; a soak that stalls is stopped here and fails. */
-const int SOAK_DEADLINE_SECONDS = 100;
+/**
+ * A soak that plays a set number of games (--games) or takes a set number of actions (--actions) ends
+ * with the last of them, within seconds; this bounds it far beyond that, so that a stalled game makes
+ * it fail, not hang.
+ */
+const int COUNTED_SOAK_BOUND_SECONDS = 90;
+/**
+ * Beyond the soak's own bound and its wait of a minute for the last game's end; a soak that stalls is
+ * stopped here and fails.
+ */
+const int SOAK_DEADLINE_SECONDS = 170;
 const int POLL_MS = 50;
 /** The soak's judging of hangs, short so that a frozen fake is caught within seconds. */
 const int HANG_SECONDS = 2;
-/** More games than a soak of these few seconds starts. */
+/** More games than any of these soaks plays. */
 const int MOST_GAMES = 10;
 /**
- * Long enough for the soak to judge a game's memory by its rate however slowly a busy machine samples it,
- * and minutes short of judging it by its growth over minutes.
+ * Long enough for the soak to judge a game's memory by its rate (nine samples after its first five
+ * seconds) were a busy machine to sample it every three seconds instead of every one, and minutes short
+ * of judging it by its growth over minutes.
  */
-const int GROWTH_SOAK_SECONDS = 25;
+const int GROWTH_SOAK_SECONDS = 40;
+/**
+ * Actions enough that the seeded choices among them destroy a page's hidden windows, drag over it and
+ * kill its connection several times each, however long they take.
+ */
+const int PAGE_SOAK_ACTIONS = 150;
 
 struct SoakRun
 {
@@ -53,8 +68,9 @@ int leakChecksRun(const std::string& logs)
 }
 
 /**
- * Soaks the fake game with those behaviours for that long, with the soak's options given (the game window
- * force-closed only at the end where none say otherwise).
+ * Soaks the fake game with those behaviours for that long (at most, where the options count games or
+ * actions), with the soak's options given (the game window force-closed only at the end where none say
+ * otherwise). The logs are headed "== game N".
  */
 SoakRun soakFake(const testsupport::ScratchDir& scratch, const std::string& behaviours, int seconds, unsigned seed = 1,
 	const std::vector<std::string>& options = {})
@@ -87,6 +103,12 @@ SoakRun soakFake(const testsupport::ScratchDir& scratch, const std::string& beha
 	return run;
 }
 
+/** The options for a soak of that many games, each force-closed once it has been up a second. */
+std::vector<std::string> closedGames(int games)
+{
+	return {"--games", std::to_string(games), "--close-every", "1"};
+}
+
 /** The soak judges the sanitizer build of the game: it finds a game that ran no leak check at fault. */
 class FakeGameSoakTest : public ::testing::Test
 {
@@ -104,17 +126,20 @@ protected:
 
 TEST_F(FakeGameSoakTest, ASoundFakeThatSavesOnEachClosePasses)
 {
-	const SoakRun run = soakFake(m_scratch, "save,life", 8);
+	// Each game ends by itself within a second; the soak plays two, however long they take.
+	const SoakRun run = soakFake(m_scratch, "save,life", COUNTED_SOAK_BOUND_SECONDS, 1, {"--games", "2"});
 	EXPECT_EQ(0, run.status) << run.report << run.logs;
 	EXPECT_NE(std::string::npos, run.report.find("\nsoak: PASS (0 faults)\n")) << run.report;
-	EXPECT_GE(reported(run.report, "games ended by themselves, exit 0"), 2) << run.report;
-	EXPECT_EQ(reported(run.report, "games started"), leakChecksRun(run.logs)) << run.logs;
+	EXPECT_EQ(2, reported(run.report, "games ended by themselves, exit 0")) << run.report;
+	EXPECT_NE(std::string::npos, run.report.find("\n  game 2: ended by itself\n")) << run.report;
+	EXPECT_EQ(2, reported(run.report, "games started")) << run.report;
+	EXPECT_EQ(2, leakChecksRun(run.logs)) << run.logs;
 }
 
 TEST_F(FakeGameSoakTest, AGameThatSavesNothingAfterAnEarlierGameSavedIsAFault)
 {
 	// Game 1 saves; the later ones find its save there and write none.
-	const SoakRun run = soakFake(m_scratch, "save-once,life", 8);
+	const SoakRun run = soakFake(m_scratch, "save-once,life", COUNTED_SOAK_BOUND_SECONDS, 1, {"--games", "2"});
 	EXPECT_EQ(1, run.status) << run.report;
 	EXPECT_EQ(std::string::npos, run.report.find("game 1 exited 0 without saving")) << run.report;
 	EXPECT_NE(std::string::npos, run.report.find("game 2 exited 0 without saving")) << run.report;
@@ -123,16 +148,18 @@ TEST_F(FakeGameSoakTest, AGameThatSavesNothingAfterAnEarlierGameSavedIsAFault)
 TEST_F(FakeGameSoakTest, AGameThatSavedWhilePlayingButNotAtItsCloseIsAFault)
 {
 	// Its save is newer than the one there when it started, but its close wrote none.
-	const SoakRun run = soakFake(m_scratch, "save-in-play", 3);
+	const SoakRun run = soakFake(m_scratch, "save-in-play", COUNTED_SOAK_BOUND_SECONDS, 1, closedGames(1));
 	EXPECT_EQ(1, run.status) << run.report;
 	EXPECT_NE(std::string::npos, run.report.find("game 1 exited 0 without saving")) << run.report;
 }
 
-/** A way the soak force-closes the game window, and its option. */
+/** A way the soak force-closes the game window, its option, how its report says so and what the fake saw. */
 struct CloseWay
 {
 	const char* name;
 	const char* option;
+	const char* reported;
+	const char* seen;
 };
 
 void PrintTo(const CloseWay& way, std::ostream* out)
@@ -140,25 +167,62 @@ void PrintTo(const CloseWay& way, std::ostream* out)
 	*out << "--close-by " << way.option;
 }
 
-const CloseWay CLOSE_WAYS[] = {{"WindowDestroyed", "window"}, {"ConnectionKilled", "connection"}};
+const CloseWay WINDOW_DESTROYED = {"WindowDestroyed", "window", "closed, its window destroyed",
+	"fake game: its window destroyed"};
+const CloseWay CONNECTION_KILLED = {"ConnectionKilled", "connection", "closed, its connection killed",
+	"fake game: its connection lost"};
+const CloseWay CLOSE_WAYS[] = {WINDOW_DESTROYED, CONNECTION_KILLED};
+
+/** Whether game number game's log holds the text. */
+bool gameLogHas(const SoakRun& run, int game, const std::string& text)
+{
+	const std::string head = "== game " + std::to_string(game) + "\n";
+	const size_t from = run.logs.find(head);
+	if (from == std::string::npos)
+		return false;
+	const size_t to = run.logs.find("== game ", from + head.size());
+	const std::string log = run.logs.substr(from, to == std::string::npos ? std::string::npos : to - from);
+	return log.find(text) != std::string::npos;
+}
+
+/** Whether the report and the fake's log both say that game number game was closed that way. */
+bool closedBy(const SoakRun& run, int game, const CloseWay& way)
+{
+	return run.report.find("\n  game " + std::to_string(game) + ": " + way.reported + "\n") != std::string::npos &&
+		gameLogHas(run, game, way.seen);
+}
+
+TEST_F(FakeGameSoakTest, ClosesOfTheGameWindowTakeTurnsWhereNoWayIsForced)
+{
+	const SoakRun run = soakFake(m_scratch, "save", COUNTED_SOAK_BOUND_SECONDS, 1, closedGames(3));
+	EXPECT_EQ(0, run.status) << run.report << run.logs;
+	EXPECT_TRUE(closedBy(run, 1, WINDOW_DESTROYED)) << run.report << run.logs;
+	EXPECT_TRUE(closedBy(run, 2, CONNECTION_KILLED)) << run.report << run.logs;
+	EXPECT_TRUE(closedBy(run, 3, WINDOW_DESTROYED)) << run.report << run.logs;
+	EXPECT_EQ(3, leakChecksRun(run.logs)) << run.logs;
+}
 
 class FakeGameClosedSoakTest : public FakeGameSoakTest, public ::testing::WithParamInterface<CloseWay>
 {
 protected:
-	/** Soaks the fake for a few seconds, the game window closed at the end the way the parameter says. */
-	SoakRun soakClosed(const std::string& behaviours, unsigned seed)
+	/** Soaks the fake for that many games, each closed the way the parameter says. */
+	SoakRun soakClosed(const std::string& behaviours, unsigned seed, int games = 1)
 	{
-		return soakFake(m_scratch, behaviours, 3, seed, {"--close-by", GetParam().option});
+		std::vector<std::string> options = closedGames(games);
+		options.insert(options.end(), {"--close-by", GetParam().option});
+		return soakFake(m_scratch, behaviours, COUNTED_SOAK_BOUND_SECONDS, seed, options);
 	}
 };
 
-TEST_P(FakeGameClosedSoakTest, ASoundFakeIsJudgedAndPasses)
+TEST_P(FakeGameClosedSoakTest, ASoundFakeIsClosedTheWayAskedEachTimeJudgedAndPasses)
 {
-	const SoakRun run = soakClosed("save", 1);
+	const SoakRun run = soakClosed("save", 1, 2);
 	EXPECT_EQ(0, run.status) << run.report << run.logs;
 	EXPECT_NE(std::string::npos, run.report.find("\nsoak: PASS (0 faults)\n")) << run.report;
-	EXPECT_EQ(1, reported(run.report, "games closed, exit 0")) << run.report;
-	EXPECT_EQ(1, leakChecksRun(run.logs)) << run.logs;
+	EXPECT_EQ(2, reported(run.report, "games closed, exit 0")) << run.report;
+	EXPECT_TRUE(closedBy(run, 1, GetParam())) << run.report << run.logs;
+	EXPECT_TRUE(closedBy(run, 2, GetParam())) << run.report << run.logs;
+	EXPECT_EQ(2, leakChecksRun(run.logs)) << run.logs;
 }
 
 TEST_P(FakeGameClosedSoakTest, ALeakOfTheGamesOwnCodeInsideAGLibCallbackIsAFault)
@@ -205,6 +269,35 @@ TEST_P(FakeGameClosedSoakTest, AMemoryErrorIsAFaultThoughTheGameExitsZero)
 INSTANTIATE_TEST_SUITE_P(EachWay, FakeGameClosedSoakTest, ::testing::ValuesIn(CLOSE_WAYS),
 	[](const ::testing::TestParamInfo<CloseWay>& info) { return std::string(info.param.name); });
 
+TEST_F(FakeGameSoakTest, AMemoryErrorOrALeakOfItsOwnInAProgramTheGameStartedIsAFault)
+{
+	// The program's standard error is discarded, as the page's is: its reports reach the soak all the same.
+	const struct
+	{
+		const char* behaviour;
+		const char* fault;
+	} programs[] = {
+		{"program-memory-error", "printed: .*ERROR: AddressSanitizer: heap-buffer-overflow"},
+		{"program-leak", "leaked: Direct leak of [0-9]+ byte.*leakInCallback"},
+	};
+	for (const auto& program : programs)
+	{
+		SCOPED_TRACE(program.behaviour);
+		const testsupport::ScratchDir scratch("soak-fake-program");
+		const SoakRun run =
+			soakFake(scratch, std::string("save,") + program.behaviour, COUNTED_SOAK_BOUND_SECONDS, 7, closedGames(1));
+		EXPECT_EQ(1, run.status) << run.report << run.logs;
+		EXPECT_TRUE(gameLogHas(run, 1, "fake game: its program ended")) << run.logs;
+		EXPECT_TRUE(std::regex_search(
+			run.report, std::regex(std::string("game 1's program soak_fake_game\\.[0-9]+ ") + program.fault)))
+			<< run.report << run.logs;
+		// The game itself is sound.
+		EXPECT_EQ(1, reported(run.report, "games closed, exit 0")) << run.report;
+		EXPECT_EQ(std::string::npos, run.report.find("game 1 printed")) << run.report;
+		EXPECT_EQ(std::string::npos, run.report.find("game 1 leaked")) << run.report;
+	}
+}
+
 TEST_F(FakeGameSoakTest, FastGrowthOfAGameClosedWithinSecondsIsAFault)
 {
 	const SoakRun run = soakFake(m_scratch, "save,grow", GROWTH_SOAK_SECONDS, 6);
@@ -217,7 +310,7 @@ TEST_F(FakeGameSoakTest, FastGrowthOfAGameClosedWithinSecondsIsAFault)
 TEST_F(FakeGameSoakTest, AFreezeWhileADialogWithoutAProcessNameIsUpIsAHang)
 {
 	// Its dialog stays up, shown anew should the soak kill its connection.
-	const SoakRun run = soakFake(m_scratch, "save,freeze", 6);
+	const SoakRun run = soakFake(m_scratch, "save,freeze", COUNTED_SOAK_BOUND_SECONDS, 1, {"--games", "1"});
 	EXPECT_EQ(1, run.status) << run.report;
 	EXPECT_NE(std::string::npos, run.logs.find("frozen with its dialog open")) << run.logs;
 	EXPECT_NE(std::string::npos, run.report.find("game 1: answered no ping for " + std::to_string(HANG_SECONDS) + " s"))
@@ -226,7 +319,8 @@ TEST_F(FakeGameSoakTest, AFreezeWhileADialogWithoutAProcessNameIsUpIsAHang)
 
 TEST_F(FakeGameSoakTest, HiddenWindowsOfAPagesProcessAreDestroyedConnectionsKilledAndOpenPagesDragged)
 {
-	const SoakRun run = soakFake(m_scratch, "save,page", 15);
+	const SoakRun run = soakFake(
+		m_scratch, "save,page", COUNTED_SOAK_BOUND_SECONDS, 1, {"--actions", std::to_string(PAGE_SOAK_ACTIONS)});
 	EXPECT_EQ(0, run.status) << run.report << run.logs;
 	EXPECT_GE(reported(run.report, "hidden windows destroyed"), 1) << run.report;
 	EXPECT_GE(reported(run.report, "drags over its processes' windows"), 1) << run.report;

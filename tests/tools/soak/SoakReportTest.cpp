@@ -1,4 +1,5 @@
-// The soak's judging of a game's memory: steady growth is a fault however short the game, a page is not.
+// The soak's judging of a game's memory: steady growth faster than the rate is a fault however short the
+// game, slower growth is not, and a page is not.
 #include "soak/SoakReport.h"
 
 #include <gtest/gtest.h>
@@ -13,88 +14,100 @@ const long MB = 1024;
 const long BASE_KB = 160 * MB;
 /** When its loop first answered. */
 const long UP_MS = 1500;
+/** What a page's processes hold. */
+const long PAGE_KB = 140 * MB;
 
-/** A few MB up and down from one second to the next, as the game's figure goes. */
-long noise(long second)
+/** Up to so many kB up and down from one second to the next, as the game's figure goes. */
+long noise(long second, long mostKB)
 {
-	return ((second * 7919) % 7 - 3) * MB;
+	return ((second * 7919) % 7 - 3) * mostKB / 3;
 }
 
-long flat(long second)
+/** A megabyte's jitter, and the few megabytes a busy game's figure may jump. */
+const long STEADY = MB;
+const long JUMPY = 3 * MB;
+
+long nothingMore(long)
 {
-	return BASE_KB + noise(second);
+	return 0;
 }
 
-long growing5MBaSecond(long second)
+/** A page's processes started half-way through a 30 s game and kept to its end. */
+long pageOpenedAtFifteenAndKept(long second)
 {
-	return BASE_KB + second * 5 * MB + noise(second);
-}
-
-long growing3MBaSecond(long second)
-{
-	return BASE_KB + second * 3 * MB + noise(second);
-}
-
-/** The sanitizer's quarantine filling as freed memory is held back. */
-long quarantineFilling(long second)
-{
-	return BASE_KB + second * MB * 3 / 10 + noise(second);
-}
-
-/** A page's processes (140 MB) started half-way through a 30 s game and kept to its end. */
-long pageOpenedAndKept(long second)
-{
-	return flat(second) + (second >= 15 ? 140 * MB : 0);
+	return second >= 15 ? PAGE_KB : 0;
 }
 
 /** A page's processes started and ended again, two seconds at a time. */
 long pagesComingAndGoing(long second)
 {
-	return flat(second) + (second % 6 >= 4 ? 140 * MB : 0);
+	return second % 6 >= 4 ? PAGE_KB : 0;
+}
+
+/** A page's process up one second in three: a third of each part's samples, never its median. */
+long pageUpOneSecondInThree(long second)
+{
+	return second % 3 == 1 ? PAGE_KB : 0;
 }
 
 /** The data set and the first screens loaded in bursts in the first seconds, then nothing. */
-long loadingThenFlat(long second)
+long loadingAtTheStart(long second)
 {
-	return flat(second) + std::min(second, 6L) * 40 * MB;
-}
-
-/** Half a megabyte a second: too slow for the rate, caught over minutes. */
-long growingSlowly(long second)
-{
-	return BASE_KB + second * MB / 2 + noise(second);
+	return std::min(second, 6L) * 40 * MB;
 }
 
 struct Case
 {
 	const char* what;
-	long (*kB)(long second);
+	/** Steady growth, in kB a second. */
+	long kBPerSecond;
+	/** What else the game's processes hold at each second. */
+	long (*besides)(long second);
+	/** The most its figure goes up or down from one second to the next. */
+	long noiseKB;
 	long seconds;
 	bool fault;
 };
 
 const Case CASES[] = {
-	{"5 MB a second in a game of 30 s", growing5MBaSecond, 30, true},
-	{"3 MB a second in a game of 20 s", growing3MBaSecond, 20, true},
-	{"5 MB a second in a game of 300 s", growing5MBaSecond, 300, true},
-	{"a flat game of 30 s", flat, 30, false},
-	{"a flat game of 300 s", flat, 300, false},
-	{"the quarantine filling in a game of 60 s", quarantineFilling, 60, false},
-	{"a page opened half-way and kept", pageOpenedAndKept, 30, false},
-	{"pages coming and going", pagesComingAndGoing, 30, false},
-	{"loading in bursts at the start", loadingThenFlat, 30, false},
-	{"5 MB a second in a game too short to judge", growing5MBaSecond, 10, false},
-	{"half a megabyte a second over 300 s", growingSlowly, 300, true},
+	// Either side of the rate (FAST_GROWTH_KB_PER_SECOND), in the shortest games judged and in longer ones.
+	{"1.5 MB a second in a game of 15 s", 3 * MB / 2, nothingMore, STEADY, 15, true},
+	{"2.5 MB a second in a game of 15 s", 5 * MB / 2, nothingMore, STEADY, 15, true},
+	{"0.5 MB a second in a game of 15 s", MB / 2, nothingMore, STEADY, 15, false},
+	{"1.5 MB a second in a game of 20 s", 3 * MB / 2, nothingMore, STEADY, 20, true},
+	{"0.5 MB a second in a game of 20 s", MB / 2, nothingMore, STEADY, 20, false},
+	{"1.2 MB a second in a game of 60 s", 6 * MB / 5, nothingMore, STEADY, 60, true},
+	{"0.8 MB a second in a game of 60 s", 4 * MB / 5, nothingMore, STEADY, 60, false},
+	{"1.2 MB a second in a game of 200 s", 6 * MB / 5, nothingMore, STEADY, 200, true},
+	{"0.8 MB a second in a game of 200 s", 4 * MB / 5, nothingMore, STEADY, 200, false},
+	{"5 MB a second in a jumpy game of 300 s", 5 * MB, nothingMore, JUMPY, 300, true},
+	{"5 MB a second in a game too short to judge", 5 * MB, nothingMore, STEADY, 10, false},
+	// Half a megabyte a second: too slow for the rate, caught over minutes.
+	{"half a megabyte a second over 300 s", MB / 2, nothingMore, JUMPY, 300, true},
+	// A figure that jumps a few MB is no growth, however short the game.
+	{"a flat jumpy game of 15 s", 0, nothingMore, JUMPY, 15, false},
+	{"a flat jumpy game of 300 s", 0, nothingMore, JUMPY, 300, false},
+	// The sanitizer's quarantine filling as freed memory is held back.
+	{"the quarantine filling in a jumpy game of 60 s", 3 * MB / 10, nothingMore, JUMPY, 60, false},
+	{"a page opened half-way and kept", 0, pageOpenedAtFifteenAndKept, JUMPY, 30, false},
+	{"pages coming and going", 0, pagesComingAndGoing, JUMPY, 30, false},
+	{"loading in bursts at the start", 0, loadingAtTheStart, JUMPY, 30, false},
+	// Each part is judged by its median, whichever of its samples fall on the page.
+	{"5 MB a second with a page up one second in three", 5 * MB, pageUpOneSecondInThree, JUMPY, 30, true},
+	{"a flat game with a page up one second in three", 0, pageUpOneSecondInThree, JUMPY, 31, false},
 };
 
-TEST(SoakReportTest, AGamesMemoryGrowingSteadilyFastIsAFaultHoweverShortTheGame)
+TEST(SoakReportTest, AGamesMemoryGrowingFasterThanTheRateIsAFaultHoweverShortTheGame)
 {
 	for (const Case& c : CASES)
 	{
 		SCOPED_TRACE(c.what);
 		soak::SoakReport report;
 		for (long second = 0; second <= c.seconds; ++second)
-			report.sample(1, second * 1000, c.kB(second));
+		{
+			const long kB = BASE_KB + second * c.kBPerSecond + noise(second, c.noiseKB) + c.besides(second);
+			report.sample(1, second * 1000, kB);
+		}
 		report.judgeMemory(1, UP_MS, static_cast<int>(c.seconds), "game-1.log");
 		EXPECT_EQ(c.fault, !report.passed());
 	}

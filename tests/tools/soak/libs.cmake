@@ -6,10 +6,15 @@ add_executable(soak_fake_game "${CMAKE_CURRENT_SOURCE_DIR}/support/SoakFakeGame.
   "${CMAKE_SOURCE_DIR}/src/framework/LeakCheck.cpp" "${CMAKE_SOURCE_DIR}/src/LeakCheckAtExit.cpp")
 target_compile_options(soak_fake_game PRIVATE -Wall -Wextra)
 target_include_directories(soak_fake_game PRIVATE "${CMAKE_SOURCE_DIR}/src")
-target_link_libraries(soak_fake_game PRIVATE X11::X11 PkgConfig::SOAK_FAKE_GLIB)
-add_dependencies(${name} soak soak_fake_game)
+# It starts itself as a program of the game's, as the game starts its own (pf/ChildProgram.h).
+target_link_options(soak_fake_game PRIVATE "LINKER:--as-needed")
+target_link_libraries(soak_fake_game PRIVATE engine_pf X11::X11 PkgConfig::SOAK_FAKE_GLIB)
+add_dependencies(${name} soak soak_fake_game alertbox-dialog webview-host)
+# The game's own programs, whose sanitizer reports the soak judges, and the name of their reports' folder.
+target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/src")
 target_compile_definitions(${name} PRIVATE ENGINE_SOAK="$<TARGET_FILE:soak>"
-  ENGINE_SOAK_FAKE_GAME="$<TARGET_FILE:soak_fake_game>")
-# A soak of a few seconds, under the sanitizers, on a busy machine: a frozen fake waits out the soak's own
-# limit for a game's end before it reports.
-set(test_timeout 120)
+  ENGINE_SOAK_FAKE_GAME="$<TARGET_FILE:soak_fake_game>" ENGINE_ALERTBOX_DIALOG="$<TARGET_FILE:alertbox-dialog>"
+  ENGINE_WEBVIEW_HOST="$<TARGET_FILE:webview-host>")
+# A soak of a few seconds, under the sanitizers, on a busy machine: a stalled one runs to its bound and
+# a frozen fake waits out the soak's own limit for a game's end before it reports.
+set(test_timeout 200)

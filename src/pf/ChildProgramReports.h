@@ -1,0 +1,14 @@
+// Where the game's programs write their sanitizer reports, for the soak to judge them as it judges the game's.
+#pragma once
+
+namespace pf
+{
+
+/**
+ * The environment variable naming the folder where the sanitizer build of each of the game's programs
+ * writes its reports (pf/ChildProgram.h); the game passes it on to them with the rest of its
+ * environment. Each process writes to PROGRAM.PID in it, and only when it has something to report.
+ */
+constexpr char PROGRAM_REPORTS_VARIABLE[] = "ENGINE_PROGRAM_REPORTS";
+
+} // pf
