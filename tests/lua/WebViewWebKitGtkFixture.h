@@ -33,6 +33,9 @@ const char* const BRIDGE_PAGE =
 	"<script>function start() { callLuaFunction(\"hello(42, 'hi there')\"); return 'started'; }</script>\n"
 	"</body></html>\n";
 
+/** The game's line for a script that wants a result of a page still busy with one it gave up. */
+const char* const BUSY_LINE = "A web page's script gave no result: the page is still busy with an earlier one\n";
+
 /**
  * Longest wait for one step of a page: a step takes a second or two on an
  * idle machine and several on a busy one; only a stuck page takes this long.
@@ -74,6 +77,16 @@ protected:
 
 	/** Runs passes until the Lua condition holds; false when it did not within the limit. */
 	bool pumpUntil(const std::string& condition) { return testsupport::pumpWebViewsUntil(*state, condition, STEP_LIMIT); }
+
+	/**
+	 * Runs passes until the standard error captured so far holds text (the
+	 * capture's file, read anew); false when it did not within the limit.
+	 */
+	bool pumpUntilSaid(const std::string& text)
+	{
+		return testsupport::pumpWebViewsUntil(
+			[&] { return testsupport::readFile("/proc/self/fd/2").find(text) != std::string::npos; }, STEP_LIMIT);
+	}
 
 	/** Reads the page's events until one waits in the main-thread queue, unrun; false when not one did in time. */
 	bool readUntilAnEventWaits()
