@@ -351,7 +351,7 @@ TEST_F(WebViewPlayedPageTest, AScriptThatNeverEndsHoldsTheGameOnceAndEndsItsPage
 	std::string later;
 	for (int call = 0; call < ROUNDS; ++call)
 		later += global("v:executeJavaScript('6*7')") + ";";
-	const auto laterTook = now - givenUp;
+	const auto laterTookMs = std::chrono::duration_cast<std::chrono::milliseconds>(now - givenUp).count();
 	onClock = nullptr;
 	const std::vector<std::string> sent = page.requests();
 	// The page's process answers the game's questions all the while, as one whose script loops does.
@@ -369,7 +369,7 @@ TEST_F(WebViewPlayedPageTest, AScriptThatNeverEndsHoldsTheGameOnceAndEndsItsPage
 	const std::string said = testing::internal::GetCapturedStderr();
 	EXPECT_EQ("", first);
 	EXPECT_EQ(";;;", later);
-	EXPECT_LT(laterTook, std::chrono::milliseconds(pf::EVALUATE_LIMIT_MS)) << "the game waited on the page again";
+	EXPECT_LT(laterTookMs, pf::EVALUATE_LIMIT_MS) << "the game waited on the page again";
 	EXPECT_EQ(1, evaluationsOf(sent, "while (true) {}"));
 	EXPECT_EQ(0, evaluationsOf(sent, "6*7"));
 	EXPECT_GT(questionsAnswered, 0);
