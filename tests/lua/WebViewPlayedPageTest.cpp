@@ -355,14 +355,16 @@ TEST_F(WebViewPlayedPageTest, AScriptThatNeverEndsHoldsTheGameOnceAndEndsItsPage
 	onClock = nullptr;
 	const std::vector<std::string> sent = page.requests();
 	// The page's process answers the game's questions all the while, as one whose script loops does.
+	// (No assertion stops the test while the game's output is captured: the capture would outlive it.)
 	int questionsAnswered = 0;
-	while (now + std::chrono::milliseconds(pf::PAGE_QUIET_MS) <= asked + std::chrono::milliseconds(pf::SCRIPT_STUCK_LIMIT_MS))
+	const Clock::time_point beforeTheLimit = asked + std::chrono::milliseconds(pf::SCRIPT_STUCK_LIMIT_MS);
+	while (now + std::chrono::milliseconds(pf::PAGE_QUIET_MS) <= beforeTheLimit)
 	{
 		pass(pf::PAGE_QUIET_MS);
-		for (int question = questions(page.requests()); question > 0; --question, ++questionsAnswered)
-			ASSERT_TRUE(page.send(framed(Event::ANSWER)));
+		for (int question = questions(page.requests()); question > 0; --question)
+			questionsAnswered += page.send(framed(Event::ANSWER));
 	}
-	const std::string beforeTheLimit = global("table.concat(loads, ';')");
+	const std::string heardBeforeTheLimit = global("table.concat(loads, ';')");
 	// Past the limit from the game's first look at the clock for the script, which is no later than givenUp.
 	const auto limit = givenUp + std::chrono::milliseconds(pf::SCRIPT_STUCK_LIMIT_MS);
 	pass(static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(limit - now).count()) + 1);
@@ -373,7 +375,7 @@ TEST_F(WebViewPlayedPageTest, AScriptThatNeverEndsHoldsTheGameOnceAndEndsItsPage
 	EXPECT_EQ(1, evaluationsOf(sent, "while (true) {}"));
 	EXPECT_EQ(0, evaluationsOf(sent, "6*7"));
 	EXPECT_GT(questionsAnswered, 0);
-	EXPECT_EQ("", beforeTheLimit);
+	EXPECT_EQ("", heardBeforeTheLimit);
 	EXPECT_EQ("false,", global("table.concat(loads, ';')"));
 	EXPECT_EQ(std::string(BUSY_LINE) + "A web page closed: its script did not end within " +
 			std::to_string(pf::SCRIPT_STUCK_LIMIT_MS / 1000) + " seconds\n",
@@ -389,14 +391,15 @@ TEST_F(WebViewPlayedPageTest, AGivenUpScriptWhoseResultIsBeingMadeIsNoStuckOne)
 	onClock = nullptr;
 	// The script has ended; its process makes the result into a message for longer than the stuck limit, saying so.
 	const std::string working = MessageWriter(static_cast<uint8_t>(Event::WORKING)).add(int32_t(1)).take();
+	bool sent = true;
 	for (int spent = 0; spent <= pf::SCRIPT_STUCK_LIMIT_MS; spent += pf::PAGE_QUIET_MS)
 	{
-		ASSERT_TRUE(page.send(working));
+		sent = sent && page.send(working);
 		pass(pf::PAGE_QUIET_MS);
 	}
 	const std::string whileMade = global("table.concat(loads, ';')");
-	ASSERT_TRUE(page.send(
-		MessageWriter(static_cast<uint8_t>(Event::EVALUATED)).add(int32_t(1)).add(int32_t(1)).add("late").take()));
+	sent = sent &&
+		page.send(MessageWriter(static_cast<uint8_t>(Event::EVALUATED)).add(int32_t(1)).add(int32_t(1)).add("late").take());
 	pump();
 	// Free again, the page is sent the next script, and its answer is heard.
 	const std::string answer = MessageWriter(static_cast<uint8_t>(Event::EVALUATED))
@@ -406,6 +409,7 @@ TEST_F(WebViewPlayedPageTest, AGivenUpScriptWhoseResultIsBeingMadeIsNoStuckOne)
 	const std::string next = global("v:executeJavaScript('6*7')");
 	onClock = nullptr;
 	const std::string said = testing::internal::GetCapturedStderr();
+	EXPECT_TRUE(sent) << "the page was ended while it made its result";
 	EXPECT_EQ("", first);
 	EXPECT_EQ("", whileMade);
 	EXPECT_EQ("42", next);
