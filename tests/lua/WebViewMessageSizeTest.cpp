@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <functional>
 #include <string>
 
 namespace
@@ -68,29 +67,23 @@ TEST_F(WebViewWebKitGtkTest, ARequestOverTheSizeLimitFailsAloneAndThePageGoesOn)
 const int SLOW_RESULT_MS = pf::PAGE_QUIET_MS + pf::EVALUATE_LIMIT_MS + 1000;
 
 /** Real pages whose process takes SLOW_RESULT_MS longer to make each script's result into a message. */
-class WebViewSlowResultTest : public WebViewWebKitGtkTest
+class WebViewSlowResultTest : public WebViewHeldClockTest
 {
 protected:
-	/** How far the game's clock is ahead of the steady clock, and what happens whenever the game reads it. */
+	/** How far the game's clock is ahead of the steady clock. */
 	std::chrono::steady_clock::duration ahead{};
-	std::function<void()> onClock;
+
+	std::chrono::steady_clock::time_point gameTime() override { return std::chrono::steady_clock::now() + ahead; }
 
 	void SetUp() override
 	{
 		setenv(pf::webviewhost::SLOW_RESULT_VARIABLE, std::to_string(SLOW_RESULT_MS).c_str(), 1);
-		WebViewWebKitGtkTest::SetUp();
-		if (IsSkipped())
-			return;
-		pf::useWebKitGtkWebViews(pf::GameWindowPlacement(), pf::GameWindowId(), [this] {
-			if (onClock)
-				onClock();
-			return std::chrono::steady_clock::now() + ahead;
-		});
+		WebViewHeldClockTest::SetUp();
 	}
 
 	void TearDown() override
 	{
-		WebViewWebKitGtkTest::TearDown();
+		WebViewHeldClockTest::TearDown();
 		unsetenv(pf::webviewhost::SLOW_RESULT_VARIABLE);
 	}
 };

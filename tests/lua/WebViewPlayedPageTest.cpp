@@ -151,24 +151,19 @@ std::string typeOf(Request request)
 }
 
 /** The page tests whose page the test plays, on a clock only the test moves. */
-class WebViewPlayedPageTest : public WebViewWebKitGtkTest
+class WebViewPlayedPageTest : public WebViewHeldClockTest
 {
 protected:
 	Clock::time_point now = Clock::now();
-	/** What the page does whenever the game reads the clock: the test's way into the game's waits. */
-	std::function<void()> onClock;
 	PlayedPage page;
+
+	Clock::time_point gameTime() override { return now; }
 
 	void SetUp() override
 	{
-		WebViewWebKitGtkTest::SetUp();
+		WebViewHeldClockTest::SetUp();
 		if (IsSkipped())
 			return;
-		pf::useWebKitGtkWebViews(pf::GameWindowPlacement(), pf::GameWindowId(), [this] {
-			if (onClock)
-				onClock();
-			return now;
-		});
 		const std::string modules = scratch.file("modules");
 		ASSERT_EQ(0, mkdir(modules.c_str(), 0700));
 		ASSERT_EQ(0, symlink(ENGINE_PAGE_STAND_IN, (modules + "/" + pf::WEBVIEW_HOST_PROGRAM).c_str()));

@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -111,6 +112,29 @@ protected:
 			GTEST_SKIP() << "no X display: run the tests through scripts/test-env.sh, which starts Xvfb";
 		setenv("DISPLAY", display, 1);
 		WebKitGtkFixture::SetUp();
+	}
+};
+
+/** The page tests that hold the game's clock: whenever the game reads it, onClock runs first. */
+class WebViewHeldClockTest : public WebViewWebKitGtkTest
+{
+protected:
+	/** What happens whenever the game reads its clock: the test's way into the game's waits. */
+	std::function<void()> onClock;
+
+	/** What the game's clock reads, after onClock. */
+	virtual std::chrono::steady_clock::time_point gameTime() = 0;
+
+	void SetUp() override
+	{
+		WebViewWebKitGtkTest::SetUp();
+		if (IsSkipped())
+			return;
+		pf::useWebKitGtkWebViews(pf::GameWindowPlacement(), pf::GameWindowId(), [this] {
+			if (onClock)
+				onClock();
+			return gameTime();
+		});
 	}
 };
 
