@@ -322,13 +322,14 @@ TEST_F(WebViewPlayedPageTest, ALargeResultOnItsWayIsNoSilenceToTheScriptWaitingF
 	}
 }
 
-/** Evaluations of the requests whose script is script. */
+/** How many of the requests are evaluations of script (as requests() writes them: type, id, script). */
 int evaluationsOf(const std::vector<std::string>& requests, const std::string& script)
 {
+	const std::string type = typeOf(Request::EVALUATE) + ":";
 	int count = 0;
 	for (const std::string& request : requests)
-		count += request.compare(0, typeOf(Request::EVALUATE).size() + 1, typeOf(Request::EVALUATE) + ":") == 0 &&
-			request.size() >= script.size() && request.compare(request.size() - script.size(), script.size(), script) == 0;
+		count += request.compare(0, type.size(), type) == 0 && request.size() >= script.size() &&
+			request.compare(request.size() - script.size(), script.size(), script) == 0;
 	return count;
 }
 
@@ -393,8 +394,9 @@ TEST_F(WebViewPlayedPageTest, AGivenUpScriptWhoseResultIsBeingMadeIsNoStuckOne)
 		pass(pf::PAGE_QUIET_MS);
 	}
 	const std::string whileMade = global("table.concat(loads, ';')");
-	sent = sent &&
-		page.send(MessageWriter(static_cast<uint8_t>(Event::EVALUATED)).add(int32_t(1)).add(int32_t(1)).add("late").take());
+	const std::string late =
+		MessageWriter(static_cast<uint8_t>(Event::EVALUATED)).add(int32_t(1)).add(int32_t(1)).add("late").take();
+	sent = sent && page.send(late);
 	pump();
 	// Free again, the page is sent the next script, and its answer is heard.
 	const std::string answer = MessageWriter(static_cast<uint8_t>(Event::EVALUATED))
