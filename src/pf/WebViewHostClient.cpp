@@ -149,6 +149,14 @@ public:
 	{
 		if (m_connection->ended || m_closing)
 			return false;
+		// The page runs one script at a time: one that wants a result would wait behind the stuck one.
+		if (result && m_givenUp)
+		{
+			if (!m_saidBusy)
+				fprintf(stderr, "A web page's script gave no result: the page is still busy with an earlier one\n");
+			m_saidBusy = true;
+			return false;
+		}
 		const int32_t id = result ? ++m_lastEvaluation : 0;
 		MessageWriter message(static_cast<uint8_t>(Request::EVALUATE));
 		if (!m_connection->send(message.add(id).add(script.c_str(), static_cast<size_t>(script.length()))))
@@ -184,6 +192,13 @@ public:
 			exchange();
 		}
 		m_waitingFor = 0;
+		if (!m_answered && !m_connection->ended && !m_closing)
+		{
+			m_givenUp = id;
+			m_givenUpAt = asked;
+			m_givenUpEnded = false;
+			m_saidBusy = false;
+		}
 		if (!m_answered || !m_hasValue)
 			return false;
 		*result = m_value.c_str();
@@ -227,6 +242,16 @@ private:
 	bool m_answered = false;
 	bool m_hasValue = false;
 	std::string m_value;
+	/**
+	 * The script given up at its limit whose result has not come yet (0:
+	 * none), when it was asked, whether the page's process said it has ended
+	 * (its result is being made into a message), and whether a later script
+	 * heard that the page is busy.
+	 */
+	int32_t m_givenUp = 0;
+	Clock::time_point m_givenUpAt;
+	bool m_givenUpEnded = false;
+	bool m_saidBusy = false;
 	int m_placedX = -1, m_placedY = -1, m_placedWidth = -1, m_placedHeight = -1;
 	/** When the page's process was started, and whether it said that its page is made. */
 	Clock::time_point m_started;
@@ -268,14 +293,19 @@ private:
 	 * A process wedged inside the toolkit answers nothing: one that has not
 	 * made its page within the start's limit, or that is silent past the
 	 * evaluation's limit once asked for a sign of life after a quiet spell,
-	 * has ended the page.
+	 * has ended the page. So has one whose given-up script runs on past the
+	 * stuck limit, though its process still answers (once the process says
+	 * the script has ended, what is left is making its result's message,
+	 * which the process's signs of work show going on).
 	 */
 	void checkLife()
 	{
 		if (m_connection->ended)
 			return;
 		const Clock::time_point now = m_clock();
-		if (!m_ready)
+		if (m_givenUp && !m_givenUpEnded && now - m_givenUpAt > Ms(SCRIPT_STUCK_LIMIT_MS))
+			endPage("its script did not end within " + std::to_string(SCRIPT_STUCK_LIMIT_MS / 1000) + " seconds");
+		else if (!m_ready)
 		{
 			if (now - m_started > Ms(PAGE_START_LIMIT_MS))
 				endPage(notStarted());
@@ -367,7 +397,9 @@ private:
 			const int32_t id = message.readInt();
 			const bool hasValue = message.readInt() != 0;
 			std::string value = message.readText();
-			// An answer the wait gave up on, or one after it, is dropped.
+			// An answer the wait gave up on, or one after it, is dropped; the page is free again.
+			if (message.ok())
+				scriptEnded(id);
 			if (message.ok() && id == m_waitingFor && id != 0)
 			{
 				m_answered = true;
@@ -378,6 +410,14 @@ private:
 		}
 		case Event::ANSWER:
 			return true;
+		case Event::WORKING:
+		{
+			// A sign of work, as bytes on their way are, counted where they are: the script is no longer stuck.
+			const int32_t id = message.readInt();
+			if (message.ok() && id != 0 && id == m_givenUp)
+				m_givenUpEnded = true;
+			return message.ok();
+		}
 		case Event::READY:
 			m_ready = true;
 			return true;
@@ -387,6 +427,7 @@ private:
 			if (!message.ok())
 				return false;
 			sayTooLarge(id != 0 ? "script's result" : "link's address");
+			scriptEnded(id);
 			// The script waiting for it has no result.
 			if (id == m_waitingFor && id != 0)
 				m_answered = true;
@@ -399,6 +440,13 @@ private:
 			return message.ok();
 		}
 		return false;
+	}
+
+	/** The script id has given its result (or its refusal): a given-up one no longer holds the page's scripts. */
+	void scriptEnded(int32_t id)
+	{
+		if (id != 0 && id == m_givenUp)
+			m_givenUp = 0;
 	}
 
 	/**

@@ -31,10 +31,15 @@ typedef std::function<std::chrono::steady_clock::time_point()> WebViewClock;
  * messages are read from the shell's loop (a main-thread ticker per view);
  * only a script evaluation that wants its result waits for the page, until
  * EVALUATE_LIMIT_MS pass without a sign of it at work once it is made, and
- * then gives no result. A page's process is asked for a sign of life after
- * PAGE_QUIET_MS of silence; one that gives none within EVALUATE_LIMIT_MS, or
- * that has not made its page within PAGE_START_LIMIT_MS, has ended the page.
- * Every byte of a message on its way, either way, is a sign of life. A
+ * then gives no result. Until that script's result comes, the page's later
+ * scripts that want one are not sent and give none at once (one line says
+ * so); a script that has not ended (its process says so before it makes the
+ * result into a message) within SCRIPT_STUCK_LIMIT_MS has ended the page. A
+ * page's process is asked for a sign of life after PAGE_QUIET_MS of
+ * silence; one that gives none within EVALUATE_LIMIT_MS, or that has not
+ * made its page within PAGE_START_LIMIT_MS, has ended the page.
+ * Every byte of a message on its way, either way, is a sign of life, as is
+ * the process's word that it is making a script's result into a message. A
  * request over the messages' size limit fails alone (a load as a failed one,
  * a script with no result), with a line saying why, and the page goes on.
  * Without a display, or where the program cannot be started (the reason is
@@ -52,6 +57,14 @@ const char* const WEBVIEW_HOST_PROGRAM = "webview-host";
  * has to answer the game's question.
  */
 const int EVALUATE_LIMIT_MS = 5000;
+/**
+ * How long a script given up at its limit may run on before its page is
+ * ended as stuck: a script that never ends (a loop of the page's own) leaves
+ * the page's process free to answer, but the page serves no script again.
+ * Far above a healthy run's time, one making a large result on a busy
+ * machine too.
+ */
+const int SCRIPT_STUCK_LIMIT_MS = 30000;
 /** How long the page's process may be silent before the game asks whether it still serves the page. */
 const int PAGE_QUIET_MS = 2000;
 /** How long the page's process may take to start the toolkit and make the page (seconds on a busy machine). */

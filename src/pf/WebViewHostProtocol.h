@@ -43,7 +43,21 @@ enum class Event : uint8_t
 	ANSWER,                // to a PING
 	READY,                 // the page is made: the first message, once the toolkit has started
 	TOO_LARGE,             // id of the EVALUATE whose result, or 0 when a navigation's address, was over the limit
+	WORKING,               // id of an EVALUATE whose script has ended: its result is being made into a message
 };
+
+/**
+ * How often the page's process says WORKING while it makes a script's
+ * result into a message (seconds for tens of MiB on a busy machine): more
+ * often than the game's quiet spell, so the game sees it at work.
+ */
+const int WORKING_BEAT_MS = 500;
+
+/**
+ * Tests only: milliseconds the page's process takes longer to make each
+ * script's result into a message, as a slow machine would.
+ */
+const char* const SLOW_RESULT_VARIABLE = "ENGINE_TEST_WEBVIEW_SLOW_RESULT_MS";
 
 } // webviewhost
 

@@ -15,10 +15,12 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
 #include <map>
 #include <memory>
 #include <set>
+#include <thread>
 #include <unistd.h>
 
 // Last: the connection's own range of window ids, from a header whose min and max macros would break the rest.
@@ -66,6 +68,13 @@ bool send(MessageWriter& message)
 	return true;
 }
 
+/** The ids of the scripts whose results are being made into messages on threads of their own. */
+std::multiset<int32_t> s_building;
+/** The timer that says WORKING for them while there are any; 0 when none runs. */
+guint s_workingTimer = 0;
+/** Tests only: how much longer each result takes to make into a message (SLOW_RESULT_VARIABLE). */
+unsigned long s_slowResultMs = 0;
+
 /** The game hears that what it would have had (a script's result, id; a navigation's address, 0) was too large. */
 void sendTooLarge(int32_t id)
 {
@@ -83,6 +92,62 @@ void sendTooLarge(int32_t id)
 	MessageWriter message(static_cast<uint8_t>(Event::CLOSED));
 	send(message.add(std::string(why)));
 	_exit(EXIT_PAGE_ENDED);
+}
+
+/** Tells the game that the script id has ended and its result is on its way, a sign of work it counts. */
+void sayWorking(int32_t id)
+{
+	MessageWriter message(static_cast<uint8_t>(Event::WORKING));
+	send(message.add(id));
+}
+
+gboolean onWorkingBeat(gpointer)
+{
+	for (int32_t id : std::set<int32_t>(s_building.begin(), s_building.end()))
+		sayWorking(id);
+	if (!s_building.empty())
+		return G_SOURCE_CONTINUE;
+	s_workingTimer = 0;
+	return G_SOURCE_REMOVE;
+}
+
+/** A script's result made into a message, handed from its thread to the main thread, which alone sends. */
+struct BuiltResult
+{
+	int32_t id;
+	MessageWriter message;
+};
+
+gboolean onResultBuilt(gpointer data)
+{
+	std::unique_ptr<BuiltResult> built(static_cast<BuiltResult*>(data));
+	s_building.erase(s_building.find(built->id));
+	if (!send(built->message))
+		sendTooLarge(built->id);
+	return G_SOURCE_REMOVE;
+}
+
+/**
+ * Makes the result text (g_malloc'd, taken over) of the script id into a
+ * message on a thread of its own: tens of MiB take seconds on a busy
+ * machine, during which the main thread goes on answering the game and
+ * says WORKING, so the game neither gives the script up nor takes the
+ * process for a stuck one.
+ */
+void buildResult(int32_t id, gchar* text)
+{
+	s_building.insert(id);
+	if (!s_workingTimer)
+		s_workingTimer = g_timeout_add(pf::webviewhost::WORKING_BEAT_MS, onWorkingBeat, nullptr);
+	const unsigned long slowMs = s_slowResultMs;
+	std::thread([id, text, slowMs]() {
+		if (slowMs)
+			std::this_thread::sleep_for(std::chrono::milliseconds(slowMs));
+		auto built = new BuiltResult{id, MessageWriter(static_cast<uint8_t>(Event::EVALUATED))};
+		built->message.add(id).add(int32_t(1)).add(text, strlen(text));
+		g_free(text);
+		g_idle_add(onResultBuilt, built);
+	}).detach();
 }
 
 /** Lost X connection: GDK would exit quietly; the game hears why first. */
@@ -448,27 +513,30 @@ private:
 		return TRUE;
 	}
 
+	/**
+	 * The toolkit's text of a value is made here, on the main thread, as
+	 * the toolkit wants; the game hears first that the script has ended,
+	 * as that takes a while for a large value. The message is made apart.
+	 */
 	static void onEvaluated(GObject* object, GAsyncResult* result, gpointer data)
 	{
 		const int32_t id = static_cast<int32_t>(reinterpret_cast<intptr_t>(data));
-		std::string value;
-		bool hasValue = false;
+		gchar* text = nullptr;
 		JSCValue* js = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(object), result, nullptr);
 		if (js && !jsc_value_is_undefined(js) && !jsc_value_is_null(js))
 		{
-			gchar* text = jsc_value_to_string(js);
-			if (text)
-			{
-				value = text;
-				hasValue = true;
-				g_free(text);
-			}
+			sayWorking(id);
+			text = jsc_value_to_string(js);
 		}
 		if (js)
 			g_object_unref(js);
+		if (text)
+		{
+			buildResult(id, text);
+			return;
+		}
 		MessageWriter message(static_cast<uint8_t>(Event::EVALUATED));
-		if (!send(message.add(id).add(int32_t(hasValue)).add(value)))
-			sendTooLarge(id);
+		send(message.add(id).add(int32_t(0)).add(std::string()));
 	}
 };
 
@@ -521,6 +589,9 @@ int main(int argc, char** argv)
 	unsigned long game = 0, gameWindow = 0;
 	if (argc != 3 || !pf::ChildProgram::readArgument(argv[1], INT_MAX, &game) ||
 		!pf::ChildProgram::readArgument(argv[2], MAX_X_ID, &gameWindow))
+		return EXIT_USAGE;
+	const char* slow = getenv(pf::webviewhost::SLOW_RESULT_VARIABLE);
+	if (slow && !pf::ChildProgram::readArgument(slow, INT_MAX, &s_slowResultMs))
 		return EXIT_USAGE;
 	pf::ChildProgram::endWithParent(static_cast<pid_t>(game));
 	pf::ChildProgram::closeChannelOnExec();

@@ -1,6 +1,6 @@
 // The game's side of a page whose process the test plays itself, on a clock it moves: nonsense from the page ends
-// it, a quiet page that answers stays, a large message or result on its way is no silence, a socket that closes
-// first waits for the process's end.
+// it, a quiet page that answers stays, a large message or result on its way is no silence, a script that never
+// ends holds the game once and ends its page at its limit, a socket that closes first waits for the process's end.
 #include "WebViewWebKitGtkFixture.h"
 #include "pf/WebViewHostChannel.h"
 #include "support/HandedDescriptor.h"
@@ -151,24 +151,19 @@ std::string typeOf(Request request)
 }
 
 /** The page tests whose page the test plays, on a clock only the test moves. */
-class WebViewPlayedPageTest : public WebViewWebKitGtkTest
+class WebViewPlayedPageTest : public WebViewHeldClockTest
 {
 protected:
 	Clock::time_point now = Clock::now();
-	/** What the page does whenever the game reads the clock: the test's way into the game's waits. */
-	std::function<void()> onClock;
 	PlayedPage page;
+
+	Clock::time_point gameTime() override { return now; }
 
 	void SetUp() override
 	{
-		WebViewWebKitGtkTest::SetUp();
+		WebViewHeldClockTest::SetUp();
 		if (IsSkipped())
 			return;
-		pf::useWebKitGtkWebViews(pf::GameWindowPlacement(), pf::GameWindowId(), [this] {
-			if (onClock)
-				onClock();
-			return now;
-		});
 		const std::string modules = scratch.file("modules");
 		ASSERT_EQ(0, mkdir(modules.c_str(), 0700));
 		ASSERT_EQ(0, symlink(ENGINE_PAGE_STAND_IN, (modules + "/" + pf::WEBVIEW_HOST_PROGRAM).c_str()));
@@ -291,22 +286,132 @@ TEST_F(WebViewPlayedPageTest, ALargeMessageOnItsWayEitherWayIsNoSilence)
 
 TEST_F(WebViewPlayedPageTest, ALargeResultOnItsWayIsNoSilenceToTheScriptWaitingForIt)
 {
-	ASSERT_NO_FATAL_FAILURE(open());
 	const std::string value(LARGE_BYTES, 'z');
 	const std::string result =
 		MessageWriter(static_cast<uint8_t>(Event::EVALUATED)).add(int32_t(1)).add(int32_t(1)).add(value).take();
-	// Whenever the game looks at the clock while it waits, a part of the limit has passed and a piece came.
-	size_t sent = 0;
-	onClock = [&] {
-		if (sent < result.size() && page.send(result.substr(sent, CHUNK_BYTES)))
-			sent += CHUNK_BYTES;
-		now += std::chrono::milliseconds(pf::EVALUATE_LIMIT_MS / 4);
+	const std::string working = MessageWriter(static_cast<uint8_t>(Event::WORKING)).add(int32_t(1)).take();
+	const struct
+	{
+		const char* name;
+		/** What the page sends at the game's looks at the clock before its result's bytes: signs of work. */
+		std::string sign;
+		size_t signs;
+	} cases[] = {
+		{"the result's bytes on their way", "", 0},
+		// The page's process makes the result into a message, saying so, for longer than many limits.
+		{"the process's word that it makes the result", working, LARGE_BYTES / CHUNK_BYTES},
 	};
-	const std::string answered = global("v:executeJavaScript('the first script') == string.rep('z', " +
-		std::to_string(value.size()) + ")");
+	for (const auto& c : cases)
+	{
+		ASSERT_NO_FATAL_FAILURE(open());
+		// Whenever the game looks at the clock while it waits, a part of the limit has passed and a piece came.
+		size_t signs = 0, sent = 0;
+		onClock = [&] {
+			if (signs < c.signs && page.send(c.sign))
+				++signs;
+			else if (signs == c.signs && sent < result.size() && page.send(result.substr(sent, CHUNK_BYTES)))
+				sent += CHUNK_BYTES;
+			now += std::chrono::milliseconds(pf::EVALUATE_LIMIT_MS / 4);
+		};
+		const std::string answered = global("v:executeJavaScript('the first script') == string.rep('z', " +
+			std::to_string(value.size()) + ")");
+		onClock = nullptr;
+		EXPECT_EQ("true", answered) << c.name;
+		EXPECT_EQ("", global("table.concat(loads, ';')")) << c.name;
+		run(*state, "v:delete() v = nil");
+	}
+}
+
+/** How many of the requests are evaluations of script (as requests() writes them: type, id, script). */
+int evaluationsOf(const std::vector<std::string>& requests, const std::string& script)
+{
+	const std::string type = typeOf(Request::EVALUATE) + ":";
+	int count = 0;
+	for (const std::string& request : requests)
+		count += request.compare(0, type.size(), type) == 0 && request.size() >= script.size() &&
+			request.compare(request.size() - script.size(), script.size(), script) == 0;
+	return count;
+}
+
+TEST_F(WebViewPlayedPageTest, AScriptThatNeverEndsHoldsTheGameOnceAndEndsItsPageAtTheLimit)
+{
+	ASSERT_NO_FATAL_FAILURE(open());
+	testing::internal::CaptureStderr();
+	// The page never answers the script; whenever the game looks at the clock, a whole limit has passed.
+	const Clock::time_point asked = now;
+	onClock = [&] { now += std::chrono::milliseconds(pf::EVALUATE_LIMIT_MS); };
+	const std::string first = global("v:executeJavaScript('while (true) {}')");
+	const Clock::time_point givenUp = now;
+	// The later calls, of this frame and the next ones, are not sent to the page, and do not wait: the game does
+	// not even look at the clock for them.
+	std::string later;
+	for (int call = 0; call < ROUNDS; ++call)
+		later += global("v:executeJavaScript('6*7')") + ";";
+	const auto laterTookMs = std::chrono::duration_cast<std::chrono::milliseconds>(now - givenUp).count();
 	onClock = nullptr;
-	EXPECT_EQ("true", answered);
+	const std::vector<std::string> sent = page.requests();
+	// The page's process answers the game's questions all the while, as one whose script loops does.
+	// (No assertion stops the test while the game's output is captured: the capture would outlive it.)
+	int questionsAnswered = 0;
+	const Clock::time_point beforeTheLimit = asked + std::chrono::milliseconds(pf::SCRIPT_STUCK_LIMIT_MS);
+	while (now + std::chrono::milliseconds(pf::PAGE_QUIET_MS) <= beforeTheLimit)
+	{
+		pass(pf::PAGE_QUIET_MS);
+		for (int question = questions(page.requests()); question > 0; --question)
+			questionsAnswered += page.send(framed(Event::ANSWER));
+	}
+	const std::string heardBeforeTheLimit = global("table.concat(loads, ';')");
+	// Past the limit from the game's first look at the clock for the script, which is no later than givenUp.
+	const auto limit = givenUp + std::chrono::milliseconds(pf::SCRIPT_STUCK_LIMIT_MS);
+	pass(static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(limit - now).count()) + 1);
+	const std::string said = testing::internal::GetCapturedStderr();
+	EXPECT_EQ("", first);
+	EXPECT_EQ(";;;", later);
+	EXPECT_LT(laterTookMs, pf::EVALUATE_LIMIT_MS) << "the game waited on the page again";
+	EXPECT_EQ(1, evaluationsOf(sent, "while (true) {}"));
+	EXPECT_EQ(0, evaluationsOf(sent, "6*7"));
+	EXPECT_GT(questionsAnswered, 0);
+	EXPECT_EQ("", heardBeforeTheLimit);
+	EXPECT_EQ("false,", global("table.concat(loads, ';')"));
+	EXPECT_EQ(std::string(BUSY_LINE) + "A web page closed: its script did not end within " +
+			std::to_string(pf::SCRIPT_STUCK_LIMIT_MS / 1000) + " seconds\n",
+		said);
+}
+
+TEST_F(WebViewPlayedPageTest, AGivenUpScriptWhoseResultIsBeingMadeIsNoStuckOne)
+{
+	ASSERT_NO_FATAL_FAILURE(open());
+	testing::internal::CaptureStderr();
+	onClock = [&] { now += std::chrono::milliseconds(pf::EVALUATE_LIMIT_MS); };
+	const std::string first = global("v:executeJavaScript('the first script')");
+	onClock = nullptr;
+	// The script has ended; its process makes the result into a message for longer than the stuck limit, saying so.
+	const std::string working = MessageWriter(static_cast<uint8_t>(Event::WORKING)).add(int32_t(1)).take();
+	bool sent = true;
+	for (int spent = 0; spent <= pf::SCRIPT_STUCK_LIMIT_MS; spent += pf::PAGE_QUIET_MS)
+	{
+		sent = sent && page.send(working);
+		pass(pf::PAGE_QUIET_MS);
+	}
+	const std::string whileMade = global("table.concat(loads, ';')");
+	const std::string late =
+		MessageWriter(static_cast<uint8_t>(Event::EVALUATED)).add(int32_t(1)).add(int32_t(1)).add("late").take();
+	sent = sent && page.send(late);
+	pump();
+	// Free again, the page is sent the next script, and its answer is heard.
+	const std::string answer = MessageWriter(static_cast<uint8_t>(Event::EVALUATED))
+								   .add(int32_t(2)).add(int32_t(1)).add(std::string("42")).take();
+	bool answered = false;
+	onClock = [&] { answered = answered || page.send(answer); };
+	const std::string next = global("v:executeJavaScript('6*7')");
+	onClock = nullptr;
+	const std::string said = testing::internal::GetCapturedStderr();
+	EXPECT_TRUE(sent) << "the page was ended while it made its result";
+	EXPECT_EQ("", first);
+	EXPECT_EQ("", whileMade);
+	EXPECT_EQ("42", next);
 	EXPECT_EQ("", global("table.concat(loads, ';')"));
+	EXPECT_EQ("", said);
 }
 
 TEST_F(WebViewPlayedPageTest, APageWhoseSocketClosedEndsOnceItsProcessHasSayingHow)

@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,6 +33,9 @@ const char* const BRIDGE_PAGE =
 	"<html><head><title>Bridge</title></head><body><p id='out'>none</p>\n"
 	"<script>function start() { callLuaFunction(\"hello(42, 'hi there')\"); return 'started'; }</script>\n"
 	"</body></html>\n";
+
+/** The game's line for a script that wants a result of a page still busy with one it gave up. */
+const char* const BUSY_LINE = "A web page's script gave no result: the page is still busy with an earlier one\n";
 
 /**
  * Longest wait for one step of a page: a step takes a second or two on an
@@ -75,6 +79,16 @@ protected:
 	/** Runs passes until the Lua condition holds; false when it did not within the limit. */
 	bool pumpUntil(const std::string& condition) { return testsupport::pumpWebViewsUntil(*state, condition, STEP_LIMIT); }
 
+	/**
+	 * Runs passes until the standard error captured so far holds text (the
+	 * capture's file, read anew); false when it did not within the limit.
+	 */
+	bool pumpUntilSaid(const std::string& text)
+	{
+		return testsupport::pumpWebViewsUntil(
+			[&] { return testsupport::readFile("/proc/self/fd/2").find(text) != std::string::npos; }, STEP_LIMIT);
+	}
+
 	/** Reads the page's events until one waits in the main-thread queue, unrun; false when not one did in time. */
 	bool readUntilAnEventWaits()
 	{
@@ -98,6 +112,29 @@ protected:
 			GTEST_SKIP() << "no X display: run the tests through scripts/test-env.sh, which starts Xvfb";
 		setenv("DISPLAY", display, 1);
 		WebKitGtkFixture::SetUp();
+	}
+};
+
+/** The page tests that hold the game's clock: whenever the game reads it, onClock runs first. */
+class WebViewHeldClockTest : public WebViewWebKitGtkTest
+{
+protected:
+	/** What happens whenever the game reads its clock: the test's way into the game's waits. */
+	std::function<void()> onClock;
+
+	/** What the game's clock reads, after onClock. */
+	virtual std::chrono::steady_clock::time_point gameTime() = 0;
+
+	void SetUp() override
+	{
+		WebViewWebKitGtkTest::SetUp();
+		if (IsSkipped())
+			return;
+		pf::useWebKitGtkWebViews(pf::GameWindowPlacement(), pf::GameWindowId(), [this] {
+			if (onClock)
+				onClock();
+			return gameTime();
+		});
 	}
 };
 

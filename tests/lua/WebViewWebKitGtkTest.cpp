@@ -1,6 +1,6 @@
-// The scripts' web views on WebKitGTK: a real page calls into Lua and back, evaluations, load failures, what a page
-// keeps on disk, its windows destroyed by another program, its process crashed, silent or outliving the game, no
-// display, no page program.
+// The scripts' web views on WebKitGTK: a real page calls into Lua and back, evaluations, one stuck in a script, load
+// failures, what a page keeps on disk, its windows destroyed by another program, its process crashed, silent or
+// outliving the game, no display, no page program.
 #include "WebViewWebKitGtkFixture.h"
 #include "lua/WebViewLuaObserver.h"
 #include "pf/ChildProgram.h"
@@ -113,6 +113,24 @@ TEST_F(WebViewWebKitGtkTest, AScriptLongerThanItsLimitGivesNoResultButThePageGoe
 	EXPECT_TRUE(answered);
 	EXPECT_EQ("true,Bridge", global("table.concat(loads, ';')"));
 	EXPECT_EQ(std::string::npos, said.find("A web page closed")) << said;
+}
+
+TEST_F(WebViewWebKitGtkTest, APageStuckInAScriptHoldsTheGameOnceAndEndsAtTheLimit)
+{
+	run(*state, "v = WebView.new(0, 0, 240, 320) v:setOnPageLoadedCallback(recordLoad) "
+				"v:loadLocalPage('pages/bridge.html')");
+	ASSERT_TRUE(pumpUntil("#loads >= 1"));
+	testing::internal::CaptureStderr();
+	// The page's own loop never ends; its process still answers the game's questions all the while.
+	run(*state, "first = v:executeJavaScript('while (true) {}') later = v:executeJavaScript('6*7')");
+	const bool ended = pumpUntil("#loads > 1");
+	const std::string said = testing::internal::GetCapturedStderr();
+	EXPECT_TRUE(ended);
+	EXPECT_EQ("", global("first .. later"));
+	EXPECT_EQ("true,Bridge;false,", global("table.concat(loads, ';')"));
+	EXPECT_EQ(std::string(BUSY_LINE) + "A web page closed: its script did not end within " +
+			std::to_string(pf::SCRIPT_STUCK_LIMIT_MS / 1000) + " seconds\n",
+		said);
 }
 
 TEST_F(WebViewWebKitGtkTest, ACallOfAPageWhoseViewIsDeletedIsDropped)

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <unistd.h>
 
@@ -47,18 +48,24 @@ inline std::string luaValue(lua::LuaState& state, const std::string& expression)
 	return state.getGlobals().getString("result_").c_str();
 }
 
-/** Runs passes of the loop until the Lua condition is true; false when it was not within limit. */
-inline bool pumpWebViewsUntil(lua::LuaState& state, const std::string& condition, std::chrono::seconds limit)
+/** Runs passes of the loop until condition holds; false when it did not within limit. */
+inline bool pumpWebViewsUntil(const std::function<bool()>& condition, std::chrono::seconds limit)
 {
 	const auto deadline = std::chrono::steady_clock::now() + limit;
 	while (std::chrono::steady_clock::now() < deadline)
 	{
 		pumpWebViews();
-		if (luaValue(state, condition) == "true")
+		if (condition())
 			return true;
 		usleep(2000);
 	}
 	return false;
+}
+
+/** Runs passes of the loop until the Lua condition is true; false when it was not within limit. */
+inline bool pumpWebViewsUntil(lua::LuaState& state, const std::string& condition, std::chrono::seconds limit)
+{
+	return pumpWebViewsUntil([&] { return luaValue(state, condition) == "true"; }, limit);
 }
 
 } // testsupport
