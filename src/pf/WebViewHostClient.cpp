@@ -296,15 +296,21 @@ private:
 	 * has ended the page. So has one whose given-up script runs on past the
 	 * stuck limit, though its process still answers (once the process says
 	 * the script has ended, what is left is making its result's message,
-	 * which the process's signs of work show going on).
+	 * which the process's signs of work show going on). Until it says so,
+	 * the stuck limit alone judges the page: the toolkit takes a large
+	 * result in on the process's main thread, which then answers nothing
+	 * for seconds on a busy machine, yet is no wedged process.
 	 */
 	void checkLife()
 	{
 		if (m_connection->ended)
 			return;
 		const Clock::time_point now = m_clock();
-		if (m_givenUp && !m_givenUpEnded && now - m_givenUpAt > Ms(SCRIPT_STUCK_LIMIT_MS))
-			endPage("its script did not end within " + std::to_string(SCRIPT_STUCK_LIMIT_MS / 1000) + " seconds");
+		if (m_givenUp && !m_givenUpEnded)
+		{
+			if (now - m_givenUpAt > Ms(SCRIPT_STUCK_LIMIT_MS))
+				endPage("its script did not end within " + std::to_string(SCRIPT_STUCK_LIMIT_MS / 1000) + " seconds");
+		}
 		else if (!m_ready)
 		{
 			if (now - m_started > Ms(PAGE_START_LIMIT_MS))

@@ -136,6 +136,7 @@ gboolean onResultBuilt(gpointer data)
  */
 void buildResult(int32_t id, gchar* text)
 {
+	sayWorking(id);
 	s_building.insert(id);
 	if (!s_workingTimer)
 		s_workingTimer = g_timeout_add(pf::webviewhost::WORKING_BEAT_MS, onWorkingBeat, nullptr);
@@ -515,8 +516,10 @@ private:
 
 	/**
 	 * The toolkit's text of a value is made here, on the main thread, as
-	 * the toolkit wants; the game hears first that the script has ended,
-	 * as that takes a while for a large value. The message is made apart.
+	 * the toolkit wants; the message is made apart, the game hearing that
+	 * the script has ended meanwhile. Until then the game judges a script
+	 * it gave up on by the stuck limit alone, as taking a large value in
+	 * holds this thread for seconds.
 	 */
 	static void onEvaluated(GObject* object, GAsyncResult* result, gpointer data)
 	{
@@ -524,10 +527,7 @@ private:
 		gchar* text = nullptr;
 		JSCValue* js = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(object), result, nullptr);
 		if (js && !jsc_value_is_undefined(js) && !jsc_value_is_null(js))
-		{
-			sayWorking(id);
 			text = jsc_value_to_string(js);
-		}
 		if (js)
 			g_object_unref(js);
 		if (text)

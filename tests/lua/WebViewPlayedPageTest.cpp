@@ -350,16 +350,12 @@ TEST_F(WebViewPlayedPageTest, AScriptThatNeverEndsHoldsTheGameOnceAndEndsItsPage
 	const auto laterTookMs = std::chrono::duration_cast<std::chrono::milliseconds>(now - givenUp).count();
 	onClock = nullptr;
 	const std::vector<std::string> sent = page.requests();
-	// The page's process answers the game's questions all the while, as one whose script loops does.
+	// The page's process says nothing all the while, as one whose toolkit takes a large result in on its
+	// main thread: until the script has ended, only the stuck limit judges the page, however long the silence.
 	// (No assertion stops the test while the game's output is captured: the capture would outlive it.)
-	int questionsAnswered = 0;
 	const Clock::time_point beforeTheLimit = asked + std::chrono::milliseconds(pf::SCRIPT_STUCK_LIMIT_MS);
 	while (now + std::chrono::milliseconds(pf::PAGE_QUIET_MS) <= beforeTheLimit)
-	{
 		pass(pf::PAGE_QUIET_MS);
-		for (int question = questions(page.requests()); question > 0; --question)
-			questionsAnswered += page.send(framed(Event::ANSWER));
-	}
 	const std::string heardBeforeTheLimit = global("table.concat(loads, ';')");
 	// Past the limit from the game's first look at the clock for the script, which is no later than givenUp.
 	const auto limit = givenUp + std::chrono::milliseconds(pf::SCRIPT_STUCK_LIMIT_MS);
@@ -370,7 +366,6 @@ TEST_F(WebViewPlayedPageTest, AScriptThatNeverEndsHoldsTheGameOnceAndEndsItsPage
 	EXPECT_LT(laterTookMs, pf::EVALUATE_LIMIT_MS) << "the game waited on the page again";
 	EXPECT_EQ(1, evaluationsOf(sent, "while (true) {}"));
 	EXPECT_EQ(0, evaluationsOf(sent, "6*7"));
-	EXPECT_GT(questionsAnswered, 0);
 	EXPECT_EQ("", heardBeforeTheLimit);
 	EXPECT_EQ("false,", global("table.concat(loads, ';')"));
 	EXPECT_EQ(std::string(BUSY_LINE) + "A web page closed: its script did not end within " +

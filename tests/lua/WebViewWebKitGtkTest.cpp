@@ -367,8 +367,9 @@ void PrintTo(const ProcessFault& fault, std::ostream* out)
 
 const ProcessFault PROCESS_FAULTS[] = {
 	{"a crash in the toolkit", SIGSEGV, true, "A web page closed: its process "},
-	// Stopped, it answers nothing: the script's wait gives up at its limit and the page ends.
-	{"no answer to a script", SIGSTOP, true, "A web page closed: it gave no answer within 5 seconds"},
+	// Stopped, it answers nothing: the script's wait gives up at its limit, and the page ends at the stuck
+	// limit, as the toolkit taking in a large result holds the process as long.
+	{"no answer to a script", SIGSTOP, true, "A web page closed: its script did not end within 30 seconds"},
 	// Nothing asked of it, a wedged page is found out all the same.
 	{"no answer", SIGSTOP, false, "A web page closed: it gave no answer within 5 seconds"},
 };
