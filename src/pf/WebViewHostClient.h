@@ -34,10 +34,11 @@ typedef std::function<std::chrono::steady_clock::time_point()> WebViewClock;
  * then gives no result. Until that script's result comes, the page's later
  * scripts that want one are not sent and give none at once (one line says
  * so); a script that has not ended (its process says so before it makes the
- * result into a message) within SCRIPT_STUCK_LIMIT_MS has ended the page. A
- * page's process is asked for a sign of life after PAGE_QUIET_MS of
- * silence; one that gives none within EVALUATE_LIMIT_MS, or that has not
- * made its page within PAGE_START_LIMIT_MS, has ended the page.
+ * result into a message) within SCRIPT_STUCK_LIMIT_MS has ended the page,
+ * and until it has, that limit alone judges the page. Otherwise a page's
+ * process is asked for a sign of life after PAGE_QUIET_MS of silence; one
+ * that gives none within EVALUATE_LIMIT_MS, or that has not made its page
+ * within PAGE_START_LIMIT_MS, has ended the page.
  * Every byte of a message on its way, either way, is a sign of life, as is
  * the process's word that it is making a script's result into a message. A
  * request over the messages' size limit fails alone (a load as a failed one,
