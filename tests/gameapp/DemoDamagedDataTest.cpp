@@ -9,9 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <regex>
 #include <string>
 
@@ -79,7 +81,17 @@ void damagePackedArchive(const std::string& blob, const IndexRecord& record)
 	testsupport::writeFile(blob, all);
 }
 
-TEST_F(DemoDamagedDataTest, EachFailureToReadTheDataSetNamesTheFileAndTheCause)
+/** The damages done to the data set, in the order of the table in the test. */
+const char* const DAMAGES[] = {"a content key of another data set", "a damaged archive",
+	"an index line without numbers", "a garbage index", "a cut-short data file", "an empty sprite sheet",
+	"a damaged sound"};
+
+/** Each damage is a test of its own: a run of the game each, under the test's own time limit. */
+class DemoDamagedDataEachTest : public DemoDamagedDataTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(DemoDamagedDataEachTest, EachFailureToReadTheDataSetNamesTheFileAndTheCause)
 {
 	const IndexRecord record = demorun::indexRecord(index, PACKED_NAME);
 	const std::string cannotRead = std::string("EXCEPTION: Cannot read ") + PACKED_NAME;
@@ -122,27 +134,29 @@ TEST_F(DemoDamagedDataTest, EachFailureToReadTheDataSetNamesTheFileAndTheCause)
 				"/audio/click.wav: Only RIFF/WAVE sounds are currently supported\n",
 			true},
 	};
-	const std::string pristine = scratch.file("pristine");
-	ASSERT_EQ(0, rename(bundle.c_str(), pristine.c_str()));
-	for (const auto& c : cases)
-	{
-		SCOPED_TRACE(c.name);
-		testsupport::removeTree(bundle);
-		testsupport::removeTree(scratch.file("documents"));
-		ASSERT_EQ(0, testsupport::runIn(scratch.path(), "cp -R pristine bundle"));
-		c.damage();
-		const GameRun run = play();
+	ASSERT_EQ(std::size(DAMAGES), std::size(cases));
+	const auto& c = cases[GetParam()];
+	ASSERT_STREQ(DAMAGES[GetParam()], c.name);
+	c.damage();
+	const GameRun run = play();
 
-		ASSERT_FALSE(run.stalled) << run.output;
-		EXPECT_NE(std::string::npos, run.output.find(c.line)) << run.output;
-		EXPECT_FALSE(std::regex_search(run.output, std::regex("EXCEPTION: *(\n|$)"))) << run.output;
-		if (c.endsTheRun)
-		{
-			EXPECT_EQ(1, run.status) << run.output;
-			EXPECT_EQ(0u, run.errors.find(c.line)) << run.errors;
-		}
+	ASSERT_FALSE(run.stalled) << run.output;
+	EXPECT_NE(std::string::npos, run.output.find(c.line)) << run.output;
+	EXPECT_FALSE(std::regex_search(run.output, std::regex("EXCEPTION: *(\n|$)"))) << run.output;
+	if (c.endsTheRun)
+	{
+		EXPECT_EQ(1, run.status) << run.output;
+		EXPECT_EQ(0u, run.errors.find(c.line)) << run.errors;
 	}
 }
+
+INSTANTIATE_TEST_SUITE_P(Damages, DemoDamagedDataEachTest, ::testing::Range(0, static_cast<int>(std::size(DAMAGES))),
+	[](const ::testing::TestParamInfo<int>& info) {
+		std::string name = DAMAGES[info.param];
+		for (char& c : name)
+			c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+		return name;
+	});
 
 TEST_F(DemoDamagedDataTest, AScriptErrorThatEndsTheRunIsOnStandardErrorToo)
 {

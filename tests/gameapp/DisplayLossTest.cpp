@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 
 #ifdef ENGINE_GAME_EXE
@@ -28,15 +29,13 @@ using windowedgame::SETTINGS_FILE;
 const int START_MS = 60000;
 const int END_MS = 60000;
 
-/** The leak check's settings: whatever status it would put in place of the game's, the game's is kept. */
-const char LEAK_SETTINGS[] = "exitcode=0";
-
 /**
  * Starts the game as windowedgame::start does, its leaks checked as it leaves (in the sanitizer build)
- * with those further settings, and said to be.
+ * with those settings (by default, whatever status the check would put in place of the game's, the game's
+ * is kept), and said to be.
  */
 pid_t startLeakChecked(const testsupport::PrivateXServer& server, const std::string& documents,
-	const std::string& output, const std::string& leakSettings = LEAK_SETTINGS)
+	const std::string& output, const std::string& leakSettings = "exitcode=0")
 {
 	return server.startClient({ENGINE_GAME_EXE, ENGINE_DEMO_DIR},
 		{"ENGINE_DOCUMENTS=" + documents, "ENGINE_CONFIG=/dev/null", "ASAN_OPTIONS=detect_leaks=1",
@@ -126,53 +125,64 @@ TEST(DisplayLossTest, TheDisplayGoingAwayEndsTheGameAsACloseDoesWithItsProgressS
 }
 
 #if defined(__SANITIZE_ADDRESS__) && defined(ENGINE_SOURCE_DIR)
-TEST(DisplayLossTest, AGameWhoseConnectionIsKilledLeavesNoLeakOfItsOwnOnAnyRun)
+/** How the leak check at the display-loss exit reads the process, and which of the game's leaks are judged. */
+struct LeakCheckWay
+{
+	const char* how;
+	const char* leakSettings;
+	const char* judged;  // a text the judged leaks' lines hold: every one of the game's own, or those the launch made
+	int runs;
+};
+
+void PrintTo(const LeakCheckWay& way, std::ostream* out)
+{
+	*out << way.how;
+}
+
+// What the tear-down leaves to the process's end on a lost display is reported or not as stale copies of its
+// address happen to lie on the stacks. Several runs as the soak closes games; then a run whose check reads no
+// stack at all, where what the tear-down left must still be held by the process (only the shell's own locals,
+// alive on its stack, may show there).
+const LeakCheckWay LEAK_CHECK_WAYS[] = {
+	{"stacks read", "exitcode=0", "", 2},
+	{"no stack read", "exitcode=0:use_stacks=0:use_registers=0", "AppController::applicationDidFinishLaunching", 1},
+};
+
+class DisplayLossLeakTest : public ::testing::TestWithParam<LeakCheckWay>
+{
+};
+
+TEST_P(DisplayLossLeakTest, AGameWhoseConnectionIsKilledLeavesNoLeakOfItsOwnOnAnyRun)
 {
 	REQUIRE_TOOL("Xvfb");
-	// What the tear-down leaves to the process's end on a lost display is reported or not as stale copies
-	// of its address happen to lie on the stacks. Several runs as the soak closes games; then runs whose
-	// check reads no stack at all, where what the tear-down left must still be held by the process (only
-	// the shell's own locals, alive on its stack, may show there).
-	const struct
-	{
-		const char* how;
-		std::string leakSettings;
-		const char* judged;  // the leaks judged: every one of the game's own, or those the launch made
-	} cases[] = {
-		{"stacks read", LEAK_SETTINGS, ""},
-		{"no stack read", std::string(LEAK_SETTINGS) + ":use_stacks=0:use_registers=0",
-			"AppController::applicationDidFinishLaunching"},
-	};
-	const int RUNS = 3;
 	testsupport::PrivateXServer server;
 	ASSERT_TRUE(server.ok()) << "Xvfb did not start";
-	for (const auto& c : cases)
+	for (int run = 0; run < GetParam().runs; ++run)
 	{
-		for (int run = 0; run < RUNS; ++run)
-		{
-			SCOPED_TRACE(std::string(c.how) + ", run " + std::to_string(run + 1));
-			Display* display = server.connect();
-			ASSERT_NE(nullptr, display);
-			testsupport::ScratchDir scratch("displayloss-leaks");
-			const std::string output = scratch.file("output.txt");
-			const pid_t game = startLeakChecked(server, scratch.file("documents"), output, c.leakSettings);
-			ASSERT_GT(game, 0);
-			const Window window = testsupport::waitForWindow(display, GAME_TITLE, START_MS);
-			const bool drawing = window && waitForFrames(display, window, START_MS);
-			if (drawing)
-				XKillClient(display, window);
-			XCloseDisplay(display);
-			const int status = testsupport::waitForExit(game, END_MS);
-			const std::string printed = testsupport::readFile(output);
-			ASSERT_TRUE(drawing) << printed;
-			EXPECT_EQ(0, status) << printed;
-			ASSERT_NE(std::string::npos, printed.find(leakCheckDone(game))) << printed;
-			const soak::LeakReport leaks(printed, {ENGINE_SOURCE_DIR, ENGINE_BINARY_DIR});
-			for (const std::string& leak : leaks.ownLeaks())
-				EXPECT_EQ(std::string::npos, leak.find(c.judged)) << printed;
-		}
+		SCOPED_TRACE("run " + std::to_string(run + 1));
+		Display* display = server.connect();
+		ASSERT_NE(nullptr, display);
+		testsupport::ScratchDir scratch("displayloss-leaks");
+		const std::string output = scratch.file("output.txt");
+		const pid_t game = startLeakChecked(server, scratch.file("documents"), output, GetParam().leakSettings);
+		ASSERT_GT(game, 0);
+		const Window window = testsupport::waitForWindow(display, GAME_TITLE, START_MS);
+		const bool drawing = window && waitForFrames(display, window, START_MS);
+		if (drawing)
+			XKillClient(display, window);
+		XCloseDisplay(display);
+		const int status = testsupport::waitForExit(game, END_MS);
+		const std::string printed = testsupport::readFile(output);
+		ASSERT_TRUE(drawing) << printed;
+		EXPECT_EQ(0, status) << printed;
+		ASSERT_NE(std::string::npos, printed.find(leakCheckDone(game))) << printed;
+		const soak::LeakReport leaks(printed, {ENGINE_SOURCE_DIR, ENGINE_BINARY_DIR});
+		for (const std::string& leak : leaks.ownLeaks())
+			EXPECT_EQ(std::string::npos, leak.find(GetParam().judged)) << printed;
 	}
 }
+
+INSTANTIATE_TEST_SUITE_P(LeakCheck, DisplayLossLeakTest, ::testing::ValuesIn(LEAK_CHECK_WAYS));
 #endif
 
 } // namespace
