@@ -121,7 +121,7 @@ TEST_F(WebViewWebKitGtkTest, APageStuckInAScriptHoldsTheGameOnceAndEndsAtTheLimi
 				"v:loadLocalPage('pages/bridge.html')");
 	ASSERT_TRUE(pumpUntil("#loads >= 1"));
 	testing::internal::CaptureStderr();
-	// The page's own loop never ends; its process still answers the game's questions all the while.
+	// The page's own loop never ends, though its process is free: the game gives it up once, then waits no more.
 	run(*state, "first = v:executeJavaScript('while (true) {}') later = v:executeJavaScript('6*7')");
 	const bool ended = pumpUntil("#loads > 1");
 	const std::string said = testing::internal::GetCapturedStderr();

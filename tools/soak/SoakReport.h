@@ -43,7 +43,7 @@ public:
 	/** A fault, at the soak's second; logPath names the game's output. */
 	void fault(int second, const std::string& what, const std::string& logPath);
 	bool passed() const { return m_faults.empty(); }
-	/** How game number game ended ("ended by itself", "closed: window destroyed", ...), one line each. */
+	/** How game number game ended ("ended by itself", "closed, its window destroyed", ...), one line each. */
 	void ended(int game, const std::string& how);
 
 	/** One memory sample of game number game, at its own millisecond. */
