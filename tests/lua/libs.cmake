@@ -11,3 +11,6 @@ target_compile_definitions(${name} PRIVATE ENGINE_PAGE_STAND_IN="$<TARGET_FILE:p
 # A page test waits on each step of a page up to a limit that only a stuck page reaches; on a busy machine
 # its steps take seconds each, so tests get longer.
 set(test_timeout 300)
+# The pages' messages of tens of MiB go through sanitizer-built processes for seconds, and take the
+# machine's memory and processors from every page starting beside them: these run alone.
+set(alone_tests "WebViewWebKitGtkTest.ARequestOverTheSizeLimitFailsAloneAndThePageGoesOn:WebViewSlowResultTest.*")
