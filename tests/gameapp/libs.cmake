@@ -41,3 +41,5 @@ endif()
 # data limits, some seconds of work under the sanitizers, ten times that on a busy machine.
 set(long_tests "WindowSoakTest.*:SaveLimitsTest.*")
 set(long_test_timeout 360)
+# The help page's tests open the demo's page in the web toolkit.
+set(page_tests "WindowSizes/HelpPageFitTest.*:Faults/HelpPageFaultsTest.*:HelpPagePlacementTest.*:OverFullScreenGameTest.HelpShows*")

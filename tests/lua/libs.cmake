@@ -14,3 +14,5 @@ set(test_timeout 300)
 # The pages' messages of tens of MiB go through sanitizer-built processes for seconds, and take the
 # machine's memory and processors from every page starting beside them: these run alone.
 set(alone_tests "WebViewWebKitGtkTest.ARequestOverTheSizeLimitFailsAloneAndThePageGoesOn:WebViewSlowResultTest.*")
+# The tests of the toolkit's own pages (the played page's tests run a stand-in).
+set(page_tests "WebViewWebKitGtkTest.*:Windows/WebViewWindowsDestroyedTest.*:Processes/WebViewProcessFaultTest.*")

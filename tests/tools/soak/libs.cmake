@@ -18,3 +18,5 @@ target_compile_definitions(${name} PRIVATE ENGINE_SOAK="$<TARGET_FILE:soak>"
 # A soak of a few seconds, under the sanitizers, on a busy machine: a stalled one runs to its bound and
 # a frozen fake waits out the soak's own limit for a game's end before it reports.
 set(test_timeout 200)
+# The programs' report test opens a page in the web toolkit.
+set(page_tests "ProgramReportsTest.*")
