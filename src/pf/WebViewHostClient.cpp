@@ -104,8 +104,7 @@ public:
 		m_placement(std::move(placement)),
 		m_clock(clock ? std::move(clock) : WebViewClock(Clock::now)),
 		m_frame(frame),
-		m_started(m_clock()),
-		m_lastHeard(m_started)
+		m_lastHeard(m_clock())
 	{
 		place();
 		std::weak_ptr<bool> alive = m_alive;
@@ -172,11 +171,11 @@ public:
 		const Clock::time_point asked = m_clock();
 		while (!m_answered && !m_connection->ended && !m_closing)
 		{
-			// A page still starting answers once it is made. A made one has the limit from the question or
+			// A page still starting answers once it is made: it has the limit from its last word. A made one has the limit from the question or
 			// its last sign of work since (a large script or result moves for a while), then the script is
 			// given up; whether the page still lives, its process's answer to the game's question tells.
 			const Clock::time_point deadline = m_ready ? std::max(asked, m_lastHeard) + Ms(EVALUATE_LIMIT_MS)
-													   : m_started + Ms(PAGE_START_LIMIT_MS);
+													   : m_lastHeard + Ms(PAGE_START_LIMIT_MS);
 			const auto left = std::chrono::duration_cast<Ms>(deadline - m_clock()).count();
 			if (left <= 0)
 			{
@@ -254,7 +253,6 @@ private:
 	bool m_saidBusy = false;
 	int m_placedX = -1, m_placedY = -1, m_placedWidth = -1, m_placedHeight = -1;
 	/** When the page's process was started, and whether it said that its page is made. */
-	Clock::time_point m_started;
 	bool m_ready = false;
 	/** When the page's process last gave a sign of life, and when the game asked it for one (or never). */
 	Clock::time_point m_lastHeard;
@@ -313,7 +311,7 @@ private:
 		}
 		else if (!m_ready)
 		{
-			if (now - m_started > Ms(PAGE_START_LIMIT_MS))
+			if (now - m_lastHeard > Ms(PAGE_START_LIMIT_MS))
 				endPage(notStarted());
 		}
 		else if (m_asked && now - m_askedAt > Ms(EVALUATE_LIMIT_MS))
@@ -424,6 +422,9 @@ private:
 				m_givenUpEnded = true;
 			return message.ok();
 		}
+		case Event::STARTING:
+			// A sign of life, counted where the bytes are: the toolkit's start is at work.
+			return true;
 		case Event::READY:
 			m_ready = true;
 			return true;

@@ -37,8 +37,9 @@ typedef std::function<std::chrono::steady_clock::time_point()> WebViewClock;
  * result into a message) within SCRIPT_STUCK_LIMIT_MS has ended the page,
  * and until it has, that limit alone judges the page. Otherwise a page's
  * process is asked for a sign of life after PAGE_QUIET_MS of silence; one
- * that gives none within EVALUATE_LIMIT_MS, or that has not made its page
- * within PAGE_START_LIMIT_MS, has ended the page.
+ * that gives none within EVALUATE_LIMIT_MS, or that says nothing for
+ * PAGE_START_LIMIT_MS before it has made its page (it says it is starting
+ * while its start is at work), has ended the page.
  * Every byte of a message on its way, either way, is a sign of life, as is
  * the process's word that it is making a script's result into a message. A
  * request over the messages' size limit fails alone (a load as a failed one,
@@ -68,7 +69,11 @@ const int EVALUATE_LIMIT_MS = 5000;
 const int SCRIPT_STUCK_LIMIT_MS = 30000;
 /** How long the page's process may be silent before the game asks whether it still serves the page. */
 const int PAGE_QUIET_MS = 2000;
-/** How long the page's process may take to start the toolkit and make the page (seconds on a busy machine). */
+/**
+ * How long the page's process may go without a word while it starts the
+ * toolkit and makes the page: loading the toolkit, before it can say
+ * anything, takes seconds on a busy machine.
+ */
 const int PAGE_START_LIMIT_MS = 30000;
 /**
  * How long the page's process may take to end once its socket closed, so

@@ -44,6 +44,7 @@ enum class Event : uint8_t
 	READY,                 // the page is made: the first message, once the toolkit has started
 	TOO_LARGE,             // id of the EVALUATE whose result, or 0 when a navigation's address, was over the limit
 	WORKING,               // id of an EVALUATE whose script has ended: its result is being made into a message
+	STARTING,              // the toolkit is starting, at work on the process's main thread: before READY
 };
 
 /**
@@ -52,6 +53,15 @@ enum class Event : uint8_t
  * often than the game's quiet spell, so the game sees it at work.
  */
 const int WORKING_BEAT_MS = 500;
+
+/**
+ * How much processor time the page's process may spend starting the
+ * toolkit and making its page while it says STARTING each beat. A start
+ * needs about the same processor time on a busy machine as on an idle one
+ * (a second or two under the sanitizers), only spread over longer; one that
+ * spends this much is stuck in a loop, and falls silent for the game.
+ */
+const int START_PROCESSOR_LIMIT_MS = 30000;
 
 /**
  * Tests only: milliseconds the page's process takes longer to make each

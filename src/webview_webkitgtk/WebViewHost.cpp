@@ -14,13 +14,17 @@
 
 #include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <pthread.h>
 #include <set>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 
 // Last: the connection's own range of window ids, from a header whose min and max macros would break the rest.
@@ -57,11 +61,15 @@ std::set<Window> s_destroyedHere;
 
 pf::webviewhost::Channel s_channel(pf::ChildProgram::CHANNEL_FD);
 
+/** Held while a message goes out: the start's watch sends from a thread of its own. */
+std::mutex s_sending;
+
 /** Sends message, waiting until the game has taken it; false, sending nothing, when it is over the size limit. */
 bool send(MessageWriter& message)
 {
 	if (!message.fits())
 		return false;
+	std::lock_guard<std::mutex> sending(s_sending);
 	// The game reads every pass of its loop; when it is gone, nothing is left to do.
 	if (!s_channel.send(message.take()) || !s_channel.flushAll())
 		_exit(EXIT_GAME_GONE);
@@ -150,6 +158,67 @@ void buildResult(int32_t id, gchar* text)
 		g_idle_add(onResultBuilt, built);
 	}).detach();
 }
+
+/**
+ * While the main thread starts the toolkit and makes the page, says
+ * STARTING each beat in which that thread has been at work (its processor
+ * time moved), until it has spent START_PROCESSOR_LIMIT_MS: a start blocked
+ * for good, or stuck in a loop, falls silent and the game ends the page; a
+ * slow one on a busy machine goes on.
+ */
+class StartWatch
+{
+public:
+	StartWatch()
+	{
+		clockid_t mainThread;
+		if (pthread_getcpuclockid(pthread_self(), &mainThread) == 0)
+			m_thread = std::thread([this, mainThread] { watch(mainThread); });
+	}
+
+	~StartWatch()
+	{
+		{
+			std::lock_guard<std::mutex> lock(m_lock);
+			m_done = true;
+		}
+		m_wake.notify_one();
+		if (m_thread.joinable())
+			m_thread.join();
+	}
+
+	StartWatch(const StartWatch&) = delete;
+	StartWatch& operator=(const StartWatch&) = delete;
+
+private:
+	std::mutex m_lock;
+	std::condition_variable m_wake;
+	bool m_done = false;
+	std::thread m_thread;
+
+	static long long processorMs(clockid_t clock)
+	{
+		timespec used = {0, 0};
+		clock_gettime(clock, &used);
+		return used.tv_sec * 1000LL + used.tv_nsec / 1000000;
+	}
+
+	void watch(clockid_t mainThread)
+	{
+		long long before = processorMs(mainThread);
+		std::unique_lock<std::mutex> lock(m_lock);
+		while (!m_wake.wait_for(lock, std::chrono::milliseconds(pf::webviewhost::WORKING_BEAT_MS), [this] { return m_done; }))
+		{
+			const long long used = processorMs(mainThread);
+			if (used != before && used < pf::webviewhost::START_PROCESSOR_LIMIT_MS)
+			{
+				MessageWriter starting(static_cast<uint8_t>(Event::STARTING));
+				send(starting);
+			}
+			before = used;
+		}
+	}
+};
 
 /** Lost X connection: GDK would exit quietly; the game hears why first. */
 int onXConnectionLost(Display*)
@@ -597,12 +666,12 @@ int main(int argc, char** argv)
 	pf::ChildProgram::closeChannelOnExec();
 	// The game places the page in X's screen coordinates; the toolkit must draw on the same display.
 	setenv("GDK_BACKEND", "x11", 1);
-	if (!gtk_init_check(nullptr, nullptr))
-		endPage("the toolkit finds no display");
-	XSetIOErrorHandler(onXConnectionLost);
-
 	std::unique_ptr<Page> page;
 	{
+		StartWatch starting;
+		if (!gtk_init_check(nullptr, nullptr))
+			endPage("the toolkit finds no display");
+		XSetIOErrorHandler(onXConnectionLost);
 		ToolkitErrorTrap trap;
 		page.reset(new Page(static_cast<Window>(gameWindow)));
 	}

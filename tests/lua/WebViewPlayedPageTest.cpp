@@ -1,6 +1,7 @@
 // The game's side of a page whose process the test plays itself, on a clock it moves: nonsense from the page ends
-// it, a quiet page that answers stays, a large message or result on its way is no silence, a script that never
-// ends holds the game once and ends its page at its limit, a socket that closes first waits for the process's end.
+// it, a quiet page that answers stays, a start that says it is at work stays until it falls silent, a large
+// message or result on its way is no silence, a script that never ends holds the game once and ends its page at
+// its limit, a socket that closes first waits for the process's end.
 #include "WebViewWebKitGtkFixture.h"
 #include "pf/WebViewHostChannel.h"
 #include "support/HandedDescriptor.h"
@@ -241,6 +242,32 @@ TEST_F(WebViewPlayedPageTest, AQuietPageThatAnswersTheGamesQuestionStaysOpen)
 		pump();
 	}
 	EXPECT_EQ("", global("table.concat(loads, ';')"));
+}
+
+TEST_F(WebViewPlayedPageTest, APageStartingSlowlyStaysWhileItSaysSoAndEndsOnceSilentPastTheLimit)
+{
+	const std::string notStarted = "A web page closed: it did not start within " +
+		std::to_string(pf::PAGE_START_LIMIT_MS / 1000) + " seconds\n";
+	for (bool made : {true, false})
+	{
+		run(*state, "loads = {} v = WebView.new(0, 0, 240, 320) v:setOnPageLoadedCallback(recordLoad)");
+		ASSERT_TRUE(page.take()) << "the game started no page";
+		testing::internal::CaptureStderr();
+		// Started far longer than the limit in all, never silent for as long.
+		for (int round = 0; round < ROUNDS; ++round)
+		{
+			pass(pf::PAGE_START_LIMIT_MS - 1);
+			ASSERT_TRUE(page.send(framed(Event::STARTING)));
+			pump();
+		}
+		if (made)
+			ASSERT_TRUE(page.send(framed(Event::READY)));
+		pass(pf::PAGE_START_LIMIT_MS + 1);
+		const std::string said = testing::internal::GetCapturedStderr();
+		EXPECT_EQ(made ? "" : "false,", global("table.concat(loads, ';')")) << "made: " << made;
+		EXPECT_EQ(made ? "" : notStarted, said) << "made: " << made;
+		run(*state, "v:delete() v = nil");
+	}
 }
 
 TEST_F(WebViewPlayedPageTest, ALargeMessageOnItsWayEitherWayIsNoSilence)
