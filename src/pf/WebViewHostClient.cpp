@@ -171,9 +171,10 @@ public:
 		const Clock::time_point asked = m_clock();
 		while (!m_answered && !m_connection->ended && !m_closing)
 		{
-			// A page still starting answers once it is made: it has the limit from its last word. A made one has the limit from the question or
-			// its last sign of work since (a large script or result moves for a while), then the script is
-			// given up; whether the page still lives, its process's answer to the game's question tells.
+			// A page still starting answers once it is made; it has the limit from its last word. A made one
+			// has the limit from the question or its last sign of work since (a large script or result moves
+			// for a while), then the script is given up; whether the page still lives, its process's answer to
+			// the game's question tells.
 			const Clock::time_point deadline = m_ready ? std::max(asked, m_lastHeard) + Ms(EVALUATE_LIMIT_MS)
 													   : m_lastHeard + Ms(PAGE_START_LIMIT_MS);
 			const auto left = std::chrono::duration_cast<Ms>(deadline - m_clock()).count();
@@ -252,7 +253,7 @@ private:
 	bool m_givenUpEnded = false;
 	bool m_saidBusy = false;
 	int m_placedX = -1, m_placedY = -1, m_placedWidth = -1, m_placedHeight = -1;
-	/** When the page's process was started, and whether it said that its page is made. */
+	/** Whether the page's process said that its page is made. */
 	bool m_ready = false;
 	/** When the page's process last gave a sign of life, and when the game asked it for one (or never). */
 	Clock::time_point m_lastHeard;
