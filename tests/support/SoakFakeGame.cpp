@@ -13,6 +13,9 @@
 //   memory-error  writes past the end of a block as it closes, after its save
 //   grow          holds GROW_KB_PER_TICK more memory for each tick since it started, all of it used and
 //                 freed at its close: growth, not a leak
+//   slow-start    as it answers its first ping, starts as the game's first frame does on a busy machine:
+//                 grows as grow does for START_MS, looking at no event, then goes on (life ends it only
+//                 then)
 //   freeze        after FREEZE_AFTER_MS, opens a dialog in a forked child (a window that names no process)
 //                 that stays up, shown anew when its connection is killed, and stops answering pings
 //   page          a forked child shows a page window (no process named) and a toolkit's two hidden windows,
@@ -70,6 +73,8 @@ const int PAGE_SIZE_BYTES = 4096;
 const int TICK_MS = 10;
 /** 4 MB a second at one tick each TICK_MS: four times the soak's rate. */
 const int GROW_KB_PER_TICK = 40;
+/** A start far longer than the soak's warm-up after a game's first answer, with samples enough to judge. */
+const int START_MS = 20000;
 /** The status of a close that fails. */
 const int FAILED_EXIT_STATUS = 1;
 const char SAVE_FILE[] = "settings.lua";
@@ -150,6 +155,16 @@ void growTo(long ticks)
 		char* block = static_cast<char*>(malloc(GROW_KB_PER_TICK * 1024));
 		memset(block, 1, GROW_KB_PER_TICK * 1024);
 		g_held.push_back(block);
+	}
+}
+
+/** The game's first frame loading its data set: memory grows fast, and no event is looked at. */
+void startSlowly()
+{
+	for (long tick = 1; tick <= START_MS / TICK_MS; ++tick)
+	{
+		growTo(tick);
+		sleepMs(TICK_MS);
 	}
 }
 
@@ -405,7 +420,7 @@ int main(int argc, char** argv)
 	const auto since = [&]() {
 		return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
 	};
-	bool closed = false;
+	bool closed = false, startDone = false;
 	while (!closed)
 	{
 		while (g_main_context_iteration(nullptr, FALSE))
@@ -423,7 +438,8 @@ int main(int argc, char** argv)
 			for (;;)
 				pause();
 		}
-		if (has(behaviours, "life") && since() >= LIFE_MS)
+		// A slow start is lived through first.
+		if (has(behaviours, "life") && since() >= LIFE_MS && (startDone || !has(behaviours, "slow-start")))
 			break;
 		if (has(behaviours, "grow"))
 			growTo(since() / TICK_MS);
@@ -445,6 +461,11 @@ int main(int argc, char** argv)
 			XSendEvent(display, DefaultRootWindow(display), False, SubstructureNotifyMask | SubstructureRedirectMask,
 				&event);
 			XFlush(display);
+			if (has(behaviours, "slow-start") && !startDone)
+			{
+				startDone = true;
+				startSlowly();
+			}
 		}
 	}
 	const int status = closeAsTheGameDoes();

@@ -20,7 +20,7 @@ public:
 
 	/**
 	 * Every game, however short, with samples enough is judged for fast growth too, over those taken from
-	 * this long after its loop first ran on: the start loads the data set and the first screens in bursts.
+	 * this long after its first frame on: the first screens load in bursts.
 	 */
 	static constexpr int WARM_UP_SECONDS = 5;
 	/**
@@ -49,8 +49,8 @@ public:
 	/** One memory sample of game number game, at its own millisecond. */
 	void sample(int game, long gameMs, long memoryKB);
 	/**
-	 * Judges the memory of a game that has ended or is ending, whose loop first ran at its millisecond
-	 * upMs (-1: never).
+	 * Judges the memory of a game that has ended or is ending, which had run its first frame by its
+	 * millisecond upMs (-1: never).
 	 */
 	void judgeMemory(int game, long upMs, int soakSecond, const std::string& logPath);
 	/** The newest sample of a game, in kB; 0 when none. */

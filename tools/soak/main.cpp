@@ -97,7 +97,9 @@ struct Run
 	Clock::time_point lastAnswer;
 	Clock::time_point lastPing;
 	unsigned long pingSerial = 0;
-	/** The game's millisecond when its loop first ran (it answered a ping, or its window takes none); -1 before. */
+	/** The serial of the first ping the game answered (or its window took no part in); 0 before. */
+	unsigned long firstAnswered = 0;
+	/** The game's millisecond when it had run its first frame (see answered); -1 before. */
 	long upMs = -1;
 	bool closedByUs = false;
 	/** How the soak closed it ("its window destroyed", "its connection killed"); empty before. */
@@ -397,25 +399,32 @@ private:
 		for (unsigned long serial : m_windows.answeredPings())
 		{
 			if (serial == m_run.pingSerial)
-				answered(now);
+				answered(now, serial);
 		}
 		// Only the game window is pinged: a dialog or a page of another process never holds the game's loop.
 		if (now - m_run.lastPing >= std::chrono::seconds(PING_SECONDS))
 		{
 			m_run.pingSerial += 1;
 			if (!m_windows.ping(m_run.window, m_run.pingSerial))
-				answered(now);
+				answered(now, m_run.pingSerial);
 			m_run.lastPing = now;
 		}
 		if (now - m_run.lastAnswer > std::chrono::seconds(m_options.hangSeconds))
 			restartAfter("answered no ping for " + std::to_string(m_options.hangSeconds) + " s", end);
 	}
 
-	/** The game answered its ping, or its window takes no part in pings: its loop runs. */
-	void answered(Clock::time_point now)
+	/**
+	 * The game answered its ping of that serial, or its window takes no part in pings: its loop runs. The
+	 * loop's first pass answers every ping sent while the game started, then runs its first frame, which
+	 * loads the data set and the first screen (for many times as long on a busy machine): only the answer
+	 * to a ping sent after the first answer was seen shows that a frame has run.
+	 */
+	void answered(Clock::time_point now, unsigned long serial)
 	{
 		m_run.lastAnswer = now;
-		if (m_run.upMs < 0)
+		if (m_run.firstAnswered == 0)
+			m_run.firstAnswered = serial;
+		else if (m_run.upMs < 0 && serial > m_run.firstAnswered)
 			m_run.upMs = msSince(m_run.started);
 	}
 

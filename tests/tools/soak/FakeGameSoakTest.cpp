@@ -307,6 +307,18 @@ TEST_F(FakeGameSoakTest, FastGrowthOfAGameClosedWithinSecondsIsAFault)
 	EXPECT_EQ(std::string::npos, run.report.find("leaked:")) << run.report;
 }
 
+TEST_F(FakeGameSoakTest, GrowthWhileTheFirstFrameLoadsIsNotJudgedHoweverLongItTakes)
+{
+	// It answers the pings of its start, then loads for 20 s as the game's first frame does on a busy
+	// machine, answering none (within the hang limit given), and ends by itself once loaded.
+	const SoakRun run = soakFake(m_scratch, "save,slow-start,life", COUNTED_SOAK_BOUND_SECONDS, 1,
+		{"--games", "1", "--hang-seconds", "60"});
+	EXPECT_EQ(0, run.status) << run.report << run.logs;
+	EXPECT_NE(std::string::npos, run.report.find("\nsoak: PASS (0 faults)\n")) << run.report;
+	const std::regex notJudged("\n  game 1: [0-9]+ s, last [0-9]+ MB \\(too short to judge\\)\n");
+	EXPECT_TRUE(std::regex_search(run.report, notJudged)) << run.report;
+}
+
 TEST_F(FakeGameSoakTest, AFreezeWhileADialogWithoutAProcessNameIsUpIsAHang)
 {
 	// Its dialog stays up, shown anew should the soak kill its connection.
