@@ -12,6 +12,10 @@ export SDL_VIDEODRIVER=offscreen
 # in XDG_RUNTIME_DIR or start one for the X display (where dbus-launch is installed).
 export DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent/engine-tests-have-no-session-bus"
 export ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
+# No shader cache of Mesa's: its writer thread runs at the lowest priority and a process's exit waits for
+# it, which on a busy machine held sanitized test processes for a minute after their tests; and the tests
+# neither read nor fill the developer's cache.
+export MESA_SHADER_CACHE_DISABLE=true
 # The system libraries' own leaks, suppressed without a word in what the tests read.
 suppressions="$(cd "$(dirname "$0")/.." && pwd)/tests/support/system-library-leaks.supp"
 export LSAN_OPTIONS="suppressions='$suppressions':print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"

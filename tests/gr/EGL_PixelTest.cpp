@@ -10,6 +10,7 @@
 #include "gr/Texture.h"
 #include "lang/Ptr.h"
 #include "support/GLTestWindow.h"
+#include "support/Processes.h"
 
 #include "gtest/gtest.h"
 
@@ -245,6 +246,19 @@ TEST_F(EGL_PixelTest, AScreenThatShowsTheTurnTakesTheUprightPictureStraight)
 		drawTurnScene(m_context);
 		EXPECT_TRUE(frame() == upright);
 	}
+}
+
+TEST_F(EGL_PixelTest, NoThreadOfTheGLIsLeftAtTheLowestPriorityForTheExitToWaitOn)
+{
+	// The process's exit waits for the GL library's threads to end. One at the lowest priority barely runs
+	// on a busy machine, and under the sanitizers its own end has much to do (it hands its freed memory
+	// back), so the process outlived its finished test by a minute: the shader cache's writer was one.
+	OPEN_WINDOW(32, 48, 0);
+	drawTurnScene(m_context);
+	m_context = nullptr;
+	m_window.reset();
+	const std::vector<std::string> threads = testsupport::lowestPriorityThreads();
+	EXPECT_TRUE(threads.empty()) << "at the lowest priority: " << ::testing::PrintToString(threads);
 }
 
 } // namespace

@@ -12,17 +12,47 @@
 namespace testsupport
 {
 
+/**
+ * The fields of a process's or thread's stat line from /proc after its name in parentheses, which may hold
+ * anything: the state first, then the parent; the nice value is the 17th. Empty when it is gone.
+ */
+inline std::vector<std::string> statFieldsAfterName(const std::string& statPath)
+{
+	const std::string stat = readFile(statPath);
+	std::vector<std::string> fields;
+	const size_t nameEnd = stat.rfind(')');
+	if (nameEnd == std::string::npos)
+		return fields;
+	char field[32];
+	int length = 0;
+	for (const char* at = stat.c_str() + nameEnd + 1; sscanf(at, "%31s%n", field, &length) == 1; at += length)
+		fields.push_back(field);
+	return fields;
+}
+
 /** The process that started pid (or inherited it), from /proc; 0 when it is gone. */
 inline pid_t parentOf(pid_t pid)
 {
-	const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
-	// After the name in parentheses, which may hold anything: the state, then the parent.
-	const size_t nameEnd = stat.rfind(')');
-	if (nameEnd == std::string::npos)
-		return 0;
-	char state = 0;
-	int parent = 0;
-	return sscanf(stat.c_str() + nameEnd + 1, " %c %d", &state, &parent) == 2 ? parent : 0;
+	const std::vector<std::string> fields = statFieldsAfterName("/proc/" + std::to_string(pid) + "/stat");
+	return fields.size() > 1 ? static_cast<pid_t>(atol(fields[1].c_str())) : 0;
+}
+
+/** The names of this process's threads that run at the lowest priority (nice 19). */
+inline std::vector<std::string> lowestPriorityThreads()
+{
+	const int NICE_FIELD = 16;
+	std::vector<std::string> names;
+	for (const std::string& thread : listFolder("/proc/self/task"))
+	{
+		const std::string folder = "/proc/self/task/" + thread;
+		const std::vector<std::string> fields = statFieldsAfterName(folder + "/stat");
+		if (fields.size() > NICE_FIELD && fields[NICE_FIELD] == "19")
+		{
+			std::string name = readFile(folder + "/comm");
+			names.push_back(name.substr(0, name.find('\n')));
+		}
+	}
+	return names;
 }
 
 /** The processes that parent started (or inherited). */
