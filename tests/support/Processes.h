@@ -40,7 +40,7 @@ inline pid_t parentOf(pid_t pid)
 /** The names of this process's threads that run at the lowest priority (nice 19). */
 inline std::vector<std::string> lowestPriorityThreads()
 {
-	const int NICE_FIELD = 16;
+	const size_t NICE_FIELD = 16;
 	std::vector<std::string> names;
 	for (const std::string& thread : listFolder("/proc/self/task"))
 	{
