@@ -16,6 +16,7 @@
 //   slow-start    as it answers its first ping, starts as the game's first frame does on a busy machine:
 //                 grows as grow does for START_MS, looking at no event, then goes on (life ends it only
 //                 then)
+//   late-window   shows its window only after LATE_WINDOW_MS, as the game's start does on a busy machine
 //   freeze        after FREEZE_AFTER_MS, opens a dialog in a forked child (a window that names no process)
 //                 that stays up, shown anew when its connection is killed, and stops answering pings
 //   page          a forked child shows a page window (no process named) and a toolkit's two hidden windows,
@@ -75,6 +76,8 @@ const int TICK_MS = 10;
 const int GROW_KB_PER_TICK = 40;
 /** A start far longer than the soak's warm-up after a game's first answer, with samples enough to judge. */
 const int START_MS = 20000;
+/** Past the force-close that the soak's test schedules (within 6 s), were it counted from the start. */
+const int LATE_WINDOW_MS = 8000;
 /** The status of a close that fails. */
 const int FAILED_EXIT_STATUS = 1;
 const char SAVE_FILE[] = "settings.lua";
@@ -397,6 +400,8 @@ int main(int argc, char** argv)
 		if (has(behaviours, fault))
 			startProgram(fault);
 	}
+	if (has(behaviours, "late-window"))
+		sleepMs(LATE_WINDOW_MS);
 	Display* display = XOpenDisplay(nullptr);
 	if (!display)
 	{

@@ -33,8 +33,8 @@ void printUsage(FILE* to, const char* program)
 		"Plays seeded random input into GAME on an Xvfb of its own (clicks, drags, bursts of clicks, keys,\n"
 		"resizes, the game's windows destroyed from outside) for --seconds (default 60), restarting the game\n"
 		"whenever it ends, and reports crashes, hangs, failed exits, sanitizer reports, leaks, games whose\n"
-		"leak check did not run, and memory over time. Every --close-every seconds or so (default 240) it\n"
-		"force-closes the game window: --close-by window destroys it, connection kills the game's X\n"
+		"leak check did not run, and memory over time. Each game window is force-closed some --close-every\n"
+		"seconds (default 240) after it shows: --close-by window destroys it, connection kills the game's X\n"
 		"connection, both (the default) takes each way in turn. --games N ends the soak once N games have\n"
 		"ended, --actions N once it has taken N actions, however long that takes within --seconds.\n"
 		"Exit status: 0 passed, 1 a fault was found, 2 the soak could not run.\n",

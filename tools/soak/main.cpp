@@ -44,7 +44,7 @@ const int EXIT_SECONDS = 60;
 const int PING_SECONDS = 1;
 /** A game is started again only with this much of the soak left. */
 const int RESTART_MIN_SECONDS = 5;
-/** The game window is not force-closed before it has been up this long, or --close-every when that is shorter. */
+/** The game window is not force-closed before it has been shown this long, or --close-every when that is shorter. */
 const int CLOSE_MIN_SECONDS = 8;
 /** Clicks of a burst and the milliseconds they take together. */
 const int BURST_CLICKS = 10;
@@ -94,6 +94,11 @@ struct Run
 	soak::GameProcess* process = nullptr;
 	Clock::time_point started;
 	Window window = 0;
+	/**
+	 * When the game's window was first seen: its force-close is counted from then, so that input reaches
+	 * it however long its start took (many times its idle length on a busy machine).
+	 */
+	Clock::time_point shown;
 	Clock::time_point lastAnswer;
 	Clock::time_point lastPing;
 	unsigned long pingSerial = 0;
@@ -140,7 +145,6 @@ public:
 	{
 		m_start = Clock::now();
 		const Clock::time_point end = m_start + std::chrono::seconds(m_options.seconds);
-		scheduleClose();
 		Clock::time_point nextSample = m_start, nextReport = m_start + std::chrono::seconds(m_options.reportEvery);
 		startGame();
 		while (Clock::now() < end && !soak::GameWindows::broken() && !allGamesPlayed() && !allActionsTaken())
@@ -386,6 +390,11 @@ private:
 				{
 					m_run.window = place.window;
 					m_run.lastAnswer = now;
+					if (m_run.shown == Clock::time_point())
+					{
+						m_run.shown = now;
+						scheduleClose();
+					}
 					break;
 				}
 			}
@@ -455,7 +464,6 @@ private:
 		}
 		m_run.closedByUs = true;
 		m_run.closedAt = Clock::now();
-		scheduleClose();
 	}
 
 	void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
@@ -496,7 +504,7 @@ private:
 		}
 		++m_actions;
 		if (Clock::now() >= m_nextClose &&
-			Clock::now() - m_run.started > std::chrono::seconds(std::min(CLOSE_MIN_SECONDS, m_options.closeEvery)))
+			Clock::now() - m_run.shown > std::chrono::seconds(std::min(CLOSE_MIN_SECONDS, m_options.closeEvery)))
 		{
 			closeGameWindow();
 			return;

@@ -319,6 +319,17 @@ TEST_F(FakeGameSoakTest, GrowthWhileTheFirstFrameLoadsIsNotJudgedHoweverLongItTa
 	EXPECT_TRUE(std::regex_search(run.report, notJudged)) << run.report;
 }
 
+TEST_F(FakeGameSoakTest, AGameWhoseWindowShowsLateGetsInputBeforeItIsForceClosed)
+{
+	// Its window shows 8 s after its start, past the time (2 to 6 s) its force-close would be due were it
+	// counted from the start; counted from the window, the soak has 4 s or more for its input.
+	const SoakRun run = soakFake(m_scratch, "save,late-window", COUNTED_SOAK_BOUND_SECONDS, 1,
+		{"--games", "1", "--close-every", "4"});
+	EXPECT_EQ(0, run.status) << run.report << run.logs;
+	EXPECT_EQ(1, reported(run.report, "game windows destroyed")) << run.report;
+	EXPECT_GT(reported(run.report, "clicks"), 0) << run.report;
+}
+
 TEST_F(FakeGameSoakTest, AFreezeWhileADialogWithoutAProcessNameIsUpIsAHang)
 {
 	// Its dialog stays up, shown anew should the soak kill its connection.
