@@ -21,6 +21,7 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -95,10 +96,10 @@ struct Run
 	Clock::time_point started;
 	Window window = 0;
 	/**
-	 * When the game's window was first seen: its force-close is counted from then, so that input reaches
-	 * it however long its start took (many times its idle length on a busy machine).
+	 * When its window is to be force-closed, counted from when the window was first seen, so that input
+	 * reaches it however long its start took (many times its idle length on a busy machine); none before.
 	 */
-	Clock::time_point shown;
+	Clock::time_point closeDue;
 	Clock::time_point lastAnswer;
 	Clock::time_point lastPing;
 	unsigned long pingSerial = 0;
@@ -189,7 +190,6 @@ private:
 	std::mt19937 m_random;
 	soak::SoakReport m_report;
 	Clock::time_point m_start;
-	Clock::time_point m_nextClose;
 	std::vector<std::string> m_ownCode;
 	Run m_run;
 	int m_games = 0;
@@ -227,10 +227,12 @@ private:
 			startGame();
 	}
 
-	void scheduleClose()
+	/** When a game window shown now is to be force-closed: some --close-every seconds from now. */
+	Clock::time_point closeDueFromNow()
 	{
 		const int every = m_options.closeEvery;
-		m_nextClose = Clock::now() + std::chrono::seconds(between(every / 2, every + every / 2));
+		const int seconds = std::max(between(every / 2, every + every / 2), std::min(CLOSE_MIN_SECONDS, every));
+		return Clock::now() + std::chrono::seconds(seconds);
 	}
 
 	std::string documents() const { return m_folder + "/documents"; }
@@ -390,11 +392,8 @@ private:
 				{
 					m_run.window = place.window;
 					m_run.lastAnswer = now;
-					if (m_run.shown == Clock::time_point())
-					{
-						m_run.shown = now;
-						scheduleClose();
-					}
+					if (m_run.closeDue == Clock::time_point())
+						m_run.closeDue = closeDueFromNow();
 					break;
 				}
 			}
@@ -503,8 +502,7 @@ private:
 			return;
 		}
 		++m_actions;
-		if (Clock::now() >= m_nextClose &&
-			Clock::now() - m_run.shown > std::chrono::seconds(std::min(CLOSE_MIN_SECONDS, m_options.closeEvery)))
+		if (Clock::now() >= m_run.closeDue)
 		{
 			closeGameWindow();
 			return;
