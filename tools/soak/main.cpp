@@ -227,7 +227,10 @@ private:
 			startGame();
 	}
 
-	/** When a game window shown now is to be force-closed: some --close-every seconds from now. */
+	/**
+	 * When a game window shown now is to be force-closed: some --close-every seconds from now, but not
+	 * before CLOSE_MIN_SECONDS (or --close-every, when that is shorter).
+	 */
 	Clock::time_point closeDueFromNow()
 	{
 		const int every = m_options.closeEvery;
