@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <thread>
 #include <vector>
 
@@ -245,53 +246,76 @@ void configureTurned(Configuration& config, framework::OSInterface*)
 	config.depthbuffer = s_depth;
 }
 
-TEST_F(ShellLoopTest, InEveryOrientationTheWindowShowsTheLogicalScreenUprightWhereTouchesLand)
+/**
+ * A test of one case of a table of launches: each launches the shell, many times as slow on a busy machine,
+ * so a table of them in one test would outlast the test's time. The next launch is turned as by default.
+ */
+template <typename Case>
+class ShellLoopCaseTest : public ShellLoopTest, public ::testing::WithParamInterface<Case>
 {
-	const struct
+protected:
+	void TearDown() override
 	{
-		int orientation;
-		bool depth;
-		int width;
-		int height;
-	} cases[] = {{0, false, 320, 480}, {1, false, 480, 320}, {2, false, 320, 480}, {3, false, 480, 320},
-		{3, true, 480, 320}};
-	hooks.configureApp = configureTurned;
-	for (const auto& c : cases)
-	{
-		SCOPED_TRACE(testing::Message() << "orientation " << c.orientation << (c.depth ? " with depth" : ""));
-		s_orientation = c.orientation;
-		s_depth = c.depth;
-		bool straight = false;
-		int width = 0, height = 0;
-		std::vector<uint8_t> window;
-		ScriptedApp::script = [&](ScriptedApp& app, int frame) {
-			if (frame == 1)
-			{
-				app.log.clear();
-				pushMouse(SDL_MOUSEBUTTONDOWN, 30, 15);
-				pushMouse(SDL_MOUSEBUTTONUP, 30, 15);
-			}
-			else if (frame == 2)
-			{
-				straight = AppController::getShared()->getView()->drawsIntoWindow();
-				window = AppController::getShared()->getView()->readFrame(width, height);
-				pushQuit();
-			}
-		};
-		EXPECT_EQ(0, framework::runApplication(hooks, options));
-		EXPECT_TRUE(straight);
-		ASSERT_EQ(c.width, width);
-		ASSERT_EQ(c.height, height);
-		// The bar covers the logical (0, 0)-(40, 20), and the click inside it reached the game there.
-		EXPECT_EQ(RED, pixel(window, width, 30, 15));
-		EXPECT_EQ(BLACK, pixel(window, width, 45, 15));
-		EXPECT_EQ(BLACK, pixel(window, width, 30, 25));
-		EXPECT_EQ(BLACK, pixel(window, width, width - 30, height - 15));
-		EXPECT_EQ(0u, ScriptedApp::finalLog.find("began -1@30,15;")) << ScriptedApp::finalLog;
+		s_orientation = 3;
+		s_depth = false;
+		ShellLoopTest::TearDown();
 	}
-	s_orientation = 3;
-	s_depth = false;
+};
+
+/** A window of the shell in one orientation, with or without depth, and the size of the frame it shows. */
+struct TurnedWindow
+{
+	int orientation;
+	bool depth;
+	int width;
+	int height;
+};
+
+void PrintTo(const TurnedWindow& c, std::ostream* out)
+{
+	*out << "orientation " << c.orientation << (c.depth ? " with depth" : "");
 }
+
+using ShellLoopOrientationTest = ShellLoopCaseTest<TurnedWindow>;
+
+TEST_P(ShellLoopOrientationTest, InEveryOrientationTheWindowShowsTheLogicalScreenUprightWhereTouchesLand)
+{
+	const TurnedWindow& c = GetParam();
+	hooks.configureApp = configureTurned;
+	s_orientation = c.orientation;
+	s_depth = c.depth;
+	bool straight = false;
+	int width = 0, height = 0;
+	std::vector<uint8_t> window;
+	ScriptedApp::script = [&](ScriptedApp& app, int frame) {
+		if (frame == 1)
+		{
+			app.log.clear();
+			pushMouse(SDL_MOUSEBUTTONDOWN, 30, 15);
+			pushMouse(SDL_MOUSEBUTTONUP, 30, 15);
+		}
+		else if (frame == 2)
+		{
+			straight = AppController::getShared()->getView()->drawsIntoWindow();
+			window = AppController::getShared()->getView()->readFrame(width, height);
+			pushQuit();
+		}
+	};
+	EXPECT_EQ(0, framework::runApplication(hooks, options));
+	EXPECT_TRUE(straight);
+	ASSERT_EQ(c.width, width);
+	ASSERT_EQ(c.height, height);
+	// The bar covers the logical (0, 0)-(40, 20), and the click inside it reached the game there.
+	EXPECT_EQ(RED, pixel(window, width, 30, 15));
+	EXPECT_EQ(BLACK, pixel(window, width, 45, 15));
+	EXPECT_EQ(BLACK, pixel(window, width, 30, 25));
+	EXPECT_EQ(BLACK, pixel(window, width, width - 30, height - 15));
+	EXPECT_EQ(0u, ScriptedApp::finalLog.find("began -1@30,15;")) << ScriptedApp::finalLog;
+}
+
+INSTANTIATE_TEST_SUITE_P(Orientations, ShellLoopOrientationTest,
+	::testing::Values(TurnedWindow{0, false, 320, 480}, TurnedWindow{1, false, 480, 320},
+		TurnedWindow{2, false, 320, 480}, TurnedWindow{3, false, 480, 320}, TurnedWindow{3, true, 480, 320}));
 
 TEST_F(ShellLoopTest, AFrameLargerThanTheWindowIsDrawnApartAndShownScaledDown)
 {
@@ -346,82 +370,91 @@ std::vector<int> extentOf(const std::vector<uint8_t>& rgba, int width, int heigh
 	return box;
 }
 
-TEST_F(ShellLoopTest, AResizedWindowShowsTheFrameFittedBetweenBlackBarsAndTouchesLandWhereItShows)
+/** A window resized after its launch, and where it then shows the frame. */
+struct ResizedWindow
 {
+	int orientation;
+	int width, height;                 // the window, resized
+	int x, y, frameWidth, frameHeight; // where it shows the frame
+};
+
+void PrintTo(const ResizedWindow& c, std::ostream* out)
+{
+	*out << "orientation " << c.orientation << ", window " << c.width << "x" << c.height;
+}
+
+using ShellLoopResizedTest = ShellLoopCaseTest<ResizedWindow>;
+
+TEST_P(ShellLoopResizedTest, AResizedWindowShowsTheFrameFittedBetweenBlackBarsAndTouchesLandWhereItShows)
+{
+	const ResizedWindow& c = GetParam();
 	// A blue screen with a green square of 60 logical points, its centre at (230, 130).
 	const int square = 60, centreX = 230, centreY = 130;
-	const struct
-	{
-		int orientation;
-		int width, height;                 // the window, resized
-		int x, y, frameWidth, frameHeight; // where it shows the frame
-	} cases[] = {{3, 480, 200, 90, 0, 300, 200}, {3, 300, 320, 0, 60, 300, 200}, {0, 320, 300, 60, 0, 200, 300}};
 	hooks.configureApp = configureTurned;
 	options.headless = false;
 	ScriptedApp::draw = [&](gr::Context* context) {
 		context->clear(BLUE, true, false, false);
 		context->fillRect(GREEN, centreX - square / 2, centreY - square / 2, square, square);
 	};
-	for (const auto& c : cases)
-	{
-		SCOPED_TRACE(testing::Message() << "orientation " << c.orientation << ", window " << c.width << "x" << c.height);
-		s_orientation = c.orientation;
-		// Under the offscreen driver the window's surface keeps the size it was made with; the window takes
-		// the new size, and shows the surface's bottom rows (GL counts rows from the bottom).
-		std::vector<uint8_t> bottomUp(size_t(c.width) * size_t(c.height) * 4);
-		const float scale = float(c.frameWidth) / float(framework::isTurned(c.orientation) ? 480 : 320);
-		ScriptedApp::script = [&](ScriptedApp& app, int frame) {
-			if (frame == 1)
-				SDL_SetWindowSize(AppController::getShared()->getWindow(), c.width, c.height);
-			else if (frame == 2)
-			{
-				app.log.clear();
-				// A click in a bar, then one on the square.
-				const int barX = c.x > 0 ? c.x / 2 : c.width / 2;
-				const int barY = c.x > 0 ? c.height / 2 : c.y / 2;
-				pushMouse(SDL_MOUSEBUTTONDOWN, barX, barY);
-				pushMouse(SDL_MOUSEBUTTONUP, barX, barY);
-				const int squareX = c.x + int(centreX * scale), squareY = c.y + int(centreY * scale);
-				pushMouse(SDL_MOUSEBUTTONDOWN, squareX, squareY);
-				pushMouse(SDL_MOUSEBUTTONUP, squareX, squareY);
-			}
-			else if (frame == 4)
-			{
-				gr::gl.glBindFramebufferOES(GL_FRAMEBUFFER_OES, 0);
-				gr::gl.glReadPixels(0, 0, c.width, c.height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-				gr::gl.glBindFramebufferOES(GL_FRAMEBUFFER_OES, gr::EGL_Context::screenFramebuffer);
-				pushQuit();
-			}
-		};
-		EXPECT_EQ(0, framework::runApplication(hooks, options));
-		std::vector<uint8_t> shown(bottomUp.size());
-		const size_t row = size_t(c.width) * 4;
-		for (int y = 0; y < c.height; ++y)
-			std::memcpy(&shown[size_t(y) * row], &bottomUp[size_t(c.height - 1 - y) * row], row);
+	s_orientation = c.orientation;
+	// Under the offscreen driver the window's surface keeps the size it was made with; the window takes
+	// the new size, and shows the surface's bottom rows (GL counts rows from the bottom).
+	std::vector<uint8_t> bottomUp(size_t(c.width) * size_t(c.height) * 4);
+	const float scale = float(c.frameWidth) / float(framework::isTurned(c.orientation) ? 480 : 320);
+	ScriptedApp::script = [&](ScriptedApp& app, int frame) {
+		if (frame == 1)
+			SDL_SetWindowSize(AppController::getShared()->getWindow(), c.width, c.height);
+		else if (frame == 2)
+		{
+			app.log.clear();
+			// A click in a bar, then one on the square.
+			const int barX = c.x > 0 ? c.x / 2 : c.width / 2;
+			const int barY = c.x > 0 ? c.height / 2 : c.y / 2;
+			pushMouse(SDL_MOUSEBUTTONDOWN, barX, barY);
+			pushMouse(SDL_MOUSEBUTTONUP, barX, barY);
+			const int squareX = c.x + int(centreX * scale), squareY = c.y + int(centreY * scale);
+			pushMouse(SDL_MOUSEBUTTONDOWN, squareX, squareY);
+			pushMouse(SDL_MOUSEBUTTONUP, squareX, squareY);
+		}
+		else if (frame == 4)
+		{
+			gr::gl.glBindFramebufferOES(GL_FRAMEBUFFER_OES, 0);
+			gr::gl.glReadPixels(0, 0, c.width, c.height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+			gr::gl.glBindFramebufferOES(GL_FRAMEBUFFER_OES, gr::EGL_Context::screenFramebuffer);
+			pushQuit();
+		}
+	};
+	EXPECT_EQ(0, framework::runApplication(hooks, options));
+	std::vector<uint8_t> shown(bottomUp.size());
+	const size_t row = size_t(c.width) * 4;
+	for (int y = 0; y < c.height; ++y)
+		std::memcpy(&shown[size_t(y) * row], &bottomUp[size_t(c.height - 1 - y) * row], row);
 
-		// The frame fills its place, the bars beside it are black, and the square stays square.
-		const std::vector<int> frame = extentOf(shown, c.width, c.height, BLUE);
-		EXPECT_EQ((std::vector<int>{c.x, c.y, c.x + c.frameWidth - 1, c.y + c.frameHeight - 1}), frame);
-		EXPECT_EQ(BLACK, pixel(shown, c.width, 0, 0));
-		EXPECT_EQ(BLACK, pixel(shown, c.width, c.width - 1, c.height - 1));
-		const std::vector<int> drawn = extentOf(shown, c.width, c.height, GREEN);
-		const int side = int(std::lround(square * scale));
-		EXPECT_NEAR(side, drawn[2] - drawn[0] + 1, 1);
-		EXPECT_NEAR(side, drawn[3] - drawn[1] + 1, 1);
-		EXPECT_NEAR(c.x + centreX * scale, (drawn[0] + drawn[2] + 1) / 2.0f, 1.0f);
-		EXPECT_NEAR(c.y + centreY * scale, (drawn[1] + drawn[3] + 1) / 2.0f, 1.0f);
+	// The frame fills its place, the bars beside it are black, and the square stays square.
+	const std::vector<int> frame = extentOf(shown, c.width, c.height, BLUE);
+	EXPECT_EQ((std::vector<int>{c.x, c.y, c.x + c.frameWidth - 1, c.y + c.frameHeight - 1}), frame);
+	EXPECT_EQ(BLACK, pixel(shown, c.width, 0, 0));
+	EXPECT_EQ(BLACK, pixel(shown, c.width, c.width - 1, c.height - 1));
+	const std::vector<int> drawn = extentOf(shown, c.width, c.height, GREEN);
+	const int side = int(std::lround(square * scale));
+	EXPECT_NEAR(side, drawn[2] - drawn[0] + 1, 1);
+	EXPECT_NEAR(side, drawn[3] - drawn[1] + 1, 1);
+	EXPECT_NEAR(c.x + centreX * scale, (drawn[0] + drawn[2] + 1) / 2.0f, 1.0f);
+	EXPECT_NEAR(c.y + centreY * scale, (drawn[1] + drawn[3] + 1) / 2.0f, 1.0f);
 
-		// The click in the bar touched nothing; the one on the square touched it where the game drew it.
-		const std::string& log = ScriptedApp::finalLog;
-		int x = 0, y = 0;
-		ASSERT_EQ(0u, log.find("began -1@")) << log;
-		ASSERT_EQ(2, sscanf(log.c_str(), "began -1@%d,%d;", &x, &y)) << log;
-		EXPECT_NEAR(centreX, x, 2) << log;
-		EXPECT_NEAR(centreY, y, 2) << log;
-		EXPECT_EQ(log.rfind("began"), 0u) << log;
-	}
-	s_orientation = 3;
+	// The click in the bar touched nothing; the one on the square touched it where the game drew it.
+	const std::string& log = ScriptedApp::finalLog;
+	int x = 0, y = 0;
+	ASSERT_EQ(0u, log.find("began -1@")) << log;
+	ASSERT_EQ(2, sscanf(log.c_str(), "began -1@%d,%d;", &x, &y)) << log;
+	EXPECT_NEAR(centreX, x, 2) << log;
+	EXPECT_NEAR(centreY, y, 2) << log;
+	EXPECT_EQ(log.rfind("began"), 0u) << log;
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ShellLoopResizedTest,
+	::testing::Values(ResizedWindow{3, 480, 200, 90, 0, 300, 200}, ResizedWindow{3, 300, 320, 0, 60, 300, 200},
+		ResizedWindow{0, 320, 300, 60, 0, 200, 300}));
 
 TEST_F(ShellLoopTest, AContextThatOtherCodeMadeCurrentDoesNotTakeTheFrames)
 {

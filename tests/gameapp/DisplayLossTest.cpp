@@ -69,60 +69,73 @@ bool waitForFrames(Display* display, Window window, int ms)
 	return false;
 }
 
-TEST(DisplayLossTest, TheDisplayGoingAwayEndsTheGameAsACloseDoesWithItsProgressSaved)
+/** How the display goes away from the game. */
+struct DisplayLoss
+{
+	const char* how;
+	void (*act)(Display*, Window);  // on the test's own connection, null for none
+	bool endServer;
+};
+
+void PrintTo(const DisplayLoss& loss, std::ostream* out)
+{
+	*out << loss.how;
+}
+
+const DisplayLoss DISPLAY_LOSSES[] = {
+	{"its window destroyed by another program", [](Display* display, Window window) {
+		XDestroyWindow(display, window);
+	}, false},
+	{"its connection killed by another program", [](Display* display, Window window) {
+		XKillClient(display, window);
+	}, false},
+	{"the X server ended", nullptr, true},
+};
+
+// Each way a test of its own: each plays a game, many times as slow on a busy machine.
+class DisplayLossTest : public ::testing::TestWithParam<DisplayLoss>
+{
+};
+
+TEST_P(DisplayLossTest, TheDisplayGoingAwayEndsTheGameAsACloseDoesWithItsProgressSaved)
 {
 	REQUIRE_TOOL("Xvfb");
-	const struct
-	{
-		const char* how;
-		void (*act)(Display*, Window);  // on the test's own connection, null for none
-		bool endServer;
-	} cases[] = {
-		{"its window destroyed by another program", [](Display* display, Window window) {
-			XDestroyWindow(display, window);
-		}, false},
-		{"its connection killed by another program", [](Display* display, Window window) {
-			XKillClient(display, window);
-		}, false},
-		{"the X server ended", nullptr, true},
-	};
-	for (const auto& c : cases)
-	{
-		SCOPED_TRACE(c.how);
-		testsupport::PrivateXServer server;
-		ASSERT_TRUE(server.ok()) << "Xvfb did not start";
-		Display* display = server.connect();
-		ASSERT_NE(nullptr, display);
-		testsupport::ScratchDir scratch("displayloss");
-		const std::string documents = scratch.file("documents");
-		const std::string output = scratch.file("output.txt");
-		const pid_t game = startLeakChecked(server, documents, output);
-		ASSERT_GT(game, 0);
+	const DisplayLoss& c = GetParam();
+	testsupport::PrivateXServer server;
+	ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+	Display* display = server.connect();
+	ASSERT_NE(nullptr, display);
+	testsupport::ScratchDir scratch("displayloss");
+	const std::string documents = scratch.file("documents");
+	const std::string output = scratch.file("output.txt");
+	const pid_t game = startLeakChecked(server, documents, output);
+	ASSERT_GT(game, 0);
 
-		const Window window = testsupport::waitForWindow(display, GAME_TITLE, START_MS);
-		const bool drawing = window && waitForFrames(display, window, START_MS);
-		struct stat saved;
-		// The settings are saved when the game ends, not before.
-		EXPECT_NE(0, stat((documents + "/" + SETTINGS_FILE).c_str(), &saved));
-		if (drawing && c.act)
-			c.act(display, window);
-		// Closed before the server goes: Xlib would end this process on a lost connection.
-		XCloseDisplay(display);
-		if (drawing && c.endServer)
-			server.end();
-		const int status = testsupport::waitForExit(game, END_MS);
-		const std::string printed = testsupport::readFile(output);
-		EXPECT_TRUE(drawing) << printed;
-		EXPECT_EQ(0, status) << printed;
-		EXPECT_EQ(std::string::npos, printed.find("X Error")) << printed;
-		EXPECT_EQ(std::string::npos, printed.find("Assertion")) << printed;
-		EXPECT_EQ(0, stat((documents + "/" + SETTINGS_FILE).c_str(), &saved)) << printed;
+	const Window window = testsupport::waitForWindow(display, GAME_TITLE, START_MS);
+	const bool drawing = window && waitForFrames(display, window, START_MS);
+	struct stat saved;
+	// The settings are saved when the game ends, not before.
+	EXPECT_NE(0, stat((documents + "/" + SETTINGS_FILE).c_str(), &saved));
+	if (drawing && c.act)
+		c.act(display, window);
+	// Closed before the server goes: Xlib would end this process on a lost connection.
+	XCloseDisplay(display);
+	if (drawing && c.endServer)
+		server.end();
+	const int status = testsupport::waitForExit(game, END_MS);
+	const std::string printed = testsupport::readFile(output);
+	EXPECT_TRUE(drawing) << printed;
+	EXPECT_EQ(0, status) << printed;
+	EXPECT_EQ(std::string::npos, printed.find("X Error")) << printed;
+	EXPECT_EQ(std::string::npos, printed.find("Assertion")) << printed;
+	EXPECT_EQ(0, stat((documents + "/" + SETTINGS_FILE).c_str(), &saved)) << printed;
 #if defined(__SANITIZE_ADDRESS__)
-		// Whichever way it left, its leaks were checked: the display's loss is no way past the check.
-		EXPECT_NE(std::string::npos, printed.find(leakCheckDone(game))) << printed;
+	// Whichever way it left, its leaks were checked: the display's loss is no way past the check.
+	EXPECT_NE(std::string::npos, printed.find(leakCheckDone(game))) << printed;
 #endif
-	}
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, DisplayLossTest, ::testing::ValuesIn(DISPLAY_LOSSES));
 
 #if defined(__SANITIZE_ADDRESS__) && defined(ENGINE_SOURCE_DIR)
 /** How the leak check at the display-loss exit reads the process, and which of the game's leaks are judged. */

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <ostream>
 #include <string>
 
 #ifdef ENGINE_GAME_EXE
@@ -198,29 +199,41 @@ TEST(ScoresDialogTest, ReturnClosesTheDialogWithTheFocusItTookItself)
 	}, true);
 }
 
-TEST(ScoresDialogTest, TheDialogEndedFromOutsideLetsTheGamePlayOnAndCloseAsUsual)
+/** How another program ends the dialog. */
+struct DialogEnd
+{
+	const char* how;
+	void (*end)(Display*, Window dialog);
+};
+
+void PrintTo(const DialogEnd& end, std::ostream* out)
+{
+	*out << end.how;
+}
+
+const DialogEnd DIALOG_ENDS[] = {
+	{"its window destroyed", [](Display* display, Window dialog) {
+		XDestroyWindow(display, dialog);
+		XFlush(display);
+	}},
+	{"its connection killed", [](Display* display, Window dialog) {
+		XKillClient(display, dialog);
+		XFlush(display);
+	}},
+};
+
+// Each way a test of its own: each plays a game, many times as slow on a busy machine.
+class ScoresDialogEndedTest : public ::testing::TestWithParam<DialogEnd>
+{
+};
+
+TEST_P(ScoresDialogEndedTest, TheDialogEndedFromOutsideLetsTheGamePlayOnAndCloseAsUsual)
 {
 	REQUIRE_TOOL("Xvfb");
-	const struct
-	{
-		const char* how;
-		void (*end)(Display*, Window);
-	} cases[] = {
-		{"its window destroyed", [](Display* display, Window dialog) {
-			XDestroyWindow(display, dialog);
-			XFlush(display);
-		}},
-		{"its connection killed", [](Display* display, Window dialog) {
-			XKillClient(display, dialog);
-			XFlush(display);
-		}},
-	};
-	for (const auto& c : cases)
-	{
-		SCOPED_TRACE(c.how);
-		playScoresDialog(c.end);
-	}
+	playScoresDialog(GetParam().end);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, ScoresDialogEndedTest, ::testing::ValuesIn(DIALOG_ENDS));
 
 } // namespace
 

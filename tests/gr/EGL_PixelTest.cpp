@@ -221,32 +221,36 @@ void drawTurnScene(EGL_Context* context)
 	context->present();
 }
 
-TEST_F(EGL_PixelTest, AScreenThatShowsTheTurnTakesTheUprightPictureStraight)
+// Each turn a test of its own: each opens two windows, whose GL start is many times as slow on a busy machine.
+class EGL_PixelTurnTest : public EGL_PixelTest, public ::testing::WithParamInterface<int>
 {
-	for (int orientation = 1; orientation < 4; ++orientation)
-	{
-		SCOPED_TRACE(orientation);
-		// What an unturned context of the logical size draws.
-		const bool turned = orientation != 2;
-		const int width = turned ? 32 : 48;
-		const int height = turned ? 48 : 32;
-		EGL_Context::screenOrientation = 0;
-		OPEN_WINDOW(width, height, 0);
-		drawTurnScene(m_context);
-		const Pixels upright = frame();
+};
 
-		// A 48 x 32 frame turned by the orientation, into a screen that shows it so turned.
-		m_context = nullptr;
-		m_window.reset();
-		m_window.reset(new GLTestWindow(width, height));
-		ASSERT_TRUE(m_window->ok()) << m_window->error();
-		EGL_Context::screenOrientation = orientation;
-		m_context = EGL_Context::create(48, 32, orientation, GLTestWindow::present);
-		EXPECT_EQ(width, m_context->getWidth());
-		drawTurnScene(m_context);
-		EXPECT_TRUE(frame() == upright);
-	}
+TEST_P(EGL_PixelTurnTest, AScreenThatShowsTheTurnTakesTheUprightPictureStraight)
+{
+	const int orientation = GetParam();
+	// What an unturned context of the logical size draws.
+	const bool turned = orientation != 2;
+	const int width = turned ? 32 : 48;
+	const int height = turned ? 48 : 32;
+	EGL_Context::screenOrientation = 0;
+	OPEN_WINDOW(width, height, 0);
+	drawTurnScene(m_context);
+	const Pixels upright = frame();
+
+	// A 48 x 32 frame turned by the orientation, into a screen that shows it so turned.
+	m_context = nullptr;
+	m_window.reset();
+	m_window.reset(new GLTestWindow(width, height));
+	ASSERT_TRUE(m_window->ok()) << m_window->error();
+	EGL_Context::screenOrientation = orientation;
+	m_context = EGL_Context::create(48, 32, orientation, GLTestWindow::present);
+	EXPECT_EQ(width, m_context->getWidth());
+	drawTurnScene(m_context);
+	EXPECT_TRUE(frame() == upright);
 }
+
+INSTANTIATE_TEST_SUITE_P(Orientations, EGL_PixelTurnTest, ::testing::Range(1, 4));
 
 TEST_F(EGL_PixelTest, NoThreadOfTheGLIsLeftAtTheLowestPriorityForTheExitToWaitOn)
 {

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <unistd.h>
 
 namespace
@@ -56,57 +56,67 @@ int showBoxOverWindow(int x, int y, int width, int height)
 	return listener.answer == pf::AlertBox::RESULT_OK ? 0 : 5;
 }
 
-TEST(AlertBoxPlacementTest, TheBoxIsCentredAcrossTheGameWindowAndAThirdDownWithoutAWindowManager)
+/** Where the game window is put, and how large it is. */
+struct WindowPlace
+{
+	int x, y, width, height;
+};
+
+void PrintTo(const WindowPlace& place, std::ostream* out)
+{
+	*out << place.width << "x" << place.height << " at " << place.x << "," << place.y;
+}
+
+// Each place a test of its own: each starts an X server, the game side and the box's program, many times as
+// slow on a busy machine.
+class AlertBoxPlacementTest : public ::testing::TestWithParam<WindowPlace>
+{
+};
+
+TEST_P(AlertBoxPlacementTest, TheBoxIsCentredAcrossTheGameWindowAndAThirdDownWithoutAWindowManager)
 {
 	// The game side runs in a process of its own, this test program again, for SDL's video on the X display.
-	if (const char* side = getenv(GAME_SIDE))
+	if (getenv(GAME_SIDE))
 	{
-		int x = 0, y = 0, width = 0, height = 0;
-		sscanf(side, "%d,%d,%d,%d", &x, &y, &width, &height);
-		_exit(showBoxOverWindow(x, y, width, height));
+		const WindowPlace& c = GetParam();
+		_exit(showBoxOverWindow(c.x, c.y, c.width, c.height));
 	}
 	REQUIRE_TOOL("Xvfb");
-	const struct
-	{
-		int x, y, width, height;
-	} cases[] = {{400, 240, 480, 320}, {30, 500, 320, 480}, {0, 0, 480, 320}};
-	for (const auto& c : cases)
-	{
-		SCOPED_TRACE(testing::Message() << "window " << c.width << "x" << c.height << " at " << c.x << "," << c.y);
-		testsupport::PrivateXServer server;
-		ASSERT_TRUE(server.ok()) << "Xvfb did not start";
-		Display* display = server.connect();
-		ASSERT_NE(nullptr, display);
+	const WindowPlace& c = GetParam();
+	testsupport::PrivateXServer server;
+	ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+	Display* display = server.connect();
+	ASSERT_NE(nullptr, display);
 
-		testsupport::ScratchDir scratch("alertbox");
-		const std::string output = scratch.file("game-side.txt");
-		const std::string filter = std::string("--gtest_filter=") +
-			testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "." +
-			testing::UnitTest::GetInstance()->current_test_info()->name();
-		const std::string where = std::to_string(c.x) + "," + std::to_string(c.y) + "," +
-			std::to_string(c.width) + "," + std::to_string(c.height);
-		const pid_t game = server.startClient({"/proc/self/exe", filter},
-			{std::string(GAME_SIDE) + "=" + where, "SDL_VIDEODRIVER=x11", std::string("ENGINE_MODULES=") + ENGINE_PROGRAM_DIR},
-			output);
-		ASSERT_GT(game, 0);
+	testsupport::ScratchDir scratch("alertbox");
+	const std::string output = scratch.file("game-side.txt");
+	const std::string filter = std::string("--gtest_filter=") +
+		testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "." +
+		testing::UnitTest::GetInstance()->current_test_info()->name();
+	const pid_t game = server.startClient({"/proc/self/exe", filter},
+		{std::string(GAME_SIDE) + "=1", "SDL_VIDEODRIVER=x11", std::string("ENGINE_MODULES=") + ENGINE_PROGRAM_DIR},
+		output);
+	ASSERT_GT(game, 0);
 
-		const Window gameWindow = testsupport::waitForWindow(display, GAME_TITLE, WINDOW_MS);
-		const Window boxWindow = testsupport::waitForWindow(display, BOX_TITLE, WINDOW_MS);
-		if (gameWindow && boxWindow)
-		{
-			const testsupport::ScreenRect shown = testsupport::screenRectOf(display, gameWindow);
-			const testsupport::ScreenRect box = testsupport::screenRectOf(display, boxWindow);
-			EXPECT_EQ(c.x, shown.x);
-			EXPECT_EQ(c.y, shown.y);
-			EXPECT_EQ(c.x + (c.width - box.width) / 2, box.x) << "the box is " << box.width << " wide";
-			EXPECT_EQ(c.y + (c.height - box.height) / 3, box.y) << "the box is " << box.height << " high";
-			testsupport::askToClose(display, boxWindow);
-		}
-		const int status = testsupport::waitForExit(game, END_MS);
-		EXPECT_TRUE(gameWindow && boxWindow) << testsupport::readFile(output);
-		EXPECT_EQ(0, status) << testsupport::readFile(output);
-		XCloseDisplay(display);
+	const Window gameWindow = testsupport::waitForWindow(display, GAME_TITLE, WINDOW_MS);
+	const Window boxWindow = testsupport::waitForWindow(display, BOX_TITLE, WINDOW_MS);
+	if (gameWindow && boxWindow)
+	{
+		const testsupport::ScreenRect shown = testsupport::screenRectOf(display, gameWindow);
+		const testsupport::ScreenRect box = testsupport::screenRectOf(display, boxWindow);
+		EXPECT_EQ(c.x, shown.x);
+		EXPECT_EQ(c.y, shown.y);
+		EXPECT_EQ(c.x + (c.width - box.width) / 2, box.x) << "the box is " << box.width << " wide";
+		EXPECT_EQ(c.y + (c.height - box.height) / 3, box.y) << "the box is " << box.height << " high";
+		testsupport::askToClose(display, boxWindow);
 	}
+	const int status = testsupport::waitForExit(game, END_MS);
+	EXPECT_TRUE(gameWindow && boxWindow) << testsupport::readFile(output);
+	EXPECT_EQ(0, status) << testsupport::readFile(output);
+	XCloseDisplay(display);
 }
+
+INSTANTIATE_TEST_SUITE_P(Places, AlertBoxPlacementTest,
+	::testing::Values(WindowPlace{400, 240, 480, 320}, WindowPlace{30, 500, 320, 480}, WindowPlace{0, 0, 480, 320}));
 
 } // namespace
