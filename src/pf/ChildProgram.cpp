@@ -73,7 +73,12 @@ private:
 	SpawnActions& operator=(const SpawnActions&) = delete;
 };
 
-/** Every signal at its default and none blocked: the game's handlers, ignored signals and masks stay with it. */
+/**
+ * Every signal at its default and none blocked: the game's handlers, ignored
+ * signals and masks stay with it. The child leads a process group of its
+ * own, which the processes it starts (a toolkit's helpers) join: they end
+ * with it (ChildProgram::endWithParent, ChildProgram::reap).
+ */
 class SpawnAttributes
 {
 public:
@@ -85,7 +90,9 @@ public:
 		sigemptyset(&none);
 		posix_spawnattr_setsigdefault(&m_attributes, &all);
 		posix_spawnattr_setsigmask(&m_attributes, &none);
-		posix_spawnattr_setflags(&m_attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+		posix_spawnattr_setpgroup(&m_attributes, 0);
+		posix_spawnattr_setflags(
+			&m_attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
 	}
 
 	~SpawnAttributes() { posix_spawnattr_destroy(&m_attributes); }
@@ -160,7 +167,8 @@ bool ChildProgram::reap(int options)
 	siginfo_t info;
 	info.si_pid = 0;
 	int waited;
-	while ((waited = waitid(type, id, &info, WEXITED | options)) != 0 && errno == EINTR)
+	// Looked at first and left unreaped, so that the group still has its number when it is ended.
+	while ((waited = waitid(type, id, &info, WEXITED | WNOWAIT | options)) != 0 && errno == EINTR)
 	{
 	}
 	// Where SIGCHLD is ignored the system reaped it: no such child (ECHILD), and no word of how it ended.
@@ -168,6 +176,12 @@ bool ChildProgram::reap(int options)
 		return true;
 	if (info.si_pid == 0)
 		return false;
+	// What the program started goes with it: a toolkit's process may outlive its parent by seconds, a stuck
+	// one at full processor.
+	kill(-m_pid, SIGKILL);
+	while (waitid(type, id, &info, WEXITED) != 0 && errno == EINTR)
+	{
+	}
 	m_endCode = info.si_code;
 	m_endStatus = info.si_status;
 	return true;
@@ -223,10 +237,10 @@ ChildProgram::~ChildProgram()
 {
 	if (!hasEnded())
 	{
+		// Unreaped, the child keeps its group's number: the kill reaches its group and nothing else.
+		kill(-m_pid, SIGKILL);
 		if (m_pidfd >= 0)
 			pidfd_send_signal(m_pidfd, SIGKILL, nullptr, 0);
-		else
-			kill(m_pid, SIGKILL);
 		reap(0);
 	}
 	if (m_pidfd >= 0)

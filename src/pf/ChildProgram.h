@@ -45,8 +45,9 @@ public:
 
 	/**
 	 * For the child, first thing in main: it ends when the game does (by
-	 * SIGKILL, also when the game ended before this call). parent is the
-	 * game's pid, passed to it on its command line.
+	 * SIGKILL, also when the game ended before this call), and so does every
+	 * process it started, which share its process group; so also at SIGTERM.
+	 * parent is the game's pid, passed to it on its command line.
 	 */
 	static void endWithParent(pid_t parent);
 
@@ -102,7 +103,11 @@ public:
 	 */
 	std::string howItEnded() const;
 
-	/** Kills the process when it still runs, reaps it, and closes the socket. */
+	/**
+	 * Kills the process when it still runs, reaps it, and closes the socket.
+	 * Whenever the game reaps the process, here or once it has ended, it
+	 * kills the processes left in its process group first.
+	 */
 	~ChildProgram();
 
 private:

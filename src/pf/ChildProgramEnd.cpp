@@ -16,12 +16,29 @@ extern "C" int __lsan_do_recoverable_leak_check() __attribute__((weak));
 namespace pf
 {
 
+namespace
+{
+/**
+ * Ends the process with everything it started. Started by the game, it
+ * leads a process group of its own, which its toolkit's processes join:
+ * left alone, they would outlive it by seconds, one stuck in a page's loop
+ * at full processor. Run another way, its group is its caller's: it ends alone.
+ */
+void endWithEverythingStarted(int)
+{
+	if (getpgrp() == getpid())
+		kill(0, SIGKILL);
+	raise(SIGKILL);
+}
+} // namespace
+
 void ChildProgram::endWithParent(pid_t parent)
 {
-	prctl(PR_SET_PDEATHSIG, SIGKILL);
+	signal(SIGTERM, endWithEverythingStarted);
+	prctl(PR_SET_PDEATHSIG, SIGTERM);
 	// The game may have ended before the call: the child then belongs to another process already.
 	if (getppid() != parent)
-		raise(SIGKILL);
+		endWithEverythingStarted(SIGTERM);
 }
 
 bool ChildProgram::readArgument(const char* text, unsigned long most, unsigned long* value)

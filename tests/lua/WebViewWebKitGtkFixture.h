@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -137,6 +139,62 @@ protected:
 		});
 	}
 };
+
+/** A page that loads, then loops in a script of its own for good half a second later. */
+const char* const HELD_AFTER_LOAD_PAGE =
+	"<html><head><title>Held</title></head><body><p>held</p>\n"
+	"<script>setTimeout(function() { for (;;) {} }, 500);</script></body></html>\n";
+
+/** A page that loops in a script in its head: it never loads. */
+const char* const HELD_IN_HEAD_PAGE =
+	"<html><head><title>Head</title><script>for (;;) {}</script></head><body><p>never</p></body></html>\n";
+
+/**
+ * How long the processes of a page may outlive it (its view deleted, the
+ * game ended): they are ended with it, so only the system's own work of
+ * ending a process is left.
+ */
+const std::chrono::seconds OUTLIVE_LIMIT(5);
+
+/** The processes below pid: its children, theirs, and so on. */
+inline std::vector<pid_t> descendantsOf(pid_t pid)
+{
+	std::vector<pid_t> found = childProcessesOf(pid);
+	for (size_t i = 0; i < found.size(); ++i)
+		for (pid_t child : childProcessesOf(found[i]))
+			found.push_back(child);
+	return found;
+}
+
+/** Whether the process is gone (or only waits to be reaped by whoever took it over). */
+inline bool hasEnded(pid_t pid)
+{
+	const std::string stat = testsupport::readFile("/proc/" + std::to_string(pid) + "/stat");
+	const size_t nameEnd = stat.rfind(')');
+	return nameEnd == std::string::npos || stat.compare(nameEnd + 2, 1, "Z") == 0;
+}
+
+/**
+ * Waits up to OUTLIVE_LIMIT for the processes to end; the command lines of
+ * those that did not, one a line (then killed), or empty.
+ */
+inline std::string outliving(const std::vector<pid_t>& processes)
+{
+	const auto deadline = std::chrono::steady_clock::now() + OUTLIVE_LIMIT;
+	std::string left;
+	for (pid_t pid : processes)
+	{
+		while (!hasEnded(pid) && std::chrono::steady_clock::now() < deadline)
+			usleep(10000);
+		if (hasEnded(pid))
+			continue;
+		std::string command = testsupport::readFile("/proc/" + std::to_string(pid) + "/cmdline");
+		std::replace(command.begin(), command.end(), '\0', ' ');
+		left += std::to_string(pid) + " " + command + "\n";
+		kill(pid, SIGKILL);
+	}
+	return left;
+}
 
 /** The processes of this process's pages: its children that run the page's program. */
 inline std::vector<pid_t> pageProcesses()

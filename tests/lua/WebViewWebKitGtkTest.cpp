@@ -416,16 +416,6 @@ std::string descriptor(pid_t pid, const std::string& fd)
 	return length > 0 ? std::string(target, static_cast<size_t>(length)) : std::string();
 }
 
-/** The processes below pid: its children, theirs, and so on. */
-std::vector<pid_t> descendantsOf(pid_t pid)
-{
-	std::vector<pid_t> found = childProcessesOf(pid);
-	for (size_t i = 0; i < found.size(); ++i)
-		for (pid_t child : childProcessesOf(found[i]))
-			found.push_back(child);
-	return found;
-}
-
 TEST_F(WebViewWebKitGtkTest, NoProcessOfThePagesToolkitHoldsItsSocketToTheGame)
 {
 	run(*state, "v = WebView.new(0, 0, 240, 320) v:setOnPageLoadedCallback(recordLoad) "
@@ -445,19 +435,9 @@ TEST_F(WebViewWebKitGtkTest, NoProcessOfThePagesToolkitHoldsItsSocketToTheGame)
 				<< testsupport::readFile("/proc/" + std::to_string(pid) + "/cmdline").c_str() << ", holds it at " << fd;
 }
 
-/** Whether the process is gone (or only waits to be reaped by whoever took it over). */
-bool hasEnded(pid_t pid)
+TEST_F(WebViewWebKitGtkTest, ThePagesProcessesEndWithTheGameHoweverTheGameEndsAStuckPagesToo)
 {
-	const std::string stat = testsupport::readFile("/proc/" + std::to_string(pid) + "/stat");
-	const size_t nameEnd = stat.rfind(')');
-	return nameEnd == std::string::npos || stat.compare(nameEnd + 2, 1, "Z") == 0;
-}
-
-/** How long a page's process may outlive the game: it hears of the game's end at once. */
-const std::chrono::seconds OUTLIVE_LIMIT(10);
-
-TEST_F(WebViewWebKitGtkTest, ThePagesProcessEndsWithTheGameHoweverTheGameEnds)
-{
+	testsupport::writeFile(scratch.file("pages/held.html"), HELD_AFTER_LOAD_PAGE);
 	for (const bool killed : {true, false})
 	{
 		int pidPipe[2];
@@ -469,7 +449,7 @@ TEST_F(WebViewWebKitGtkTest, ThePagesProcessEndsWithTheGameHoweverTheGameEnds)
 		{
 			close(pidPipe[0]);
 			run(*state, "v = WebView.new(0, 0, 240, 320) v:setOnPageLoadedCallback(recordLoad) "
-						"v:loadLocalPage('pages/bridge.html')");
+						"v:loadLocalPage('pages/held.html')");
 			const std::vector<pid_t> pages = pumpUntil("#loads >= 1") ? pageProcesses() : std::vector<pid_t>();
 			const pid_t page = pages.size() == 1 ? pages[0] : 0;
 			if (::write(pidPipe[1], &page, sizeof(page)) != sizeof(page) || killed)
@@ -483,16 +463,16 @@ TEST_F(WebViewWebKitGtkTest, ThePagesProcessEndsWithTheGameHoweverTheGameEnds)
 		const bool heard = poll(&told, 1, static_cast<int>(STEP_LIMIT.count() * 1000)) == 1 &&
 			read(pidPipe[0], &page, sizeof(page)) == sizeof(page);
 		close(pidPipe[0]);
+		// The page's process and the toolkit's that it started, the web process in the page's loop among them.
+		std::vector<pid_t> processes = heard && page > 0 ? descendantsOf(page) : std::vector<pid_t>();
+		const bool toolkitSeen = !processes.empty();
+		processes.push_back(page);
 		if (killed || !heard)
 			kill(game, SIGKILL);
 		waitpid(game, nullptr, 0);
 		ASSERT_TRUE(heard && page > 0) << (killed ? "killed" : "exited") << ": no page's process was seen";
-		const auto deadline = std::chrono::steady_clock::now() + OUTLIVE_LIMIT;
-		while (!hasEnded(page) && std::chrono::steady_clock::now() < deadline)
-			usleep(10000);
-		EXPECT_TRUE(hasEnded(page)) << (killed ? "killed" : "exited") << ": the page's process outlived the game";
-		if (!hasEnded(page))
-			kill(page, SIGKILL);
+		EXPECT_TRUE(toolkitSeen) << (killed ? "killed" : "exited");
+		EXPECT_EQ("", outliving(processes)) << (killed ? "killed" : "exited") << ": outlived the game";
 	}
 }
 
