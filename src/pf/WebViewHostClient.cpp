@@ -148,8 +148,9 @@ public:
 	{
 		if (m_connection->ended || m_closing)
 			return false;
-		// The page runs one script at a time: one that wants a result would wait behind the stuck one.
-		if (result && m_givenUp)
+		// The page runs one script at a time: one that wants a result would wait behind the stuck one, the
+		// game's or the page's own.
+		if (result && (m_givenUp || m_scriptsHeld))
 		{
 			if (!m_saidBusy)
 				fprintf(stderr, "A web page's script gave no result: the page is still busy with an earlier one\n");
@@ -259,6 +260,9 @@ private:
 	Clock::time_point m_lastHeard;
 	bool m_asked = false;
 	Clock::time_point m_askedAt;
+	/** Whether the page's process says its page is held in a script, and since when by the game's clock. */
+	bool m_scriptsHeld = false;
+	Clock::time_point m_scriptsHeldSince;
 	/** The page's socket closed: its process is ending, and the page ends once the game knows how. */
 	bool m_closing = false;
 	Clock::time_point m_closedAt;
@@ -305,7 +309,10 @@ private:
 		if (m_connection->ended)
 			return;
 		const Clock::time_point now = m_clock();
-		if (m_givenUp && !m_givenUpEnded)
+		if (m_scriptsHeld && now - m_scriptsHeldSince > Ms(SCRIPT_STUCK_LIMIT_MS))
+			endPage("a script of its own did not end within " + std::to_string(SCRIPT_STUCK_LIMIT_MS / 1000) +
+				" seconds");
+		else if (m_givenUp && !m_givenUpEnded)
 		{
 			if (now - m_givenUpAt > Ms(SCRIPT_STUCK_LIMIT_MS))
 				endPage("its script did not end within " + std::to_string(SCRIPT_STUCK_LIMIT_MS / 1000) + " seconds");
@@ -429,6 +436,16 @@ private:
 		case Event::READY:
 			m_ready = true;
 			return true;
+		case Event::SCRIPTS_HELD:
+		{
+			const bool held = message.readInt() != 0;
+			if (!message.ok())
+				return false;
+			if (held && !m_scriptsHeld)
+				m_scriptsHeldSince = m_clock();
+			m_scriptsHeld = held;
+			return true;
+		}
 		case Event::TOO_LARGE:
 		{
 			const int32_t id = message.readInt();

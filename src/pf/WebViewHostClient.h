@@ -35,7 +35,11 @@ typedef std::function<std::chrono::steady_clock::time_point()> WebViewClock;
  * scripts that want one are not sent and give none at once (one line says
  * so); a script that has not ended (its process says so before it makes the
  * result into a message) within SCRIPT_STUCK_LIMIT_MS has ended the page,
- * and until it has, that limit alone judges the page. Otherwise a page's
+ * and until it has, that limit alone judges the page. So has a page whose
+ * process says that its page has been held in a script of its own (after
+ * its load or in its head, no call of the game's waiting) for as long; while
+ * it is held, its scripts that want a result give none at once. A page's
+ * processes, the toolkit's too, end with it. Otherwise a page's
  * process is asked for a sign of life after PAGE_QUIET_MS of silence; one
  * that gives none within EVALUATE_LIMIT_MS, or that says nothing for
  * PAGE_START_LIMIT_MS before it has made its page (it says it is starting
@@ -61,8 +65,9 @@ const char* const WEBVIEW_HOST_PROGRAM = "webview-host";
 const int EVALUATE_LIMIT_MS = 5000;
 /**
  * How long a script given up at its limit may run on before its page is
- * ended as stuck: a script that never ends (a loop of the page's own) leaves
- * the page's process free to answer, but the page serves no script again.
+ * ended as stuck, and how long a page may be held in a script of its own: a
+ * script that never ends (a loop of the page's own) leaves the page's
+ * process free to answer, but the page serves no script or player again.
  * Far above a healthy run's time, one making a large result on a busy
  * machine too.
  */

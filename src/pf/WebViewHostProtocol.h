@@ -45,6 +45,7 @@ enum class Event : uint8_t
 	TOO_LARGE,             // id of the EVALUATE whose result, or 0 when a navigation's address, was over the limit
 	WORKING,               // id of an EVALUATE whose script has ended: its result is being made into a message
 	STARTING,              // the toolkit is starting, at work on the process's main thread: before READY
+	SCRIPTS_HELD,          // held (1 or 0): the toolkit's web process has left a look unanswered, or answers again
 };
 
 /**
@@ -62,6 +63,17 @@ const int WORKING_BEAT_MS = 500;
  * spends this much is stuck in a loop, and falls silent for the game.
  */
 const int START_PROCESSOR_LIMIT_MS = 30000;
+
+/**
+ * How often the page's process looks whether the toolkit's web process
+ * still runs the page's scripts, and how long a look may go unanswered
+ * before the game hears that the page is held in a script (SCRIPTS_HELD):
+ * the toolkit's own judgement of its web process (three seconds) is made
+ * only at input and navigation, so a page looping in a script of its own
+ * with no one touching it would never be judged.
+ */
+const int SCRIPTS_LOOK_MS = 1000;
+const int SCRIPTS_UNANSWERED_MS = 3000;
 
 /**
  * Tests only: milliseconds the page's process takes longer to make each

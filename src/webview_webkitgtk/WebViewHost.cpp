@@ -49,6 +49,8 @@ const int EXIT_PAGE_ENDED = 1;
 const int EXIT_USAGE = 2;
 /** The largest X id: ids have 29 bits. */
 const unsigned long MAX_X_ID = 0x1FFFFFFF;
+/** The script world of the looks at the web process: the page's own scripts neither see nor change it. */
+const char* const LOOK_WORLD = "engine-look";
 
 typedef std::chrono::steady_clock Clock;
 
@@ -320,6 +322,7 @@ public:
 		g_signal_connect(m_window, "destroy", G_CALLBACK(onWindowDestroyed), this);
 		gdk_window_add_filter(nullptr, onXEvent, this);
 		watchTopLevels();
+		g_timeout_add(pf::webviewhost::SCRIPTS_LOOK_MS, onScriptsLook, this);
 	}
 
 	/** Why the page ended by accident, or null while it lives. */
@@ -416,6 +419,10 @@ private:
 	float m_fadeSeconds = 0;
 	Clock::time_point m_fadeStart;
 	guint m_fadeTimer = 0;
+	/** Whether a look at the web process is unanswered, since when, and whether the game heard it is held. */
+	bool m_looking = false;
+	Clock::time_point m_lookedAt;
+	bool m_scriptsHeld = false;
 
 	/**
 	 * Makes the page's window the game window's (WM_TRANSIENT_FOR) before it
@@ -438,6 +445,47 @@ private:
 		// Id 0 wants no result: nothing is sent back.
 		webkit_web_view_evaluate_javascript(m_view, script.data(), static_cast<gssize>(script.size()), nullptr,
 			nullptr, nullptr, id != 0 ? onEvaluated : nullptr, reinterpret_cast<gpointer>(static_cast<intptr_t>(id)));
+	}
+
+	/**
+	 * Looks whether the toolkit's web process still serves the page's
+	 * scripts: a trivial script in a world of its own, answered as soon as
+	 * the page's own scripts let that process's main thread go. A page
+	 * looping in its own script (after its load, or in its head, so that it
+	 * never loads) leaves the look unanswered, and the game hears it is held;
+	 * a long script that ends, or a large page loading, answers in time.
+	 */
+	static gboolean onScriptsLook(gpointer data)
+	{
+		auto self = static_cast<Page*>(data);
+		if (!self->m_looking)
+		{
+			self->m_looking = true;
+			self->m_lookedAt = Clock::now();
+			webkit_web_view_evaluate_javascript(self->m_view, "0", -1, LOOK_WORLD, nullptr, nullptr, onLookAnswered, self);
+		}
+		else if (!self->m_scriptsHeld &&
+			Clock::now() - self->m_lookedAt >= std::chrono::milliseconds(pf::webviewhost::SCRIPTS_UNANSWERED_MS))
+			self->sayScriptsHeld(true);
+		return G_SOURCE_CONTINUE;
+	}
+
+	static void onLookAnswered(GObject* object, GAsyncResult* result, gpointer data)
+	{
+		auto self = static_cast<Page*>(data);
+		JSCValue* js = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(object), result, nullptr);
+		if (js)
+			g_object_unref(js);
+		self->m_looking = false;
+		if (self->m_scriptsHeld)
+			self->sayScriptsHeld(false);
+	}
+
+	void sayScriptsHeld(bool held)
+	{
+		m_scriptsHeld = held;
+		MessageWriter message(static_cast<uint8_t>(Event::SCRIPTS_HELD));
+		send(message.add(int32_t(held)));
 	}
 
 	float currentAlpha() const

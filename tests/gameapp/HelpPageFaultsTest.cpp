@@ -1,7 +1,9 @@
-// The help page's process and windows harmed from outside: the page ends, the game plays on, opens a new page, saves.
+// The help page's process and windows harmed from outside, or the page held in its own script: the page ends, the
+// game plays on, opens a new page, saves.
 #include "WindowedGameSupport.h"
 #include "DemoRunSupport.h"
 #include "support/ScratchDir.h"
+#include "pf/WebViewHostClient.h"
 #include "support/Tools.h"
 
 #include <gtest/gtest.h>
@@ -238,6 +240,66 @@ TEST_P(HelpPageFaultsTest, ThePageEndsTheGamePlaysOnOpensANewPageAndSavesAtItsCl
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, HelpPageFaultsTest, ::testing::ValuesIn(FAULTS));
+
+/** What the held help page adds to the demo's: a loop of its own from a moment after its load. */
+const char HELD_SCRIPT[] = "<script>setTimeout(function() { for (;;) {} }, 2000);</script>\n";
+/** How long a held page may take to end: the game's stuck limit, and its look and start on a busy machine. */
+const int HELD_GONE_MS = pf::SCRIPT_STUCK_LIMIT_MS + GONE_MS;
+
+/** A bundle that is the demo's but for its help page, which loops in its own script once loaded; its path. */
+std::string heldHelpBundle(const testsupport::ScratchDir& scratch)
+{
+	const std::string demo = ENGINE_DEMO_DIR, bundle = scratch.file("bundle");
+	mkdir(bundle.c_str(), 0755);
+	mkdir((bundle + "/data_iphone").c_str(), 0755);
+	mkdir((bundle + "/data_iphone/help").c_str(), 0755);
+	symlink((demo + "/keys.conf").c_str(), (bundle + "/keys.conf").c_str());
+	for (const std::string& name : testsupport::listFolder(demo + "/data_iphone"))
+		if (name != "help")
+			symlink((demo + "/data_iphone/" + name).c_str(), (bundle + "/data_iphone/" + name).c_str());
+	testsupport::writeFile(bundle + "/data_iphone/help/help.html",
+		testsupport::readFile(demo + "/data_iphone/help/help.html") + HELD_SCRIPT);
+	return bundle;
+}
+
+TEST(HelpPageHeldTest, APageHeldInItsOwnScriptEndsAndThePlayerIsBackInTheGame)
+{
+	REQUIRE_TOOL("Xvfb");
+	testsupport::PrivateXServer server;
+	ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+	Display* display = server.connect();
+	ASSERT_NE(nullptr, display);
+	testsupport::ScratchDir scratch("helpheld");
+	const std::string documents = scratch.file("documents");
+	ASSERT_EQ(0, mkdir(documents.c_str(), 0755));
+	testsupport::writeFile(documents + "/" + SETTINGS_FILE, demorun::encryptedSave(SEEN_INTRO));
+	const std::string output = scratch.file("output.txt");
+	const pid_t game = windowedgame::start(server, documents, output, heldHelpBundle(scratch));
+	ASSERT_GT(game, 0);
+
+	const Window window = testsupport::waitForWindow(display, GAME_TITLE, START_MS);
+	const bool drew = window && waitForDrawing(display, window, START_MS);
+	const Window page = drew ? openHelp(display, window) : 0;
+	// Nothing touches the page meanwhile: no call of the game's waits on it either.
+	const bool ended = page && waitUntilNoPage(display, window, HELD_GONE_MS);
+	const bool drawsAfter = ended && waitForDrawing(display, window, START_MS);
+	const Window next = drawsAfter ? openHelp(display, window) : 0;
+	if (window)
+		testsupport::askToClose(display, window);
+	XCloseDisplay(display);
+	const int status = testsupport::waitForExit(game, END_MS);
+	const std::string printed = testsupport::readFile(output);
+	EXPECT_TRUE(drew) << printed;
+	ASSERT_NE(0u, page) << "no page opened\n" << printed;
+	EXPECT_TRUE(ended) << "the page stayed\n" << printed;
+	EXPECT_TRUE(drawsAfter) << printed;
+	EXPECT_NE(0u, next) << "no new page opened\n" << printed;
+	EXPECT_EQ(0, status) << printed;
+	EXPECT_NE(std::string::npos,
+		printed.find(std::string(PAGE_CLOSED) + "a script of its own did not end within " +
+			std::to_string(pf::SCRIPT_STUCK_LIMIT_MS / 1000) + " seconds\n"))
+		<< printed;
+}
 
 } // namespace
 

@@ -38,8 +38,9 @@ if(TARGET soak_checks)
 endif()
 # Longer still: the soak, whose own limits let it take some minutes on a busy machine before it says
 # what it found (the test ends it after SOAK_LIMIT_SECONDS, WindowSoakTest.cpp), and the saves at the
-# data limits, some seconds of work under the sanitizers, ten times that on a busy machine.
-set(long_tests "WindowSoakTest.*:SaveLimitsTest.*")
+# data limits, some seconds of work under the sanitizers, ten times that on a busy machine, and the help
+# page held in its own script, which the game ends only at its stuck limit, half a minute of its own.
+set(long_tests "WindowSoakTest.*:SaveLimitsTest.*:HelpPageHeldTest.*")
 set(long_test_timeout 360)
 # The help page's tests open the demo's page in the web toolkit.
-set(page_tests "WindowSizes/HelpPageFitTest.*:Faults/HelpPageFaultsTest.*:HelpPagePlacementTest.*:OverFullScreenGameTest.HelpShows*")
+set(page_tests "WindowSizes/HelpPageFitTest.*:Faults/HelpPageFaultsTest.*:Scales/HelpPagePlacementTest.*:OverFullScreenGameTest.HelpShows*")

@@ -1,7 +1,8 @@
 // The game's side of a page whose process the test plays itself, on a clock it moves: nonsense from the page ends
 // it, a quiet page that answers stays, a start that says it is at work stays until it falls silent, a large
 // message or result on its way is no silence, a script that never ends holds the game once and ends its page at
-// its limit, a socket that closes first waits for the process's end.
+// its limit, a page held in a script of its own ends at the same limit, a socket that closes first waits for the
+// process's end.
 #include "WebViewWebKitGtkFixture.h"
 #include "pf/WebViewHostChannel.h"
 #include "support/HandedDescriptor.h"
@@ -434,6 +435,54 @@ TEST_F(WebViewPlayedPageTest, AGivenUpScriptWhoseResultIsBeingMadeIsNoStuckOne)
 	EXPECT_EQ("42", next);
 	EXPECT_EQ("", global("table.concat(loads, ';')"));
 	EXPECT_EQ("", said);
+}
+
+std::string scriptsHeld(bool held)
+{
+	return MessageWriter(static_cast<uint8_t>(Event::SCRIPTS_HELD)).add(int32_t(held)).take();
+}
+
+TEST_F(WebViewPlayedPageTest, APageHeldInAScriptOfItsOwnEndsAtTheStuckLimitUnlessItIsFreedBefore)
+{
+	const std::string stuck = "A web page closed: a script of its own did not end within " +
+		std::to_string(pf::SCRIPT_STUCK_LIMIT_MS / 1000) + " seconds\n";
+	for (const bool freed : {false, true})
+	{
+		ASSERT_NO_FATAL_FAILURE(open());
+		testing::internal::CaptureStderr();
+		// The page's process answers the game all the while: only its page's scripts are held.
+		bool sent = page.send(scriptsHeld(true));
+		pump();
+		const Clock::time_point held = now;
+		// A script that wants a result is not sent to a held page, and the game does not wait for it.
+		onClock = [&] { now += std::chrono::milliseconds(pf::EVALUATE_LIMIT_MS); };
+		const std::string answer = global("v:executeJavaScript('6*7')");
+		onClock = nullptr;
+		const bool waited = now != held;
+		const int sentScripts = evaluationsOf(page.requests(), "6*7");
+		const Clock::time_point limit = held + std::chrono::milliseconds(pf::SCRIPT_STUCK_LIMIT_MS);
+		while (now + std::chrono::milliseconds(pf::PAGE_QUIET_MS) <= limit)
+		{
+			pass(pf::PAGE_QUIET_MS);
+			if (questions(page.requests()) > 0)
+				sent = sent && page.send(framed(Event::ANSWER));
+			pump();
+		}
+		const std::string heardBeforeTheLimit = global("table.concat(loads, ';')");
+		if (freed)
+			sent = sent && page.send(scriptsHeld(false));
+		pump();
+		pass(pf::PAGE_QUIET_MS);
+		const std::string said = testing::internal::GetCapturedStderr();
+		EXPECT_TRUE(sent) << "freed: " << freed;
+		EXPECT_EQ("", answer) << "freed: " << freed;
+		EXPECT_FALSE(waited) << "freed: " << freed << ": the game waited on a held page";
+		EXPECT_EQ(0, sentScripts) << "freed: " << freed;
+		EXPECT_EQ("", heardBeforeTheLimit) << "freed: " << freed;
+		EXPECT_EQ(freed ? "" : "false,", global("table.concat(loads, ';')")) << "freed: " << freed;
+		EXPECT_EQ(std::string(BUSY_LINE) + (freed ? "" : stuck), said) << "freed: " << freed;
+		run(*state, "v:delete() v = nil");
+	}
 }
 
 TEST_F(WebViewPlayedPageTest, APageWhoseSocketClosedEndsOnceItsProcessHasSayingHow)

@@ -15,4 +15,4 @@ set(test_timeout 300)
 # machine's memory and processors from every page starting beside them: these run alone.
 set(alone_tests "WebViewWebKitGtkTest.ARequestOverTheSizeLimitFailsAloneAndThePageGoesOn:WebViewSlowResultTest.*")
 # The tests of the toolkit's own pages (the played page's tests run a stand-in).
-set(page_tests "WebViewWebKitGtkTest.*:Windows/WebViewWindowsDestroyedTest.*:Processes/WebViewProcessFaultTest.*")
+set(page_tests "WebViewWebKitGtkTest.*:Windows/WebViewWindowsDestroyedTest.*:Processes/WebViewProcessFaultTest.*:Pages/WebViewHeldPageTest.*:WebViewHeldPageFixture.*")
