@@ -712,8 +712,11 @@ int main(int argc, char** argv)
 		return EXIT_USAGE;
 	pf::ChildProgram::endWithParent(static_cast<pid_t>(game));
 	pf::ChildProgram::closeChannelOnExec();
-	// The game places the page in X's screen coordinates; the toolkit must draw on the same display.
+	// The game places the page in X's screen coordinates; the toolkit must draw on the same display, and
+	// count a window's place and size in the same pixels: at a desktop scale of 2 (GDK_SCALE, or the
+	// desktop's own setting) the toolkit would double them, and put the page beside the game, twice its size.
 	setenv("GDK_BACKEND", "x11", 1);
+	setenv("GDK_SCALE", "1", 1);
 	std::unique_ptr<Page> page;
 	{
 		StartWatch starting;

@@ -1,4 +1,5 @@
-// The help page over the game's picture on an X display without a window manager, after the window moved.
+// The help page over the game's picture on an X display without a window manager, after the window moved, at any
+// desktop scale.
 #include "DemoRunSupport.h"
 #include "support/ScratchDir.h"
 #include "support/Tools.h"
@@ -112,7 +113,28 @@ std::string waitForPageAt(Display* display, Window page, const testsupport::Scre
 	return seen;
 }
 
-TEST(HelpPagePlacementTest, APageOpenedAfterTheWindowMovedSitsOverThePictureAndFollowsIt)
+/** The desktop's scale of the toolkit's windows and text, as HiDPI desktops set it, in the game's environment. */
+struct DesktopScale
+{
+	const char* name;
+	std::vector<std::string> environment;
+};
+
+void PrintTo(const DesktopScale& scale, std::ostream* out)
+{
+	*out << scale.name;
+}
+
+const DesktopScale SCALES[] = {
+	{"none", {}},
+	{"doubled windows, halved text", {"GDK_SCALE=2", "GDK_DPI_SCALE=0.5"}},
+};
+
+class HelpPagePlacementTest : public ::testing::TestWithParam<DesktopScale>
+{
+};
+
+TEST_P(HelpPagePlacementTest, APageOpenedAfterTheWindowMovedSitsOverThePictureAndFollowsIt)
 {
 	REQUIRE_TOOL("Xvfb");
 	testsupport::PrivateXServer server;
@@ -125,10 +147,10 @@ TEST(HelpPagePlacementTest, APageOpenedAfterTheWindowMovedSitsOverThePictureAndF
 	testsupport::writeFile(documents + "/settings.lua", demorun::encryptedSave(SEEN_INTRO));
 	const std::string output = scratch.file("output.txt");
 	// The toolkit's libraries keep process-long caches that the leak checker takes for leaks.
-	const pid_t game = server.startClient({ENGINE_GAME_EXE, ENGINE_DEMO_DIR},
-		{"ENGINE_DOCUMENTS=" + documents, "ENGINE_CONFIG=/dev/null", "ASAN_OPTIONS=detect_leaks=0", "NO_AT_BRIDGE=1",
-			"GDK_BACKEND=x11"},
-		output);
+	std::vector<std::string> environment = {"ENGINE_DOCUMENTS=" + documents, "ENGINE_CONFIG=/dev/null",
+		"ASAN_OPTIONS=detect_leaks=0", "NO_AT_BRIDGE=1", "GDK_BACKEND=x11"};
+	environment.insert(environment.end(), GetParam().environment.begin(), GetParam().environment.end());
+	const pid_t game = server.startClient({ENGINE_GAME_EXE, ENGINE_DEMO_DIR}, environment, output);
 	ASSERT_GT(game, 0);
 
 	const Window window = testsupport::waitForWindow(display, GAME_TITLE, START_MS);
@@ -170,6 +192,8 @@ TEST(HelpPagePlacementTest, APageOpenedAfterTheWindowMovedSitsOverThePictureAndF
 	EXPECT_NE(0u, page) << "no page opened\n" << printed;
 	EXPECT_EQ(0, status) << printed;
 }
+
+INSTANTIATE_TEST_SUITE_P(Scales, HelpPagePlacementTest, ::testing::ValuesIn(SCALES));
 
 } // namespace
 
