@@ -5,8 +5,10 @@
 # leaks (tests/support/system-library-leaks.supp), OpenAL Soft's null backend unless a test picks its own, a
 # documents folder that is not the player's (ENGINE_DOCUMENTS, a scratch folder of the command's own unless
 # one is named), and an X display for the tests that need one in ENGINE_TEST_X_DISPLAY: a private Xvfb that
-# lives as long as the command, never the desktop's.
+# lives as long as the command, never the desktop's. The web toolkit's settings are its own defaults (scale 1,
+# its own theme, no modules or settings file of the caller's); a test that wants another sets it itself.
 unset DISPLAY WAYLAND_DISPLAY XAUTHORITY
+unset GDK_SCALE GDK_DPI_SCALE GTK_THEME GTK_MODULES GTK3_MODULES GTK_IM_MODULE
 export SDL_VIDEODRIVER=offscreen
 # A bus address that names no bus: without one, the system bus library would look for the session's bus
 # in XDG_RUNTIME_DIR or start one for the X display (where dbus-launch is installed).
@@ -20,11 +22,12 @@ export MESA_SHADER_CACHE_DISABLE=true
 suppressions="$(cd "$(dirname "$0")/.." && pwd)/tests/support/system-library-leaks.supp"
 export LSAN_OPTIONS="suppressions='$suppressions':print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 documents=""
+config=""
 xvfb=""
 ready=""
 cleanUp() {
   [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null
-  rm -rf "$documents" "$ready"
+  rm -rf "$documents" "$config" "$ready"
 }
 trap cleanUp EXIT
 # An interrupted command ends the shell through exit, which cleans up too.
@@ -35,6 +38,10 @@ if [ -z "${ENGINE_DOCUMENTS:-}" ]; then
   documents="$(mktemp -d "${TMPDIR:-/tmp}/engine-documents.XXXXXX")" || exit 1
   export ENGINE_DOCUMENTS="$documents"
 fi
+# An empty configuration folder: the toolkit's settings file (gtk-3.0/settings.ini) and the game's own
+# settings.conf of the caller's are not read.
+config="$(mktemp -d "${TMPDIR:-/tmp}/engine-config.XXXXXX")" || exit 1
+export XDG_CONFIG_HOME="$config"
 if [ -z "${ENGINE_TEST_X_DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
   # Xvfb picks a free display itself and writes its number once it accepts clients.
   ready="$(mktemp)"

@@ -77,10 +77,13 @@ TEST_F(DemoRunModesTest, AGameRunInTheTestEnvironmentLeavesThePlayersDocumentsAl
 
 TEST_F(DemoRunModesTest, TheTestEnvironmentIsTheSameWhateverTheCallersDesktopSessionHolds)
 {
-	// A developer's desktop session: its display, its bus, a video driver of its own. The tests must see none
-	// of it, so that no window reaches the developer's screen and the suite gives the same result as headless.
+	// A developer's desktop session: its display, its bus, a video driver of its own, its toolkit's scale,
+	// theme, modules and settings folder. The tests must see none of it, so that no window reaches the
+	// developer's screen and the suite gives the same result as headless.
 	const std::string command = "DISPLAY=:desktop WAYLAND_DISPLAY=wayland-desktop XAUTHORITY=/desktop/xauthority "
-		"DBUS_SESSION_BUS_ADDRESS=unix:path=/desktop/bus SDL_VIDEODRIVER=x11 ENGINE_TEST_X_DISPLAY= " +
+		"DBUS_SESSION_BUS_ADDRESS=unix:path=/desktop/bus SDL_VIDEODRIVER=x11 ENGINE_TEST_X_DISPLAY= "
+		"GDK_SCALE=2 GDK_DPI_SCALE=0.5 GTK_THEME=Adwaita:dark GTK_MODULES=desktop-module GTK3_MODULES=desktop-module "
+		"GTK_IM_MODULE=desktop-im XDG_CONFIG_HOME=/desktop/config " +
 		quoted(ENGINE_TEST_ENV) + " env";
 	const int status = demoscript::runShell(command, scratch.file("output.txt"));
 	const std::string environment = "\n" + testsupport::readFile(scratch.file("output.txt"));
@@ -88,8 +91,11 @@ TEST_F(DemoRunModesTest, TheTestEnvironmentIsTheSameWhateverTheCallersDesktopSes
 	ASSERT_EQ(0, status) << environment;
 	EXPECT_NE(std::string::npos, environment.find("\nSDL_VIDEODRIVER=offscreen\n")) << environment;
 	for (const char* desktops : {"\nDISPLAY=", "\nWAYLAND_DISPLAY=", "\nXAUTHORITY=", "/desktop/bus",
-			 "ENGINE_TEST_X_DISPLAY=:desktop"})
+			 "ENGINE_TEST_X_DISPLAY=:desktop", "\nGDK_SCALE=", "\nGDK_DPI_SCALE=", "\nGTK_THEME=", "\nGTK_MODULES=",
+			 "\nGTK3_MODULES=", "\nGTK_IM_MODULE=", "/desktop/config"})
 		EXPECT_EQ(std::string::npos, environment.find(desktops)) << environment;
+	// A configuration folder of the command's own stands for the caller's.
+	EXPECT_NE(std::string::npos, environment.find("\nXDG_CONFIG_HOME=")) << environment;
 }
 
 TEST_F(DemoRunModesTest, AWindowRunPlaysThroughTheSoundDeviceAndSavesForThePlayer)
