@@ -184,25 +184,41 @@ const Fault FAULTS[] = {
 	{"the page's window destroyed", [](Display* display, Window page) { XDestroyWindow(display, page); }},
 };
 
-class HelpPageFaultsTest : public ::testing::TestWithParam<Fault>
+/** The game in a window on an X server of the test's own, with a player who has seen the intro. */
+class HelpGameTest : public ::testing::Test
+{
+protected:
+	testsupport::PrivateXServer server;
+	Display* display = nullptr;
+	testsupport::ScratchDir scratch{"helpgame"};
+	const std::string documents = scratch.file("documents");
+	const std::string settings = documents + "/" + SETTINGS_FILE;
+	const std::string output = scratch.file("output.txt");
+	pid_t game = -1;
+
+	/** Starts the game on bundle; the test skips or fails when it cannot. */
+	void startGame(const std::string& bundle = ENGINE_DEMO_DIR)
+	{
+		REQUIRE_TOOL("Xvfb");
+		ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+		display = server.connect();
+		ASSERT_NE(nullptr, display);
+		ASSERT_EQ(0, mkdir(documents.c_str(), 0755));
+		testsupport::writeFile(settings, demorun::encryptedSave(SEEN_INTRO));
+		game = windowedgame::start(server, documents, output, bundle);
+		ASSERT_GT(game, 0);
+	}
+};
+
+class HelpPageFaultsTest : public HelpGameTest, public ::testing::WithParamInterface<Fault>
 {
 };
 
 TEST_P(HelpPageFaultsTest, ThePageEndsTheGamePlaysOnOpensANewPageAndSavesAtItsClose)
 {
-	REQUIRE_TOOL("Xvfb");
-	testsupport::PrivateXServer server;
-	ASSERT_TRUE(server.ok()) << "Xvfb did not start";
-	Display* display = server.connect();
-	ASSERT_NE(nullptr, display);
-	testsupport::ScratchDir scratch("helpfaults");
-	const std::string documents = scratch.file("documents");
-	ASSERT_EQ(0, mkdir(documents.c_str(), 0755));
-	const std::string settings = documents + "/" + SETTINGS_FILE;
-	testsupport::writeFile(settings, demorun::encryptedSave(SEEN_INTRO));
-	const std::string output = scratch.file("output.txt");
-	const pid_t game = windowedgame::start(server, documents, output);
-	ASSERT_GT(game, 0);
+	ASSERT_NO_FATAL_FAILURE(startGame());
+	if (IsSkipped())
+		return;
 
 	const Window window = testsupport::waitForWindow(display, GAME_TITLE, START_MS);
 	const bool drew = window && waitForDrawing(display, window, START_MS);
@@ -262,20 +278,15 @@ std::string heldHelpBundle(const testsupport::ScratchDir& scratch)
 	return bundle;
 }
 
-TEST(HelpPageHeldTest, APageHeldInItsOwnScriptEndsAndThePlayerIsBackInTheGame)
+class HelpPageHeldTest : public HelpGameTest
 {
-	REQUIRE_TOOL("Xvfb");
-	testsupport::PrivateXServer server;
-	ASSERT_TRUE(server.ok()) << "Xvfb did not start";
-	Display* display = server.connect();
-	ASSERT_NE(nullptr, display);
-	testsupport::ScratchDir scratch("helpheld");
-	const std::string documents = scratch.file("documents");
-	ASSERT_EQ(0, mkdir(documents.c_str(), 0755));
-	testsupport::writeFile(documents + "/" + SETTINGS_FILE, demorun::encryptedSave(SEEN_INTRO));
-	const std::string output = scratch.file("output.txt");
-	const pid_t game = windowedgame::start(server, documents, output, heldHelpBundle(scratch));
-	ASSERT_GT(game, 0);
+};
+
+TEST_F(HelpPageHeldTest, APageHeldInItsOwnScriptEndsAndThePlayerIsBackInTheGame)
+{
+	ASSERT_NO_FATAL_FAILURE(startGame(heldHelpBundle(scratch)));
+	if (IsSkipped())
+		return;
 
 	const Window window = testsupport::waitForWindow(display, GAME_TITLE, START_MS);
 	const bool drew = window && waitForDrawing(display, window, START_MS);
