@@ -5,6 +5,7 @@
 // Whatever ends this process (another program destroying its windows or closing its X connection, a crash
 // in the toolkit) ends the page only: the game hears it at the socket's end.
 #include "pf/ChildProgram.h"
+#include "pf/ProgramTestHooks.h"
 #include "pf/WebViewHostChannel.h"
 
 #include <gdk/gdkx.h>
@@ -564,6 +565,7 @@ private:
 		// A failed load still ends with "finished": it was reported as failed already.
 		else if (event == WEBKIT_LOAD_FINISHED && !self->m_loadFailed)
 		{
+			pf::programtest::leakAsAsked();
 			MessageWriter message(static_cast<uint8_t>(Event::DID_FINISH_LOAD));
 			send(message);
 		}
@@ -655,6 +657,7 @@ extern "C" int XDestroyWindow(Display* display, Window window)
 int main(int argc, char** argv)
 {
 	pf::ChildProgram::sendSanitizerReportsToFolder();
+	pf::programtest::leakAsAsked();
 	unsigned long game = 0, gameWindow = 0;
 	if (argc != 3 || !pf::ChildProgram::readArgument(argv[1], INT_MAX, &game) ||
 		!pf::ChildProgram::readArgument(argv[2], MAX_X_ID, &gameWindow))
@@ -669,6 +672,7 @@ int main(int argc, char** argv)
 	std::unique_ptr<Page> page;
 	{
 		StartWatch starting;
+		pf::programtest::holdStartAsAsked();
 		if (!gtk_init_check(nullptr, nullptr))
 			endPage("the toolkit finds no display");
 		XSetIOErrorHandler(onXConnectionLost);
