@@ -1,5 +1,5 @@
-// The page's program leaking on purpose: its leaks are checked however its page ends, let go of by the game,
-// as it starts too, or ended by itself.
+// The page's program slowed or leaking on purpose: a start at work outlasts the game's start limit, and the
+// program's leaks are checked however its page ends, let go of by the game or ended by itself.
 #include "WebViewWebKitGtkFixture.h"
 #include "pf/ProgramTestHooks.h"
 #include "support/ProgramLeaks.h"
@@ -24,6 +24,8 @@ using namespace webkitgtktest;
 
 typedef std::chrono::steady_clock Clock;
 
+/** How many of the game's start limits a held start outlasts. */
+const int ROUNDS = 3;
 /** How many bytes each leak of the page's program holds in the tests that have it leak: told apart by it. */
 const int LEAK_BYTES = 4099;
 /** The name the toolkit's web process goes by (its first 15 characters, as the system keeps them). */
@@ -99,7 +101,33 @@ protected:
 		pollfd said = {game, POLLIN, 0};
 		return poll(&said, 1, static_cast<int>(STEP_LIMIT.count() * 1000)) == 1;
 	}
+
+	/** Moves the clock by ms and runs one pass of the shell's loop. */
+	void pass(int ms)
+	{
+		now += std::chrono::milliseconds(ms);
+		pump();
+	}
 };
+
+TEST_F(WebViewPageProgramTest, AStartAtWorkOutlastsTheStartLimitAndItsPageLoads)
+{
+	ASSERT_TRUE(testsupport::writeFile(held, ""));
+	const int game = open();
+	ASSERT_GE(game, 0) << "the game started no page";
+	testing::internal::CaptureStderr();
+	// Held for several of the game's start limits, the start says within each that it is at work.
+	int rounds = 0;
+	for (; rounds < ROUNDS && heardFrom(game); ++rounds)
+		pass(pf::PAGE_START_LIMIT_MS - 1);
+	unlink(held.c_str());
+	const bool loaded = pumpUntil("#loads >= 1");
+	const std::string said = testing::internal::GetCapturedStderr();
+	EXPECT_EQ(ROUNDS, rounds) << "the page's start said nothing of its work";
+	EXPECT_TRUE(loaded);
+	EXPECT_EQ("true,Bridge", global("table.concat(loads, ';')"));
+	EXPECT_EQ("", said);
+}
 
 TEST_F(WebViewPageProgramTest, ItsLeaksAreCheckedHoweverItsPageEnds)
 {
