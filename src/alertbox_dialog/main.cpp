@@ -2,12 +2,14 @@
 #include "alertbox_dialog/AlertBoxDialog.h"
 #include "pf/AlertBoxRequest.h"
 #include "pf/ChildProgram.h"
+#include "pf/ProgramTestHooks.h"
 
 #include <climits>
 
 int main(int argc, char** argv)
 {
 	pf::ChildProgram::sendSanitizerReportsToFolder();
+	pf::programtest::leakAsAsked();
 	// The game's pid is the one argument (pf/AlertBoxWindowX11.cpp); what it asks comes over the socket.
 	unsigned long game = 0;
 	if (argc != 2 || !pf::ChildProgram::readArgument(argv[1], INT_MAX, &game) || game <= 1)

@@ -24,6 +24,9 @@ extern "C"
 
 extern char** environ;
 
+/** LeakSanitizer's check, in the sanitizer build; null elsewhere. */
+extern "C" int __lsan_do_recoverable_leak_check() __attribute__((weak));
+
 namespace pf
 {
 
@@ -109,6 +112,26 @@ private:
 lang::String failure(const std::string& path, int error)
 {
 	return ("The program " + path + " cannot be started: " + io::errorText(error).c_str()).c_str();
+}
+
+/**
+ * How long a child let go of may take to end by itself in the sanitizer
+ * build: a leak check takes a fraction of a second on an idle machine and
+ * up to six seconds on one busy six times over.
+ */
+const int LEAK_CHECK_LIMIT_MS = 10000;
+
+/**
+ * In the sanitizer build, a child let go of while it runs hears so (its
+ * socket ends) and is given a moment to end by itself, as each program
+ * then checks its leaks, which a kill would skip. Elsewhere nothing waits.
+ */
+void letEndWithLeaksChecked(ChildProgram& child)
+{
+	if (!__lsan_do_recoverable_leak_check || child.hasEnded())
+		return;
+	shutdown(child.channel(), SHUT_RDWR);
+	child.waitForEnd(LEAK_CHECK_LIMIT_MS);
 }
 } // namespace
 
@@ -235,6 +258,7 @@ std::string ChildProgram::howItEnded() const
 
 ChildProgram::~ChildProgram()
 {
+	letEndWithLeaksChecked(*this);
 	if (!hasEnded())
 	{
 		// Unreaped, the child keeps its group's number: the kill reaches its group and nothing else.

@@ -5,6 +5,7 @@
 // Whatever ends this process (another program destroying its windows or closing its X connection, a crash
 // in the toolkit) ends the page only: the game hears it at the socket's end.
 #include "pf/ChildProgram.h"
+#include "pf/ProgramTestHooks.h"
 #include "pf/WebViewHostChannel.h"
 
 #include <gdk/gdkx.h>
@@ -66,6 +67,29 @@ pf::webviewhost::Channel s_channel(pf::ChildProgram::CHANNEL_FD);
 /** Held while a message goes out: the start's watch sends from a thread of its own. */
 std::mutex s_sending;
 
+/** Held while the leaks are checked, and set once they were: an end on another thread waits, then checks none. */
+std::mutex s_checkingLeaks;
+bool s_leaksChecked = false;
+
+/** Runs the sanitizer build's leak check (pf::ChildProgram::checkLeaksNow), once for the process. */
+void checkLeaksOnce()
+{
+	std::lock_guard<std::mutex> checking(s_checkingLeaks);
+	if (!s_leaksChecked)
+		pf::ChildProgram::checkLeaksNow();
+	s_leaksChecked = true;
+}
+
+/**
+ * The game let go of the page, or is gone: the process ends, its leaks
+ * checked first, which the game gives it a moment for.
+ */
+[[noreturn]] void endGameGone()
+{
+	checkLeaksOnce();
+	_exit(EXIT_GAME_GONE);
+}
+
 /** Sends message, waiting until the game has taken it; false, sending nothing, when it is over the size limit. */
 bool send(MessageWriter& message)
 {
@@ -74,7 +98,7 @@ bool send(MessageWriter& message)
 	std::lock_guard<std::mutex> sending(s_sending);
 	// The game reads every pass of its loop; when it is gone, nothing is left to do.
 	if (!s_channel.send(message.take()) || !s_channel.flushAll())
-		_exit(EXIT_GAME_GONE);
+		endGameGone();
 	return true;
 }
 
@@ -98,7 +122,7 @@ void sendTooLarge(int32_t id)
  */
 [[noreturn]] void endPage(const char* why)
 {
-	pf::ChildProgram::checkLeaksNow();
+	checkLeaksOnce();
 	MessageWriter message(static_cast<uint8_t>(Event::CLOSED));
 	send(message.add(std::string(why)));
 	_exit(EXIT_PAGE_ENDED);
@@ -612,6 +636,7 @@ private:
 		// A failed load still ends with "finished": it was reported as failed already.
 		else if (event == WEBKIT_LOAD_FINISHED && !self->m_loadFailed)
 		{
+			pf::programtest::leakAsAsked();
 			MessageWriter message(static_cast<uint8_t>(Event::DID_FINISH_LOAD));
 			send(message);
 		}
@@ -668,11 +693,11 @@ gboolean onChannel(gint, GIOCondition, gpointer data)
 	{
 		ToolkitErrorTrap trap;
 		if (!page->handle(message))
-			_exit(EXIT_GAME_GONE);
+			endGameGone();
 	}
 	// The game closed the page, or ended: this process goes with it.
 	if (!open || s_channel.failed())
-		_exit(EXIT_GAME_GONE);
+		endGameGone();
 	return G_SOURCE_CONTINUE;
 }
 
@@ -703,6 +728,7 @@ extern "C" int XDestroyWindow(Display* display, Window window)
 int main(int argc, char** argv)
 {
 	pf::ChildProgram::sendSanitizerReportsToFolder();
+	pf::programtest::leakAsAsked();
 	unsigned long game = 0, gameWindow = 0;
 	if (argc != 3 || !pf::ChildProgram::readArgument(argv[1], INT_MAX, &game) ||
 		!pf::ChildProgram::readArgument(argv[2], MAX_X_ID, &gameWindow))
@@ -720,6 +746,7 @@ int main(int argc, char** argv)
 	std::unique_ptr<Page> page;
 	{
 		StartWatch starting;
+		pf::programtest::holdStartAsAsked();
 		if (!gtk_init_check(nullptr, nullptr))
 			endPage("the toolkit finds no display");
 		XSetIOErrorHandler(onXConnectionLost);

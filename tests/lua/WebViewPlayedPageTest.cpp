@@ -1,8 +1,8 @@
 // The game's side of a page whose process the test plays itself, on a clock it moves: nonsense from the page ends
 // it, a quiet page that answers stays, a start that says it is at work stays until it falls silent, a large
 // message or result on its way is no silence, a script that never ends holds the game once and ends its page at
-// its limit, a page held in a script of its own ends at the same limit, a socket that closes first waits for the
-// process's end.
+// its limit, a given-up one frees its page once its result comes or is refused, a page held in a script of its own
+// ends at the same limit, a socket that closes first waits for the process's end.
 #include "WebViewWebKitGtkFixture.h"
 #include "pf/WebViewHostChannel.h"
 #include "support/HandedDescriptor.h"
@@ -523,6 +523,52 @@ TEST_F(WebViewPlayedPageTest, APageWhoseSocketClosedEndsOnceItsProcessHasSayingH
 		EXPECT_EQ(c.said, said) << c.name;
 		run(*state, "v:delete() v = nil");
 	}
+}
+
+/** The played page's tests of a script that the game gave up at its limit. */
+class WebViewGivenUpScriptTest : public WebViewPlayedPageTest
+{
+protected:
+	/** What the view's script gets that the page never answers: whenever the game looks, a whole limit has passed. */
+	std::string givenUp()
+	{
+		onClock = [&] { now += std::chrono::milliseconds(pf::EVALUATE_LIMIT_MS); };
+		const std::string result = global("v:executeJavaScript('the first script')");
+		onClock = nullptr;
+		return result;
+	}
+
+	/** What the view's next script gets, which the page answers 42 at once, once it is sent. */
+	std::string nextAnswered()
+	{
+		const std::string answer =
+			MessageWriter(static_cast<uint8_t>(Event::EVALUATED)).add(int32_t(2)).add(int32_t(1)).add("42").take();
+		bool answered = false;
+		onClock = [&] { answered = answered || page.send(answer); };
+		const std::string result = global("v:executeJavaScript('6*7')");
+		onClock = nullptr;
+		return result;
+	}
+};
+
+TEST_F(WebViewGivenUpScriptTest, ItsResultRefusedAsTooLargeFreesThePage)
+{
+	ASSERT_NO_FATAL_FAILURE(open());
+	testing::internal::CaptureStderr();
+	const std::string first = givenUp();
+	// Its result made at last, the page's process refuses to send it: over the size limit.
+	const bool sent = page.send(MessageWriter(static_cast<uint8_t>(Event::TOO_LARGE)).add(int32_t(1)).take());
+	pump();
+	const std::string next = nextAnswered();
+	const std::string said = testing::internal::GetCapturedStderr();
+	EXPECT_TRUE(sent);
+	EXPECT_EQ("", first);
+	EXPECT_EQ("42", next) << "the page stayed busy with the refused script";
+	EXPECT_EQ(1, evaluationsOf(page.requests(), "6*7"));
+	EXPECT_EQ("", global("table.concat(loads, ';')"));
+	EXPECT_EQ("A web page's script's result was dropped: it is larger than the " +
+			std::to_string(pf::webviewhost::MAX_MESSAGE_BYTES >> 20) + " MiB a message to or from the page may hold\n",
+		said);
 }
 
 } // namespace

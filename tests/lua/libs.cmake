@@ -16,3 +16,5 @@ set(test_timeout 300)
 set(alone_tests "WebViewWebKitGtkTest.ARequestOverTheSizeLimitFailsAloneAndThePageGoesOn:WebViewSlowResultTest.*")
 # The tests of the toolkit's own pages (the played page's tests run a stand-in).
 set(page_tests "WebViewWebKitGtkTest.*:Windows/WebViewWindowsDestroyedTest.*:Processes/WebViewProcessFaultTest.*:Pages/WebViewHeldPageTest.*:WebViewHeldPageFixture.*")
+# The tests of the page's program slowed or leaking on purpose open real pages too.
+string(APPEND page_tests ":WebViewPageProgramTest.*")

@@ -1,4 +1,5 @@
-// The dialog program's process as the game runs it: its own socket, a long request, its end as the game lets go.
+// The dialog program's process as the game runs it: its own socket, a long request, its end as the game lets go,
+// its leaks checked however it ends.
 #include "alertbox_dialog/AlertBoxDialog.h"
 #include "pf/AlertBoxRequest.h"
 #include "pf/AlertBoxWindowX11.h"
@@ -6,6 +7,8 @@
 #include "pf/PlatformInfo.h"
 #include "support/HandedDescriptor.h"
 #include "support/PrivateXServer.h"
+#include "support/ProgramLeaks.h"
+#include "support/ScratchDir.h"
 #include "support/Tools.h"
 
 #include <X11/keysym.h>
@@ -241,6 +244,45 @@ TEST_F(AlertBoxDialogTest, TheDialogEndsWithItsGameThoughItsSocketStaysOpenElsew
 	pollfd ended = {dialogEnds.pidfd(), POLLIN, 0};
 	EXPECT_TRUE(shown && ended.fd >= 0 && poll(&ended, 1, END_MS) == 1) << "the dialog outlived its game";
 	close(channel);
+}
+
+/** How many bytes the dialog leaks as it starts, in the tests that have it leak: told apart from other leaks by it. */
+const int LEAK_BYTES = 4099;
+
+TEST_F(AlertBoxDialogTest, ItsLeaksAreCheckedWhenItAnswersAndWhenTheGameLetsGoOfIt)
+{
+	if (!testsupport::buildChecksLeaks())
+		GTEST_SKIP() << "this build checks no leaks";
+	const struct
+	{
+		const char* name;
+		bool answers;
+	} cases[] = {
+		// The game ends it once it has heard the answer.
+		{"answered", true},
+		{"let go of while it shows", false},
+	};
+	testsupport::ScratchDir scratch("dialog-leaks");
+	for (const auto& c : cases)
+	{
+		const testsupport::LeakingPrograms leaking(scratch.file(c.name), LEAK_BYTES);
+		std::unique_ptr<pf::ChildProgram> dialog = startDialog(c.name);
+		ASSERT_TRUE(dialog) << c.name;
+		const Window box = testsupport::waitForWindow(display, c.name, SHOW_MS);
+		ASSERT_NE(0u, box) << c.name << ": the box did not show";
+		if (c.answers)
+		{
+			testsupport::pressKey(display, box, XK_Return);
+			pollfd answered = {dialog->channel(), POLLIN, 0};
+			unsigned char button = 0xFF;
+			ASSERT_EQ(1, poll(&answered, 1, END_MS)) << "Return did not answer";
+			ASSERT_EQ(1, read(dialog->channel(), &button, 1));
+			EXPECT_EQ(0, button);
+		}
+		dialog.reset();
+		EXPECT_NE(std::string::npos, leaking.reports().find(leaking.leakLine(1)))
+			<< c.name << ": its leak went unreported:\n" << leaking.reports();
+	}
 }
 
 } // namespace

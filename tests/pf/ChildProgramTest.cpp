@@ -1,8 +1,10 @@
-// A program of the game's own started clean: only its socket and standard descriptors, answers whatever SIGCHLD.
+// A program of the game's own started clean: only its socket and standard descriptors, answers whatever SIGCHLD;
+// let go of, it ends by itself first where it can in the sanitizer build.
 #include "pf/ChildProgram.h"
 #include "pf/PlatformInfo.h"
 
 #include "support/FailingCalls.h"
+#include "support/ProgramLeaks.h"
 #include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
@@ -288,6 +290,42 @@ TEST_F(ChildProgramTest, WithoutAPidfdTheChildIsFollowedByItsPidEndedAndReapedAl
 		"SIGCHLD ignored: gone\n"
 		"SIGCHLD ignored: ended\n",
 		said);
+}
+
+/** A program that says it runs, then, once its socket ends, leaves a mark in the file it is given; or stays. */
+const char MARKER[] = "#!/bin/sh\n"
+	"echo end >&3\n"
+	"if [ \"$2\" = stays ]; then exec sleep 600; fi\n"
+	"cat <&3 >/dev/null\n"
+	"echo ended > \"$1\"\n";
+
+TEST_F(ChildProgramTest, ReleasedInTheSanitizerBuildAChildMayEndByItselfFirstElseItIsKilled)
+{
+	// Ending by itself, a program of the game's checks its leaks, which a kill skips; without a leak check,
+	// nothing waits.
+	const struct
+	{
+		const char* name;
+		bool stays;
+		bool endsByItself;
+	} cases[] = {
+		{"ends", false, testsupport::buildChecksLeaks()},
+		{"stays", true, false},
+	};
+	std::ofstream(scratch.file("marker")) << MARKER;
+	ASSERT_EQ(0, chmod(scratch.file("marker").c_str(), 0700));
+	for (const auto& c : cases)
+	{
+		const std::string mark = scratch.file(std::string("mark-") + c.name);
+		lang::String error;
+		auto child = pf::ChildProgram::start("marker", {mark, c.name}, pf::ChildProgram::Output::DISCARD, &error);
+		ASSERT_TRUE(child) << error.c_str();
+		const pid_t pid = child->pid();
+		ASSERT_EQ("end\n", readUntilEnd(child->channel())) << c.name;
+		child.reset();
+		EXPECT_EQ(c.endsByItself, testsupport::readFile(mark) == "ended\n") << c.name;
+		EXPECT_NE(0, kill(pid, 0)) << c.name << ": left behind";
+	}
 }
 
 } // namespace
