@@ -11,6 +11,7 @@
 #include "GameProcess.h"
 #include "GameWindows.h"
 #include "LeakReport.h"
+#include "ProgramEnds.h"
 #include "ProgramReports.h"
 #include "SaveState.h"
 #include "SoakOptions.h"
@@ -287,6 +288,9 @@ private:
 		if (problem.empty())
 			judgeEnding(*process, text);
 		judgeReports(game, text, process->log());
+		for (const soak::ProgramEnd& end : soak::unexplainedProgramEnds(text))
+			m_report.fault(second(), game + "'s program " + end.program + " ended by itself: its process " + end.how,
+				process->log());
 		// What the game started and left behind writes no more.
 		process->killAll();
 		for (const soak::ProgramReport& report : soak::programReports(programReportsOf(m_run.number)))

@@ -269,16 +269,23 @@ TEST_P(FakeGameClosedSoakTest, AMemoryErrorIsAFaultThoughTheGameExitsZero)
 INSTANTIATE_TEST_SUITE_P(EachWay, FakeGameClosedSoakTest, ::testing::ValuesIn(CLOSE_WAYS),
 	[](const ::testing::TestParamInfo<CloseWay>& info) { return std::string(info.param.name); });
 
-TEST_F(FakeGameSoakTest, AMemoryErrorOrALeakOfItsOwnInAProgramTheGameStartedIsAFault)
+TEST_F(FakeGameSoakTest, AMemoryErrorLeakUndefinedBehaviourOrExitOfItsOwnInAProgramIsAFault)
 {
-	// The program's standard error is discarded, as the page's is: its reports reach the soak all the same.
+	// The program's standard error is discarded, as the page's is: its reports reach the soak all the same,
+	// the undefined-behaviour checker's too. Its end the soak hears of from the game: one with a failure
+	// status is a fault, one with status 0 is not.
 	const struct
 	{
 		const char* behaviour;
 		const char* fault;
+		bool failureStatus;
 	} programs[] = {
-		{"program-memory-error", "printed: .*ERROR: AddressSanitizer: heap-buffer-overflow"},
-		{"program-leak", "leaked: Direct leak of [0-9]+ byte.*leakInCallback"},
+		{"program-memory-error", "soak_fake_game\\.[0-9]+ printed: .*ERROR: AddressSanitizer: heap-buffer-overflow",
+			false},
+		{"program-leak", "soak_fake_game\\.[0-9]+ leaked: Direct leak of [0-9]+ byte.*leakInCallback", false},
+		{"program-undefined", "soak_fake_game\\.undefined\\.[0-9]+ printed: .*runtime error: signed integer overflow",
+			true},
+		{"program-exit", "webview-host ended by itself: its process exited with status 1 \\(", true},
 	};
 	for (const auto& program : programs)
 	{
@@ -288,8 +295,9 @@ TEST_F(FakeGameSoakTest, AMemoryErrorOrALeakOfItsOwnInAProgramTheGameStartedIsAF
 			soakFake(scratch, std::string("save,") + program.behaviour, COUNTED_SOAK_BOUND_SECONDS, 7, closedGames(1));
 		EXPECT_EQ(1, run.status) << run.report << run.logs;
 		EXPECT_TRUE(gameLogHas(run, 1, "fake game: its program ended")) << run.logs;
-		EXPECT_TRUE(std::regex_search(
-			run.report, std::regex(std::string("game 1's program soak_fake_game\\.[0-9]+ ") + program.fault)))
+		EXPECT_TRUE(std::regex_search(run.report, std::regex(std::string("game 1's program ") + program.fault)))
+			<< run.report << run.logs;
+		EXPECT_EQ(program.failureStatus, run.report.find("its process exited with status 1 (") != std::string::npos)
 			<< run.report << run.logs;
 		// The game itself is sound.
 		EXPECT_EQ(1, reported(run.report, "games closed, exit 0")) << run.report;
