@@ -79,7 +79,10 @@ const int TICK_MS = 10;
 const int GROW_KB_PER_TICK = 40;
 /** A start far longer than the soak's warm-up after a game's first answer, with samples enough to judge. */
 const int START_MS = 20000;
-/** Past the force-close that the soak's test schedules (within 6 s), were it counted from the start. */
+/**
+ * Past the force-close that the soak's test schedules (within 6 s), were it counted from the start, and
+ * past the end of a soak of a few seconds.
+ */
 const int LATE_WINDOW_MS = 8000;
 /** The status of a close that fails, and of its program's exit by itself. */
 const int FAILED_EXIT_STATUS = 1;

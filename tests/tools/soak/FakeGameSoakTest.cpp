@@ -37,6 +37,8 @@ const int MOST_GAMES = 10;
  * of judging it by its growth over minutes.
  */
 const int GROWTH_SOAK_SECONDS = 40;
+/** A soak that ends before the window of a game that shows it late (LATE_WINDOW_MS in SoakFakeGame.cpp). */
+const int SOAK_ENDING_BEFORE_A_LATE_WINDOW_SECONDS = 2;
 /**
  * Actions enough that the seeded choices among them destroy a page's hidden windows, drag over it and
  * kill its connection several times each, however long they take.
@@ -336,6 +338,18 @@ TEST_F(FakeGameSoakTest, AGameWhoseWindowShowsLateGetsInputBeforeItIsForceClosed
 	EXPECT_EQ(0, run.status) << run.report << run.logs;
 	EXPECT_EQ(1, reported(run.report, "game windows destroyed")) << run.report;
 	EXPECT_GT(reported(run.report, "clicks"), 0) << run.report;
+}
+
+TEST_F(FakeGameSoakTest, AGameWhoseWindowShowsOnlyAfterTheSoaksEndIsClosedOnceItShowsAndJudged)
+{
+	// Its window shows 8 s after its start, past the soak's end: the soak waits for it, then closes it as a
+	// player does, and judges its end as any other's, not as a game that outlived its window.
+	const SoakRun run = soakFake(m_scratch, "save,late-window", SOAK_ENDING_BEFORE_A_LATE_WINDOW_SECONDS);
+	EXPECT_EQ(0, run.status) << run.report << run.logs;
+	EXPECT_NE(std::string::npos, run.report.find("\nsoak: PASS (0 faults)\n")) << run.report;
+	EXPECT_EQ(1, reported(run.report, "games closed, exit 0")) << run.report;
+	EXPECT_TRUE(closedBy(run, 1, WINDOW_DESTROYED)) << run.report << run.logs;
+	EXPECT_EQ(1, leakChecksRun(run.logs)) << run.logs;
 }
 
 TEST_F(FakeGameSoakTest, AFreezeWhileADialogWithoutAProcessNameIsUpIsAHang)
