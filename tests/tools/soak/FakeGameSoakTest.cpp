@@ -32,11 +32,12 @@ const int HANG_SECONDS = 2;
 /** More games than any of these soaks plays. */
 const int MOST_GAMES = 10;
 /**
- * Long enough for the soak to judge a game's memory by its rate (nine samples after its first five
- * seconds) were a busy machine to sample it every three seconds instead of every one, and minutes short
- * of judging it by its growth over minutes.
+ * Long enough for the soak to judge a game's memory by its rate (three parts of five samples or more,
+ * their middles 20 s apart, after its first five seconds) were a busy machine to show its first frame
+ * seconds late and sample it every three seconds instead of every one, and minutes short of judging it
+ * by its growth over minutes.
  */
-const int GROWTH_SOAK_SECONDS = 40;
+const int GROWTH_SOAK_SECONDS = 80;
 /** A soak that ends before the window of a game that shows it late (LATE_WINDOW_MS in SoakFakeGame.cpp). */
 const int SOAK_ENDING_BEFORE_A_LATE_WINDOW_SECONDS = 2;
 /**
@@ -308,7 +309,7 @@ TEST_F(FakeGameSoakTest, AMemoryErrorLeakUndefinedBehaviourOrExitOfItsOwnInAProg
 	}
 }
 
-TEST_F(FakeGameSoakTest, FastGrowthOfAGameClosedWithinSecondsIsAFault)
+TEST_F(FakeGameSoakTest, FastGrowthOfAGameClosedBeforeItsGrowthOverMinutesIsJudgedIsAFault)
 {
 	const SoakRun run = soakFake(m_scratch, "save,grow", GROWTH_SOAK_SECONDS, 6);
 	EXPECT_EQ(1, run.status) << run.report;
