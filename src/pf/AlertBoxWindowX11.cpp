@@ -1,6 +1,7 @@
 // The alert box's window on an X display, shown by the dialog program in a process of its own.
 #include "pf/AlertBoxWindowX11.h"
 
+#include "alertbox_dialog/AlertBoxDialog.h"
 #include "pf/AlertBoxRequest.h"
 
 #include <cerrno>
@@ -10,6 +11,29 @@
 
 namespace pf
 {
+
+namespace
+{
+/**
+ * How long the process of a box whose socket ended may take to be gone: a process's descriptors close
+ * as it ends, so this is a moment.
+ */
+const int END_WAIT_MS = 1000;
+
+/**
+ * Whether the dialog program ended by design (pressed, or closed from outside: its window or the one it
+ * sits over destroyed, an X error, its display lost), in ChildProgram's words.
+ */
+bool endedByDesign(const std::string& how)
+{
+	for (const int status : {DIALOG_ANSWERED, DIALOG_CLOSED, DIALOG_X_ERROR, DIALOG_DISPLAY_LOST})
+	{
+		if (how == "exited with status " + std::to_string(status))
+			return true;
+	}
+	return false;
+}
+} // namespace
 
 const char* const AlertBoxWindowX11::PROGRAM = "alertbox-dialog";
 
@@ -67,6 +91,14 @@ bool AlertBoxWindowX11::send()
 int AlertBoxWindowX11::end(int answer)
 {
 	m_answer = answer;
+	// A box that ended with no answer ended of itself: a crash, a sanitizer's report, a failure of the
+	// program's own is said in one line, as a page's is; a close by design is a dismissal, and says nothing.
+	if (answer == CLOSED && m_program->waitForEnd(END_WAIT_MS))
+	{
+		const std::string how = m_program->howItEnded();
+		if (!how.empty() && !endedByDesign(how))
+			fprintf(stderr, "A message box closed: its process %s\n", how.c_str());
+	}
 	m_program.reset(); // kills it where it still runs, and reaps it
 	m_request.clear();
 	return m_answer;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/prctl.h>
@@ -18,6 +19,10 @@ namespace pf
 
 namespace
 {
+/** GCC's undefined-behaviour checker: a runtime of its own beside the address sanitizer's. */
+const char UNDEFINED_BEHAVIOUR_RUNTIME[] = "libubsan.so.1";
+const char REPORT_PATH_CALL[] = "__sanitizer_set_report_path";
+
 /**
  * Ends the process with everything it started. Started by the game, it
  * leads a process group of its own, which its toolkit's processes join:
@@ -58,8 +63,19 @@ void ChildProgram::sendSanitizerReportsToFolder()
 	const char* folder = getenv(PROGRAM_REPORTS_VARIABLE);
 	if (!__sanitizer_set_report_path || !folder || !*folder)
 		return;
+	const std::string path = std::string(folder) + "/" + program_invocation_short_name;
 	// The sanitizer adds the pid to the name.
-	__sanitizer_set_report_path((std::string(folder) + "/" + program_invocation_short_name).c_str());
+	__sanitizer_set_report_path(path.c_str());
+	// The undefined-behaviour checker keeps a report path of its own, which the call above, bound to the
+	// address sanitizer's runtime, leaves on standard error. Its file has a name of its own: each runtime
+	// empties the file it opens.
+	void* checker = dlopen(UNDEFINED_BEHAVIOUR_RUNTIME, RTLD_LAZY | RTLD_NOLOAD);
+	if (!checker)
+		return;
+	const auto setPath = reinterpret_cast<void (*)(const char*)>(dlsym(checker, REPORT_PATH_CALL));
+	if (setPath && setPath != __sanitizer_set_report_path)
+		setPath((path + UNDEFINED_BEHAVIOUR_REPORTS).c_str());
+	dlclose(checker);
 }
 
 void ChildProgram::checkLeaksNow()

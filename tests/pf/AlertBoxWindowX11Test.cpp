@@ -1,4 +1,5 @@
 // The alert box's own process on an X display: how it ends, whose window it is, its focus, its title's bytes.
+#include "alertbox_dialog/AlertBoxDialog.h"
 #include "pf/AlertBoxWindowX11.h"
 #include "pf/PlatformInfo.h"
 #include "support/PrivateXServer.h"
@@ -118,6 +119,8 @@ TEST_F(AlertBoxWindowX11Test, EachWayOfEndingAnswersAndLeavesWithoutTheInherited
 			[](Display* d, Window box, Window) { testsupport::pressKey(d, box, XK_Escape); },
 			1},
 	};
+	// Every way another program or the player closes it is a dismissal: the game says nothing of it.
+	testing::internal::CaptureStderr();
 	int number = 0;
 	for (const auto& c : cases)
 	{
@@ -151,8 +154,47 @@ TEST_F(AlertBoxWindowX11Test, EachWayOfEndingAnswersAndLeavesWithoutTheInherited
 			XDestroyWindow(display, parent);
 		XSync(display, False);
 	}
+	const std::string said = testing::internal::GetCapturedStderr();
+	EXPECT_EQ(std::string::npos, said.find("A message box closed")) << said;
 	g_exitMark.clear();
 	XCloseDisplay(display);
+}
+
+TEST_F(AlertBoxWindowX11Test, ABoxWhoseProcessEndsOfItselfIsSaidInOneLineAndOneClosedByDesignIsNot)
+{
+	// A program in the dialog's place that ends at once, as the dialog's process would where it broke.
+	testsupport::ScratchDir modules("alertbox-ends");
+	pf::PlatformInfo info = savedInfo;
+	info.setSetting("modules", modules.path().c_str());
+	pf::PlatformInfo::set(info);
+	const std::string line = "A message box closed: its process ";
+	const struct
+	{
+		const char* how;
+		std::string script;
+		std::string said;
+	} cases[] = {
+		{"undefined behaviour checked", "exit 1", line + "exited with status 1\n"},
+		{"a signal", "kill -TERM $$", line + "was ended by signal 15 (Terminated)\n"},
+		{"the program failing", "exit " + std::to_string(pf::DIALOG_FAILED),
+			line + "exited with status " + std::to_string(pf::DIALOG_FAILED) + "\n"},
+		{"closed", "exit " + std::to_string(pf::DIALOG_CLOSED), ""},
+		{"an X error", "exit " + std::to_string(pf::DIALOG_X_ERROR), ""},
+		{"its display lost", "exit " + std::to_string(pf::DIALOG_DISPLAY_LOST), ""},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.how);
+		const std::string program = modules.file(pf::AlertBoxWindowX11::PROGRAM);
+		ASSERT_TRUE(testsupport::writeFile(program, "#!/bin/sh\n" + c.script + "\n"));
+		ASSERT_EQ(0, chmod(program.c_str(), 0700));
+		testing::internal::CaptureStderr();
+		lang::Ptr<pf::AlertBoxWindowX11> box = pf::AlertBoxWindowX11::open(":0", 1, "ended", "", {"Ok"});
+		const int answer = box ? waitForAnswer(box.ptr(), END_MS) : pf::AlertBoxWindowX11::OPEN;
+		const std::string said = testing::internal::GetCapturedStderr();
+		EXPECT_EQ(pf::AlertBoxWindowX11::CLOSED, answer);
+		EXPECT_EQ(c.said, said);
+	}
 }
 
 TEST_F(AlertBoxWindowX11Test, ABoxStillOpenEndsWithItsObject)

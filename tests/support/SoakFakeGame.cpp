@@ -23,11 +23,13 @@
 //                 and makes each anew when it is destroyed; it prints "page: drag" for a drag over the
 //                 page, "page: hidden window destroyed", and "page: pinged" should anyone ping it; a page
 //                 whose connection was killed prints "page: ended" and shows again
-//   program-memory-error, program-leak
+//   program-memory-error, program-leak, program-undefined, program-exit
 //                 before it shows its window, starts itself as a program of the game's (pf::ChildProgram,
 //                 standard error discarded, as the page's program is) that writes past the end of a block,
-//                 or leaks one and ends, its leaks checked, as the game's programs do; prints "fake game:
-//                 its program ended" once it has
+//                 leaks one, overflows a signed number (undefined behaviour, which ends it with status 1),
+//                 or exits with status 1 by itself, ending, its leaks checked, as the game's programs do;
+//                 once it has ended, prints the game's line for a page that closed without saying why
+//                 ("A web page closed: its process exited with status 1") and "fake game: its program ended"
 //   fork-memory   no window: touches SHARED_MB of memory, prints "touched", forks a child that keeps it
 //                 shared, touches CHILD_OWN_MB of its own and prints "child touched", and waits to be killed
 // The game window answers pings (_NET_WM_PING) and names its process (_NET_WM_PID), as the game's does. Its
@@ -45,6 +47,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -76,9 +79,12 @@ const int TICK_MS = 10;
 const int GROW_KB_PER_TICK = 40;
 /** A start far longer than the soak's warm-up after a game's first answer, with samples enough to judge. */
 const int START_MS = 20000;
-/** Past the force-close that the soak's test schedules (within 6 s), were it counted from the start. */
+/**
+ * Past the force-close that the soak's test schedules (within 6 s), were it counted from the start, and
+ * past the end of a soak of a few seconds.
+ */
 const int LATE_WINDOW_MS = 8000;
-/** The status of a close that fails. */
+/** The status of a close that fails, and of its program's exit by itself. */
 const int FAILED_EXIT_STATUS = 1;
 const char SAVE_FILE[] = "settings.lua";
 
@@ -323,6 +329,16 @@ void writePastTheEnd()
 	free(block);
 }
 
+/** Where an overflowed number is kept, so that the compiler keeps the sum. */
+volatile int s_sum = 0;
+
+/** Adds 1 to the largest int: undefined behaviour, which the sanitizer build's checker ends the process for. */
+void overflowASignedNumber()
+{
+	volatile int largest = INT_MAX;
+	s_sum = largest + 1;
+}
+
 /** The program the fake starts: its fault (a behaviour's name), then its end as the game's programs end. */
 [[noreturn]] void runAsProgram(const std::string& fault)
 {
@@ -331,7 +347,9 @@ void writePastTheEnd()
 		writePastTheEnd();
 	for (int i = 0; fault == "program-leak" && i < PROGRAM_LEAKS; ++i)
 		leakInCallback(nullptr);
-	pf::ChildProgram::exitChecked(0);
+	if (fault == "program-undefined")
+		overflowASignedNumber();
+	pf::ChildProgram::exitChecked(fault == "program-exit" ? FAILED_EXIT_STATUS : 0);
 }
 
 /** Starts the fake as a program with the fault, the way the game starts its own, and waits for its end. */
@@ -348,6 +366,8 @@ void startProgram(const char* fault)
 	while (!program->waitForEnd(PROGRAM_WAIT_MS))
 	{
 	}
+	// As the game tells of a page whose process ended without a word of why.
+	printf("A web page closed: its process %s\n", program->howItEnded().c_str());
 	say("fake game: its program ended");
 }
 
@@ -395,7 +415,7 @@ int main(int argc, char** argv)
 		runAgainAndAgain(runPage, "page: ended");
 	if (has(behaviours, "system-leak"))
 		leakInsideSystemLibraries();
-	for (const char* fault : {"program-memory-error", "program-leak"})
+	for (const char* fault : {"program-memory-error", "program-leak", "program-undefined", "program-exit"})
 	{
 		if (has(behaviours, fault))
 			startProgram(fault);

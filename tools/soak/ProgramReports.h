@@ -7,7 +7,10 @@
 namespace soak
 {
 
-/** One process's report file: PROGRAM.PID (pf/ChildProgramReports.h). */
+/**
+ * One report file of a process: PROGRAM.PID, or PROGRAM.undefined.PID for the undefined-behaviour
+ * checker's (pf/ChildProgramReports.h).
+ */
 struct ProgramReport
 {
 	std::string name;

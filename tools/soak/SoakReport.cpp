@@ -120,6 +120,8 @@ bool SoakReport::judgeFastGrowth(int game, const std::vector<Sample>& samples, l
 			values.push_back(judged[i].kB);
 		kB[p] = medianOf(values);
 		ms[p] = judged[first + p * part + part / 2].ms;
+		if (p > 0 && ms[p] - ms[p - 1] < PART_LEAST_SECONDS * MS_PER_SECOND)
+			return false;
 	}
 	bool fast = true;
 	long slowestPerSecond = 0;

@@ -19,18 +19,23 @@ public:
 	static constexpr long MEMORY_GROWTH_LIMIT_KB = 64 * 1024;
 
 	/**
-	 * Every game, however short, with samples enough is judged for fast growth too, over those taken from
-	 * this long after its first frame on: the first screens load in bursts.
+	 * Every game with samples enough is judged for fast growth too, over those taken from this long after
+	 * its first frame on: the first screens load in bursts.
 	 */
 	static constexpr int WARM_UP_SECONDS = 5;
 	/**
 	 * Those samples are taken in three parts of as many each, at least this many: the median of each
 	 * stands for its part, so that a burst of a sample or two (a page's process starting and going)
-	 * moves none of them. Samples are a second or more apart, so the medians of two parts are at least
-	 * this many seconds apart too, and a rise at the rate below is at least as many MB: more than a
-	 * median's noise.
+	 * moves none of them.
 	 */
-	static constexpr int PART_LEAST_SAMPLES = 3;
+	static constexpr int PART_LEAST_SAMPLES = 5;
+	/**
+	 * The parts' middles are at least this many seconds apart, however seldom a busy machine samples: a
+	 * rise at the rate below is then at least as many MB from each part to the next, more than a median's
+	 * noise and more than half a screen's load, which, spread over seconds across the middle part, lifts
+	 * each of the two rises by half its size.
+	 */
+	static constexpr int PART_LEAST_SECONDS = 20;
 	/**
 	 * Memory that rises faster than this from each part to the next grows fast. A rise at one time
 	 * only (a page opened and kept) is no fault; the game's healthy growth (the sanitizer's quarantine
@@ -74,7 +79,7 @@ private:
 	static long meanOver(const std::vector<Sample>& samples, long fromMs, long toMs);
 	/** Judges growth over minutes; false when the game was too short for it. */
 	bool judgeGrowthOverMinutes(int game, const std::vector<Sample>& samples, int soakSecond, const std::string& logPath);
-	/** Judges fast growth after the warm-up; false when the game had too few samples after it. */
+	/** Judges fast growth after the warm-up; false when the game's samples after it were too few or too brief. */
 	bool judgeFastGrowth(int game, const std::vector<Sample>& samples, long upMs, int soakSecond,
 		const std::string& logPath);
 };

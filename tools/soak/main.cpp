@@ -11,6 +11,7 @@
 #include "GameProcess.h"
 #include "GameWindows.h"
 #include "LeakReport.h"
+#include "ProgramEnds.h"
 #include "ProgramReports.h"
 #include "SaveState.h"
 #include "SoakOptions.h"
@@ -41,6 +42,8 @@ using Clock = std::chrono::steady_clock;
 const int START_SECONDS = 90;
 /** Seconds a game may take to end once its window was destroyed. */
 const int EXIT_SECONDS = 60;
+/** Milliseconds between two looks at the last game while it ends. */
+const int FINAL_LOOK_MS = 50;
 /** Seconds between two pings of the game window. */
 const int PING_SECONDS = 1;
 /** A game is started again only with this much of the soak left. */
@@ -166,17 +169,16 @@ public:
 			}
 			act();
 		}
-		// The last game ends as a player ends it, so that its exit, its save and its leak check are judged too.
-		if (m_run.process && m_run.window && !m_run.closedByUs)
-			closeGameWindow();
-		const Clock::time_point last = Clock::now() + std::chrono::seconds(EXIT_SECONDS);
-		while (m_run.process && Clock::now() < last)
+		// The last game ends as a player ends it, so that its exit, its save and its leak check are judged too;
+		// one still starting is closed once its window shows. Watching bounds the wait: a game that shows no
+		// window, stops answering or does not end once closed is stopped with that fault.
+		while (m_run.process)
 		{
+			if (m_run.window && !m_run.closedByUs)
+				closeGameWindow();
 			watch(Clock::time_point());
-			std::this_thread::sleep_for(std::chrono::milliseconds(50));
+			std::this_thread::sleep_for(std::chrono::milliseconds(FINAL_LOOK_MS));
 		}
-		if (m_run.process)
-			endRun("the game did not end after its window was destroyed");
 		return m_report.passed() ? 0 : 1;
 	}
 
@@ -287,6 +289,9 @@ private:
 		if (problem.empty())
 			judgeEnding(*process, text);
 		judgeReports(game, text, process->log());
+		for (const soak::ProgramEnd& end : soak::unexplainedProgramEnds(text))
+			m_report.fault(second(), game + "'s program " + end.program + " ended by itself: its process " + end.how,
+				process->log());
 		// What the game started and left behind writes no more.
 		process->killAll();
 		for (const soak::ProgramReport& report : soak::programReports(programReportsOf(m_run.number)))

@@ -32,11 +32,14 @@ const int HANG_SECONDS = 2;
 /** More games than any of these soaks plays. */
 const int MOST_GAMES = 10;
 /**
- * Long enough for the soak to judge a game's memory by its rate (nine samples after its first five
- * seconds) were a busy machine to sample it every three seconds instead of every one, and minutes short
- * of judging it by its growth over minutes.
+ * Long enough for the soak to judge a game's memory by its rate (three parts of five samples or more,
+ * their middles 20 s apart, after its first five seconds) were a busy machine to show its first frame
+ * seconds late and sample it every three seconds instead of every one, and minutes short of judging it
+ * by its growth over minutes.
  */
-const int GROWTH_SOAK_SECONDS = 40;
+const int GROWTH_SOAK_SECONDS = 80;
+/** A soak that ends before the window of a game that shows it late (LATE_WINDOW_MS in SoakFakeGame.cpp). */
+const int SOAK_ENDING_BEFORE_A_LATE_WINDOW_SECONDS = 2;
 /**
  * Actions enough that the seeded choices among them destroy a page's hidden windows, drag over it and
  * kill its connection several times each, however long they take.
@@ -269,16 +272,23 @@ TEST_P(FakeGameClosedSoakTest, AMemoryErrorIsAFaultThoughTheGameExitsZero)
 INSTANTIATE_TEST_SUITE_P(EachWay, FakeGameClosedSoakTest, ::testing::ValuesIn(CLOSE_WAYS),
 	[](const ::testing::TestParamInfo<CloseWay>& info) { return std::string(info.param.name); });
 
-TEST_F(FakeGameSoakTest, AMemoryErrorOrALeakOfItsOwnInAProgramTheGameStartedIsAFault)
+TEST_F(FakeGameSoakTest, AMemoryErrorLeakUndefinedBehaviourOrExitOfItsOwnInAProgramIsAFault)
 {
-	// The program's standard error is discarded, as the page's is: its reports reach the soak all the same.
+	// The program's standard error is discarded, as the page's is: its reports reach the soak all the same,
+	// the undefined-behaviour checker's too. Its end the soak hears of from the game: one with a failure
+	// status is a fault, one with status 0 is not.
 	const struct
 	{
 		const char* behaviour;
 		const char* fault;
+		bool failureStatus;
 	} programs[] = {
-		{"program-memory-error", "printed: .*ERROR: AddressSanitizer: heap-buffer-overflow"},
-		{"program-leak", "leaked: Direct leak of [0-9]+ byte.*leakInCallback"},
+		{"program-memory-error", "soak_fake_game\\.[0-9]+ printed: .*ERROR: AddressSanitizer: heap-buffer-overflow",
+			false},
+		{"program-leak", "soak_fake_game\\.[0-9]+ leaked: Direct leak of [0-9]+ byte.*leakInCallback", false},
+		{"program-undefined", "soak_fake_game\\.undefined\\.[0-9]+ printed: .*runtime error: signed integer overflow",
+			true},
+		{"program-exit", "webview-host ended by itself: its process exited with status 1 \\(", true},
 	};
 	for (const auto& program : programs)
 	{
@@ -288,8 +298,9 @@ TEST_F(FakeGameSoakTest, AMemoryErrorOrALeakOfItsOwnInAProgramTheGameStartedIsAF
 			soakFake(scratch, std::string("save,") + program.behaviour, COUNTED_SOAK_BOUND_SECONDS, 7, closedGames(1));
 		EXPECT_EQ(1, run.status) << run.report << run.logs;
 		EXPECT_TRUE(gameLogHas(run, 1, "fake game: its program ended")) << run.logs;
-		EXPECT_TRUE(std::regex_search(
-			run.report, std::regex(std::string("game 1's program soak_fake_game\\.[0-9]+ ") + program.fault)))
+		EXPECT_TRUE(std::regex_search(run.report, std::regex(std::string("game 1's program ") + program.fault)))
+			<< run.report << run.logs;
+		EXPECT_EQ(program.failureStatus, run.report.find("its process exited with status 1 (") != std::string::npos)
 			<< run.report << run.logs;
 		// The game itself is sound.
 		EXPECT_EQ(1, reported(run.report, "games closed, exit 0")) << run.report;
@@ -298,7 +309,7 @@ TEST_F(FakeGameSoakTest, AMemoryErrorOrALeakOfItsOwnInAProgramTheGameStartedIsAF
 	}
 }
 
-TEST_F(FakeGameSoakTest, FastGrowthOfAGameClosedWithinSecondsIsAFault)
+TEST_F(FakeGameSoakTest, FastGrowthOfAGameClosedBeforeItsGrowthOverMinutesIsJudgedIsAFault)
 {
 	const SoakRun run = soakFake(m_scratch, "save,grow", GROWTH_SOAK_SECONDS, 6);
 	EXPECT_EQ(1, run.status) << run.report;
@@ -328,6 +339,18 @@ TEST_F(FakeGameSoakTest, AGameWhoseWindowShowsLateGetsInputBeforeItIsForceClosed
 	EXPECT_EQ(0, run.status) << run.report << run.logs;
 	EXPECT_EQ(1, reported(run.report, "game windows destroyed")) << run.report;
 	EXPECT_GT(reported(run.report, "clicks"), 0) << run.report;
+}
+
+TEST_F(FakeGameSoakTest, AGameWhoseWindowShowsOnlyAfterTheSoaksEndIsClosedOnceItShowsAndJudged)
+{
+	// Its window shows 8 s after its start, past the soak's end: the soak waits for it, then closes it as a
+	// player does, and judges its end as any other's, not as a game that outlived its window.
+	const SoakRun run = soakFake(m_scratch, "save,late-window", SOAK_ENDING_BEFORE_A_LATE_WINDOW_SECONDS);
+	EXPECT_EQ(0, run.status) << run.report << run.logs;
+	EXPECT_NE(std::string::npos, run.report.find("\nsoak: PASS (0 faults)\n")) << run.report;
+	EXPECT_EQ(1, reported(run.report, "games closed, exit 0")) << run.report;
+	EXPECT_TRUE(closedBy(run, 1, WINDOW_DESTROYED)) << run.report << run.logs;
+	EXPECT_EQ(1, leakChecksRun(run.logs)) << run.logs;
 }
 
 TEST_F(FakeGameSoakTest, AFreezeWhileADialogWithoutAProcessNameIsUpIsAHang)
