@@ -22,7 +22,9 @@ namespace framework
  *   the shell's terminate that saves and closes the audio (Xlib calls on the
  *   lost display return at once by then), and ends the process with status
  *   0, past the exit handlers but for the sanitizer build's leak check
- *   (framework/LeakCheck.h).
+ *   (framework/LeakCheck.h). Only where a write to the lost connection
+ *   fails: the process must ignore SIGPIPE (the game's main does), or
+ *   Xlib's write ends it first, unsaved.
  *
  * Once the window is gone, SDL must not be asked to destroy it: it would wait
  * on the display for the window to unmap, for ever. Once the display is lost
