@@ -38,14 +38,24 @@ namespace framework
 void watchWindowDisplay(SDL_Window* window, void (*closeNow)());
 
 /**
- * Whether a swap may go ahead: false once the X server has closed the
- * watched connection (true while nothing is watched). A swap that finds the
- * connection broken itself keeps Mesa's software swap spinning for many
- * seconds; skipped, the loop's next event poll finds the loss instead. Every
- * swap into the window asks first (the movie's too, through
- * pf::ShellHooks).
+ * Whether a swap may go ahead: false once the watched connection is broken,
+ * closed by the X server or taking no more writes (true while nothing is
+ * watched). A swap that finds the connection broken itself keeps Mesa's
+ * software swap spinning for many seconds; skipped, the loop finds the loss
+ * instead (noticeBrokenDisplay()). Every swap into the window asks first
+ * (the movie's too, through pf::ShellHooks).
  */
 bool maySwap();
+
+/**
+ * Ends the game as a lost display does where the watched connection is
+ * broken (maySwap()): Xlib reports only what its own calls meet, and a
+ * connection that takes no more writes while its reads still show nothing
+ * is met by no read, and by no write while the skipped swaps were all the
+ * game had to send. The shell loop asks between frames, where the display's
+ * loss may end the game.
+ */
+void noticeBrokenDisplay();
 
 /** Stops watching (the window has been torn down). */
 void stopWatchingWindowDisplay();
