@@ -128,11 +128,13 @@ TEST_P(DisplayLossLeakTest, AGameWhoseConnectionIsKilledLeavesNoLeakOfItsOwnOnAn
 	REQUIRE_TOOL("Xvfb");
 	testsupport::PrivateXServer server;
 	ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+	// Held across the runs: a server whose last client leaves resets, refusing clients that come meanwhile.
+	const testsupport::OwnedDisplay connection(server.connect());
+	Display* display = connection.get();
+	ASSERT_NE(nullptr, display);
 	for (int run = 0; run < GetParam().runs; ++run)
 	{
 		SCOPED_TRACE("run " + std::to_string(run + 1));
-		Display* display = server.connect();
-		ASSERT_NE(nullptr, display);
 		testsupport::ScratchDir scratch("displayloss-leaks");
 		const std::string output = scratch.file("output.txt");
 		const pid_t game = startLeakChecked(server, scratch.file("documents"), output, GetParam().leakSettings);
@@ -141,7 +143,7 @@ TEST_P(DisplayLossLeakTest, AGameWhoseConnectionIsKilledLeavesNoLeakOfItsOwnOnAn
 		const bool drawing = window && waitForFrames(display, window, START_MS);
 		if (drawing)
 			XKillClient(display, window);
-		XCloseDisplay(display);
+		XSync(display, False);
 		const int status = testsupport::waitForExit(game, END_MS);
 		const std::string printed = testsupport::readFile(output);
 		ASSERT_TRUE(drawing) << printed;
