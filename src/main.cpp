@@ -99,6 +99,10 @@ int main(int argc, char** argv)
 	// A launcher may leave SIGCHLD ignored; the system would then reap every process the game and its
 	// libraries start, and a wait for one of them would fail instead of telling how it ended.
 	signal(SIGCHLD, SIG_DFL);
+	// A write to a connection whose other end is gone fails with EPIPE instead of ending the game: the X
+	// display's connection, killed as the game writes to it, then ends the game as a lost display does,
+	// saved. The programs the game starts get every signal back at its default (pf/ChildProgram.cpp).
+	signal(SIGPIPE, SIG_IGN);
 	framework::ShellOptions options;
 	options.headless = framework::isHeadlessDesktop();
 	bool framesGiven = false;

@@ -40,9 +40,10 @@ AppController* s_shared = nullptr;
 /**
  * The GL view a lost display leaves to the process's end (its release would reach the lost display). Held
  * here, it stays reachable to the end, so the leak check at the display-loss exit never reports it,
- * whatever copies of its address the stacks still happen to hold.
+ * whatever copies of its address the stacks still happen to hold. Volatile: nothing reads it, and an
+ * optimising build would otherwise drop the store and the variable with it.
  */
-MyEAGLView* s_viewLeftToProcessEnd = nullptr;
+MyEAGLView* volatile s_viewLeftToProcessEnd = nullptr;
 
 gr::Context* createEGLContext(int width, int height, int orientation, void (*present)())
 {

@@ -7,8 +7,10 @@
 
 #include <X11/Xlib.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace framework
@@ -90,6 +92,18 @@ int onXIOError(Display* display)
 	endProcess(0);
 }
 
+/** Whether the watched connection is broken: the X server closed it, or it takes no more writes. */
+bool connectionBroken()
+{
+	const int fd = ConnectionNumber(s_display);
+	pollfd connection = {fd, POLLRDHUP, 0};
+	if (poll(&connection, 1, 0) > 0 && (connection.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0)
+		return true;
+	// Writing nothing sends nothing, and fails where the other end reads no more while its reads still
+	// show nothing (a connection half closed, as a relay in front of the server may leave it).
+	return send(fd, nullptr, 0, MSG_NOSIGNAL | MSG_DONTWAIT) < 0 && (errno == EPIPE || errno == ECONNRESET);
+}
+
 int watchEvents(void*, SDL_Event* event)
 {
 	if (event->type != SDL_SYSWMEVENT)
@@ -131,10 +145,16 @@ void watchWindowDisplay(SDL_Window* window, void (*closeNow)())
 bool maySwap()
 {
 	// Only the game's process swaps: the process check of the handlers is not needed here.
-	if (s_window == 0)
-		return true;
-	pollfd connection = {ConnectionNumber(s_display), POLLRDHUP, 0};
-	return poll(&connection, 1, 0) <= 0 || (connection.revents & (POLLRDHUP | POLLHUP | POLLERR)) == 0;
+	return s_window == 0 || !connectionBroken();
+}
+
+void noticeBrokenDisplay()
+{
+	if (!watching() || s_lost || !connectionBroken())
+		return;
+	// Xlib's flush meets the broken connection, and its IO error handler above ends the game.
+	XNoOp(s_display);
+	XFlush(s_display);
 }
 
 void stopWatchingWindowDisplay()

@@ -22,7 +22,9 @@ namespace framework
  *   the shell's terminate that saves and closes the audio (Xlib calls on the
  *   lost display return at once by then), and ends the process with status
  *   0, past the exit handlers but for the sanitizer build's leak check
- *   (framework/LeakCheck.h).
+ *   (framework/LeakCheck.h). Only where a write to the lost connection
+ *   fails: the process must ignore SIGPIPE (the game's main does), or
+ *   Xlib's write ends it first, unsaved.
  *
  * Once the window is gone, SDL must not be asked to destroy it: it would wait
  * on the display for the window to unmap, for ever. Once the display is lost
@@ -36,14 +38,24 @@ namespace framework
 void watchWindowDisplay(SDL_Window* window, void (*closeNow)());
 
 /**
- * Whether a swap may go ahead: false once the X server has closed the
- * watched connection (true while nothing is watched). A swap that finds the
- * connection broken itself keeps Mesa's software swap spinning for many
- * seconds; skipped, the loop's next event poll finds the loss instead. Every
- * swap into the window asks first (the movie's too, through
- * pf::ShellHooks).
+ * Whether a swap may go ahead: false once the watched connection is broken,
+ * closed by the X server or taking no more writes (true while nothing is
+ * watched). A swap that finds the connection broken itself keeps Mesa's
+ * software swap spinning for many seconds; skipped, the loop finds the loss
+ * instead (noticeBrokenDisplay()). Every swap into the window asks first
+ * (the movie's too, through pf::ShellHooks).
  */
 bool maySwap();
+
+/**
+ * Ends the game as a lost display does where the watched connection is
+ * broken (maySwap()): Xlib reports only what its own calls meet, and a
+ * connection that takes no more writes while its reads still show nothing
+ * is met by no read, and by no write while the skipped swaps were all the
+ * game had to send. The shell loop asks between frames, where the display's
+ * loss may end the game.
+ */
+void noticeBrokenDisplay();
 
 /** Stops watching (the window has been torn down). */
 void stopWatchingWindowDisplay();

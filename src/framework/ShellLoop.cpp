@@ -289,6 +289,7 @@ int runApplication(const AppController::Hooks& hooks, const ShellOptions& option
 					input.handle(event);
 				have = SDL_PollEvent(&event) != 0;
 			}
+			noticeBrokenDisplay();
 			// A window destroyed by another program ends the game as a close does.
 			if (quit || windowGone())
 				break;

@@ -1,7 +1,6 @@
 // The game on an X display that goes away, its window destroyed, its connection killed or its server ended.
+#include "DisplayLossSupport.h"
 #include "WindowedGameSupport.h"
-#include "framework/LeakCheck.h"
-#include "support/PrivateXServer.h"
 #include "support/ScratchDir.h"
 #include "support/Tools.h"
 #ifdef ENGINE_SOURCE_DIR
@@ -11,9 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <ostream>
 #include <string>
 
@@ -22,52 +19,13 @@
 namespace
 {
 
+using displayloss::END_MS;
+using displayloss::START_MS;
+using displayloss::leakCheckDone;
+using displayloss::startLeakChecked;
+using displayloss::waitForFrames;
 using windowedgame::GAME_TITLE;
 using windowedgame::SETTINGS_FILE;
-
-/** How long the game may take to show its first frame, and to end once its display went away. */
-const int START_MS = 60000;
-const int END_MS = 60000;
-
-/**
- * Starts the game as windowedgame::start does, its leaks checked as it leaves (in the sanitizer build)
- * with those settings (by default, whatever status the check would put in place of the game's, the game's
- * is kept), and said to be.
- */
-pid_t startLeakChecked(const testsupport::PrivateXServer& server, const std::string& documents,
-	const std::string& output, const std::string& leakSettings = "exitcode=0")
-{
-	return server.startClient({ENGINE_GAME_EXE, ENGINE_DEMO_DIR},
-		{"ENGINE_DOCUMENTS=" + documents, "ENGINE_CONFIG=/dev/null", "ASAN_OPTIONS=detect_leaks=1",
-			"LSAN_OPTIONS=" + leakSettings, std::string(framework::LEAK_CHECK_LINE_VARIABLE) + "=1"},
-		output);
-}
-
-/** The line the sanitizer build prints once the leak check of that process ran. */
-std::string leakCheckDone(pid_t process)
-{
-	char line[128];
-	snprintf(line, sizeof(line), framework::LEAK_CHECK_DONE_FORMAT, static_cast<long>(process));
-	return line;
-}
-
-/** Waits until the window shows more than black at its centre (the screen is black): the game draws its frames. */
-bool waitForFrames(Display* display, Window window, int ms)
-{
-	const testsupport::ScreenRect rect = testsupport::screenRectOf(display, window);
-	for (int waited = 0; waited < ms; waited += 50)
-	{
-		if (XImage* image = XGetImage(display, window, rect.width / 2, rect.height / 2, 1, 1, AllPlanes, ZPixmap))
-		{
-			const unsigned long pixel = XGetPixel(image, 0, 0);
-			XDestroyImage(image);
-			if ((pixel & 0xFFFFFF) != 0)
-				return true;
-		}
-		usleep(50 * 1000);
-	}
-	return false;
-}
 
 /** How the display goes away from the game. */
 struct DisplayLoss
@@ -170,11 +128,13 @@ TEST_P(DisplayLossLeakTest, AGameWhoseConnectionIsKilledLeavesNoLeakOfItsOwnOnAn
 	REQUIRE_TOOL("Xvfb");
 	testsupport::PrivateXServer server;
 	ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+	// Held across the runs: a server whose last client leaves resets, refusing clients that come meanwhile.
+	const testsupport::OwnedDisplay connection(server.connect());
+	Display* display = connection.get();
+	ASSERT_NE(nullptr, display);
 	for (int run = 0; run < GetParam().runs; ++run)
 	{
 		SCOPED_TRACE("run " + std::to_string(run + 1));
-		Display* display = server.connect();
-		ASSERT_NE(nullptr, display);
 		testsupport::ScratchDir scratch("displayloss-leaks");
 		const std::string output = scratch.file("output.txt");
 		const pid_t game = startLeakChecked(server, scratch.file("documents"), output, GetParam().leakSettings);
@@ -183,7 +143,7 @@ TEST_P(DisplayLossLeakTest, AGameWhoseConnectionIsKilledLeavesNoLeakOfItsOwnOnAn
 		const bool drawing = window && waitForFrames(display, window, START_MS);
 		if (drawing)
 			XKillClient(display, window);
-		XCloseDisplay(display);
+		XSync(display, False);
 		const int status = testsupport::waitForExit(game, END_MS);
 		const std::string printed = testsupport::readFile(output);
 		ASSERT_TRUE(drawing) << printed;
