@@ -105,8 +105,10 @@ public:
 
 	/**
 	 * Kills the process when it still runs, reaps it, and closes the socket.
-	 * Whenever the game reaps the process, here or once it has ended, it
-	 * kills the processes left in its process group first.
+	 * In the sanitizer build the process first hears that its socket ended
+	 * and has a moment to end by itself, its leaks checked. Whenever the game
+	 * reaps the process, here or once it has ended, it kills the processes
+	 * left in its process group first.
 	 */
 	~ChildProgram();
 
