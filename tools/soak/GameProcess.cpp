@@ -1,4 +1,4 @@
-// One run of the game under the soak: started in a process group of its own, its output in a log file.
+// One run of the game under the soak: started in a session of its own, its output in a log file.
 #include "GameProcess.h"
 
 #include <algorithm>
@@ -37,8 +37,8 @@ std::string nameOf(const std::string& entry)
 	return entry.substr(0, entry.find('='));
 }
 
-/** The process group of a process, from /proc; -1 when it is gone. */
-pid_t groupOf(pid_t pid)
+/** The session of a process, from /proc; -1 when it is gone. */
+pid_t sessionOf(pid_t pid)
 {
 	const std::string path = "/proc/" + std::to_string(pid) + "/stat";
 	FILE* file = fopen(path.c_str(), "re");
@@ -48,13 +48,14 @@ pid_t groupOf(pid_t pid)
 	const size_t got = fread(text, 1, sizeof(text) - 1, file);
 	fclose(file);
 	text[got] = 0;
-	// pid (name) state ppid pgrp ...: the name may hold spaces and parentheses, so start after the last ')'.
+	// pid (name) state ppid pgrp session ...: the name may hold spaces and parentheses, so start after the
+	// last ')'.
 	const char* after = strrchr(text, ')');
-	int ppid = 0, group = -1;
+	int ppid = 0, group = -1, session = -1;
 	char state = 0;
-	if (!after || sscanf(after + 1, " %c %d %d", &state, &ppid, &group) != 3)
+	if (!after || sscanf(after + 1, " %c %d %d %d", &state, &ppid, &group, &session) != 4)
 		return -1;
-	return group;
+	return session;
 }
 
 /** A number that follows name in a file of /proc (name: 123 kB); -1 when the file or the line is not there. */
@@ -121,7 +122,9 @@ GameProcess::GameProcess(const std::vector<std::string>& argv, const std::vector
 	m_pid = fork();
 	if (m_pid == 0)
 	{
-		setpgid(0, 0);
+		// A session of its own, which every process the game starts joins, the programs that lead process
+		// groups of their own (and the toolkits' processes in those) too.
+		setsid();
 		// A soak that is killed leaves no game behind (what the game started is the game's to end).
 		prctl(PR_SET_PDEATHSIG, SIGKILL);
 		if (getppid() != soak)
@@ -132,12 +135,9 @@ GameProcess::GameProcess(const std::vector<std::string>& argv, const std::vector
 		_exit(127);
 	}
 	close(out);
+	// Until the child has made its session, nothing of the game runs: there is nothing of it to see or end.
 	if (m_pid > 0)
-	{
-		// Both sides set the group, so that it is there whichever runs first.
-		setpgid(m_pid, m_pid);
 		m_ending = RUNNING;
-	}
 }
 
 GameProcess::~GameProcess()
@@ -171,9 +171,15 @@ void GameProcess::killAll()
 {
 	if (m_pid <= 0)
 		return;
+	// The game leads its session and its own group; its programs lead groups of their own in the session.
+	// While any process is left in it, the session keeps its number: no other process gets it.
 	killpg(m_pid, SIGKILL);
+	for (pid_t pid : processes())
+		kill(pid, SIGKILL);
 	if (m_ending == RUNNING)
 	{
+		// Unreaped, the game keeps its number; it may not have made its session yet.
+		kill(m_pid, SIGKILL);
 		int status = 0;
 		waitpid(m_pid, &status, 0);
 		m_ending = SIGNALLED;
@@ -183,7 +189,7 @@ void GameProcess::killAll()
 
 bool GameProcess::owns(pid_t pid) const
 {
-	return m_pid > 0 && pid > 0 && (pid == m_pid || groupOf(pid) == m_pid);
+	return m_pid > 0 && pid > 0 && (pid == m_pid || sessionOf(pid) == m_pid);
 }
 
 std::set<pid_t> GameProcess::processes() const
@@ -198,7 +204,7 @@ std::set<pid_t> GameProcess::processes() const
 	{
 		char* end = nullptr;
 		const long pid = strtol(entry->d_name, &end, 10);
-		if (pid > 0 && end && *end == 0 && groupOf(static_cast<pid_t>(pid)) == m_pid)
+		if (pid > 0 && end && *end == 0 && sessionOf(static_cast<pid_t>(pid)) == m_pid)
 			found.insert(static_cast<pid_t>(pid));
 	}
 	closedir(proc);

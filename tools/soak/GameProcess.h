@@ -1,4 +1,4 @@
-// One run of the game under the soak: started in a process group of its own, its output in a log file.
+// One run of the game under the soak: started in a session of its own, its output in a log file.
 #pragma once
 
 #include <set>
@@ -27,7 +27,7 @@ public:
 	 */
 	GameProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
 		const std::string& log);
-	/** Ends what is left of the process group. */
+	/** Ends what is left of the session. */
 	~GameProcess();
 	GameProcess(const GameProcess&) = delete;
 	GameProcess& operator=(const GameProcess&) = delete;
@@ -38,16 +38,16 @@ public:
 	Ending poll();
 	int status() const { return m_status; }
 
-	/** Kills the whole group (the game and what it started) and waits for the game when it still ran. */
+	/** Kills the whole session (the game and what it started) and waits for the game when it still ran. */
 	void killAll();
 
-	/** Whether the process is one of the group's. */
+	/** Whether the process is one of the session's. */
 	bool owns(pid_t pid) const;
-	/** The processes of the group (the game and what it started), by id; empty once none is left. */
+	/** The processes of the session (the game and what it started), by id; empty once none is left. */
 	std::set<pid_t> processes() const;
 
 	/**
-	 * The group's memory in kB: the sum of each process's proportional set (Pss), so that a page a forked
+	 * The session's memory in kB: the sum of each process's proportional set (Pss), so that a page a forked
 	 * child shares with the game counts once, split between them; 0 once none is left.
 	 */
 	long memoryKB() const;
