@@ -19,7 +19,11 @@ namespace pf
  */
 [[noreturn]] void runAlertBoxDialog(const AlertBoxRequest& request, int channel);
 
-/** How the program ends: a status for each way, none of them read by the game (the channel answers). */
+/**
+ * How the program ends: a status for each way. The channel answers the
+ * game; the game reads the status only to say in one line that a box ended
+ * by itself other than by design (pf/AlertBoxWindowX11.cpp).
+ */
 enum AlertBoxDialogStatus
 {
 	DIALOG_ANSWERED = 0,
