@@ -51,6 +51,12 @@ struct HeldPage
 {
 	const char* name;
 	const char* html;
+	/**
+	 * What the game asks the page once it has loaded (and the scripts have
+	 * its title), wanting no result: it sets off the page's own loop. Null:
+	 * the page loops by itself.
+	 */
+	const char* setOff;
 	/** What the scripts hear of the page's loads before its end, and with it. */
 	const char* loaded;
 	const char* ended;
@@ -61,9 +67,12 @@ void PrintTo(const HeldPage& page, std::ostream* out)
 	*out << page.name;
 }
 
+/** A page that loads and waits. */
+const char* const LOADS_PAGE = "<html><head><title>Held</title></head><body><p>held</p></body></html>\n";
+
 const HeldPage HELD_PAGES[] = {
-	{"held after its load", HELD_AFTER_LOAD_PAGE, "true,Held", "true,Held;false,"},
-	{"held in its head", HELD_IN_HEAD_PAGE, "", "false,"},
+	{"held after its load", LOADS_PAGE, "setTimeout(function() { for (;;) {} }, 0)", "true,Held", "true,Held;false,"},
+	{"held in its head", HELD_IN_HEAD_PAGE, nullptr, "", "false,"},
 };
 
 /** Real pages on the game's clock, which runs with the steady clock but ahead of it as far as the test moves it. */
@@ -74,12 +83,21 @@ protected:
 
 	std::chrono::steady_clock::time_point gameTime() override { return std::chrono::steady_clock::now() + ahead; }
 
-	/** Opens the page as v, the page's process in page, and waits until its web process has looped a while. */
-	void openHeld(const char* html, pid_t* page)
+	/**
+	 * Opens the page as v, the page's process in page, sets off its loop once
+	 * loaded where setOff says how, and waits until its web process has
+	 * looped a while.
+	 */
+	void openHeld(const char* html, const char* setOff, pid_t* page)
 	{
 		testsupport::writeFile(scratch.file("pages/held.html"), html);
 		run(*state, "v = WebView.new(0, 0, 240, 320) v:setOnPageLoadedCallback(recordLoad) "
 					"v:loadLocalPage('pages/held.html')");
+		if (setOff)
+		{
+			ASSERT_TRUE(pumpUntil("#loads >= 1"));
+			run(*state, std::string("v:asyncExecuteJavaScript('") + setOff + "')");
+		}
 		pid_t web = 0;
 		ASSERT_TRUE(pumpUntilTrue([&] {
 			const std::vector<pid_t> pages = pageProcesses();
@@ -102,7 +120,7 @@ class WebViewHeldPageTest : public WebViewHeldPageFixture, public ::testing::Wit
 TEST_P(WebViewHeldPageTest, EndsAtTheStuckLimitSayingSoWithEveryProcessOfIt)
 {
 	pid_t page = 0;
-	ASSERT_NO_FATAL_FAILURE(openHeld(GetParam().html, &page));
+	ASSERT_NO_FATAL_FAILURE(openHeld(GetParam().html, GetParam().setOff, &page));
 	std::vector<pid_t> processes = descendantsOf(page);
 	processes.push_back(page);
 	testing::internal::CaptureStderr();
@@ -128,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, WebViewHeldPageTest, ::testing::ValuesIn(HELD_PA
 TEST_F(WebViewHeldPageFixture, ADeletedOneLeavesNoProcessOfItsOwn)
 {
 	pid_t page = 0;
-	ASSERT_NO_FATAL_FAILURE(openHeld(HELD_AFTER_LOAD_PAGE, &page));
+	ASSERT_NO_FATAL_FAILURE(openHeld(HELD_AFTER_LOAD_PAGE, nullptr, &page));
 	std::vector<pid_t> processes = descendantsOf(page);
 	processes.push_back(page);
 	run(*state, "v:delete() v = nil");
