@@ -208,6 +208,17 @@ protected:
 		game = windowedgame::start(server, documents, output, bundle);
 		ASSERT_GT(game, 0);
 	}
+
+	/** Closes the game (its window, where it has one) and waits for its end; its exit status, its output in printed. */
+	int closeGame(Window window, std::string* printed)
+	{
+		if (window)
+			testsupport::askToClose(display, window);
+		XCloseDisplay(display);
+		const int status = testsupport::waitForExit(game, END_MS);
+		*printed = testsupport::readFile(output);
+		return status;
+	}
 };
 
 class HelpPageFaultsTest : public HelpGameTest, public ::testing::WithParamInterface<Fault>
@@ -234,11 +245,8 @@ TEST_P(HelpPageFaultsTest, ThePageEndsTheGamePlaysOnOpensANewPageAndSavesAtItsCl
 	}
 	// The game read its settings at the start: what is there at the end, it saved at its close.
 	unlink(settings.c_str());
-	if (window)
-		testsupport::askToClose(display, window);
-	XCloseDisplay(display);
-	const int status = testsupport::waitForExit(game, END_MS);
-	const std::string printed = testsupport::readFile(output);
+	std::string printed;
+	const int status = closeGame(window, &printed);
 	struct stat saved;
 	EXPECT_TRUE(drew) << printed;
 	ASSERT_NE(0u, page) << "no page opened\n" << printed;
@@ -295,11 +303,8 @@ TEST_F(HelpPageHeldTest, APageHeldInItsOwnScriptEndsAndThePlayerIsBackInTheGame)
 	const bool ended = page && waitUntilNoPage(display, window, HELD_GONE_MS);
 	const bool drawsAfter = ended && waitForDrawing(display, window, START_MS);
 	const Window next = drawsAfter ? openHelp(display, window) : 0;
-	if (window)
-		testsupport::askToClose(display, window);
-	XCloseDisplay(display);
-	const int status = testsupport::waitForExit(game, END_MS);
-	const std::string printed = testsupport::readFile(output);
+	std::string printed;
+	const int status = closeGame(window, &printed);
 	EXPECT_TRUE(drew) << printed;
 	ASSERT_NE(0u, page) << "no page opened\n" << printed;
 	EXPECT_TRUE(ended) << "the page stayed\n" << printed;
