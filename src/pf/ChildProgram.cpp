@@ -24,9 +24,6 @@ extern "C"
 
 extern char** environ;
 
-/** LeakSanitizer's check, in the sanitizer build; null elsewhere. */
-extern "C" int __lsan_do_recoverable_leak_check() __attribute__((weak));
-
 namespace pf
 {
 
@@ -128,7 +125,7 @@ const int LEAK_CHECK_LIMIT_MS = 10000;
  */
 void letEndWithLeaksChecked(ChildProgram& child)
 {
-	if (!__lsan_do_recoverable_leak_check || child.hasEnded())
+	if (!ChildProgram::checksLeaks() || child.hasEnded())
 		return;
 	shutdown(child.channel(), SHUT_RDWR);
 	child.waitForEnd(LEAK_CHECK_LIMIT_MS);

@@ -74,11 +74,15 @@ public:
 	 */
 	static void sendSanitizerReportsToFolder();
 
+	/** Whether this build checks leaks: the sanitizer build does. */
+	static bool checksLeaks();
+
 	/**
 	 * For the child, where it exits: runs the sanitizer build's leak check
-	 * now, leaving the process and its status as they were; _exit and a
-	 * signal skip the sanitizer's own check at exit. Elsewhere it does
-	 * nothing.
+	 * now, once for the process (a call on another thread meanwhile waits
+	 * for it, then checks nothing), leaving the process and its status as
+	 * they were; _exit and a signal skip the sanitizer's own check at exit.
+	 * Elsewhere it does nothing.
 	 */
 	static void checkLeaksNow();
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <mutex>
 #include <string>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -78,11 +79,18 @@ void ChildProgram::sendSanitizerReportsToFolder()
 	dlclose(checker);
 }
 
+bool ChildProgram::checksLeaks()
+{
+	return __lsan_do_recoverable_leak_check != nullptr;
+}
+
 void ChildProgram::checkLeaksNow()
 {
+	// Once: a second check would report each leak again.
+	static std::once_flag checked;
 	// The recoverable check reports and returns: the exit status stays the program's own.
-	if (__lsan_do_recoverable_leak_check)
-		__lsan_do_recoverable_leak_check();
+	if (checksLeaks())
+		std::call_once(checked, __lsan_do_recoverable_leak_check);
 }
 
 void ChildProgram::exitChecked(int status)

@@ -67,29 +67,6 @@ pf::webviewhost::Channel s_channel(pf::ChildProgram::CHANNEL_FD);
 /** Held while a message goes out: the start's watch sends from a thread of its own. */
 std::mutex s_sending;
 
-/** Held while the leaks are checked, and set once they were: an end on another thread waits, then checks none. */
-std::mutex s_checkingLeaks;
-bool s_leaksChecked = false;
-
-/** Runs the sanitizer build's leak check (pf::ChildProgram::checkLeaksNow), once for the process. */
-void checkLeaksOnce()
-{
-	std::lock_guard<std::mutex> checking(s_checkingLeaks);
-	if (!s_leaksChecked)
-		pf::ChildProgram::checkLeaksNow();
-	s_leaksChecked = true;
-}
-
-/**
- * The game let go of the page, or is gone: the process ends, its leaks
- * checked first, which the game gives it a moment for.
- */
-[[noreturn]] void endGameGone()
-{
-	checkLeaksOnce();
-	_exit(EXIT_GAME_GONE);
-}
-
 /** Sends message, waiting until the game has taken it; false, sending nothing, when it is over the size limit. */
 bool send(MessageWriter& message)
 {
@@ -98,7 +75,7 @@ bool send(MessageWriter& message)
 	std::lock_guard<std::mutex> sending(s_sending);
 	// The game reads every pass of its loop; when it is gone, nothing is left to do.
 	if (!s_channel.send(message.take()) || !s_channel.flushAll())
-		endGameGone();
+		pf::ChildProgram::exitChecked(EXIT_GAME_GONE);
 	return true;
 }
 
@@ -122,7 +99,7 @@ void sendTooLarge(int32_t id)
  */
 [[noreturn]] void endPage(const char* why)
 {
-	checkLeaksOnce();
+	pf::ChildProgram::checkLeaksNow();
 	MessageWriter message(static_cast<uint8_t>(Event::CLOSED));
 	send(message.add(std::string(why)));
 	_exit(EXIT_PAGE_ENDED);
@@ -693,11 +670,12 @@ gboolean onChannel(gint, GIOCondition, gpointer data)
 	{
 		ToolkitErrorTrap trap;
 		if (!page->handle(message))
-			endGameGone();
+			pf::ChildProgram::exitChecked(EXIT_GAME_GONE);
 	}
-	// The game closed the page, or ended: this process goes with it.
+	// The game closed the page, or ended: this process goes with it, its leaks checked, which the game
+	// gives it a moment for.
 	if (!open || s_channel.failed())
-		endGameGone();
+		pf::ChildProgram::exitChecked(EXIT_GAME_GONE);
 	return G_SOURCE_CONTINUE;
 }
 

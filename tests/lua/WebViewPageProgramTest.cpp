@@ -1,6 +1,7 @@
 // The page's program slowed or leaking on purpose: a start at work outlasts the game's start limit, and the
 // program's leaks are checked however its page ends, let go of by the game or ended by itself.
 #include "WebViewWebKitGtkFixture.h"
+#include "pf/ChildProgram.h"
 #include "pf/ProgramTestHooks.h"
 #include "support/ProgramLeaks.h"
 
@@ -26,8 +27,6 @@ typedef std::chrono::steady_clock Clock;
 
 /** How many of the game's start limits a held start outlasts. */
 const int ROUNDS = 3;
-/** How many bytes each leak of the page's program holds in the tests that have it leak: told apart by it. */
-const int LEAK_BYTES = 4099;
 /** The name the toolkit's web process goes by (its first 15 characters, as the system keeps them). */
 const char WEB_PROCESS_NAME[] = "WebKitWebProces";
 
@@ -131,7 +130,7 @@ TEST_F(WebViewPageProgramTest, AStartAtWorkOutlastsTheStartLimitAndItsPageLoads)
 
 TEST_F(WebViewPageProgramTest, ItsLeaksAreCheckedHoweverItsPageEnds)
 {
-	if (!testsupport::buildChecksLeaks())
+	if (!pf::ChildProgram::checksLeaks())
 		GTEST_SKIP() << "this build checks no leaks";
 	const struct
 	{
@@ -146,7 +145,7 @@ TEST_F(WebViewPageProgramTest, ItsLeaksAreCheckedHoweverItsPageEnds)
 	};
 	for (const auto& c : cases)
 	{
-		const testsupport::LeakingPrograms leaking(scratch.file(c.name), LEAK_BYTES);
+		const testsupport::LeakingPrograms leaking(scratch.file(c.name));
 		if (c.starting)
 			ASSERT_TRUE(testsupport::writeFile(held, ""));
 		const int game = open();

@@ -246,12 +246,9 @@ TEST_F(AlertBoxDialogTest, TheDialogEndsWithItsGameThoughItsSocketStaysOpenElsew
 	close(channel);
 }
 
-/** How many bytes the dialog leaks as it starts, in the tests that have it leak: told apart from other leaks by it. */
-const int LEAK_BYTES = 4099;
-
 TEST_F(AlertBoxDialogTest, ItsLeaksAreCheckedWhenItAnswersAndWhenTheGameLetsGoOfIt)
 {
-	if (!testsupport::buildChecksLeaks())
+	if (!pf::ChildProgram::checksLeaks())
 		GTEST_SKIP() << "this build checks no leaks";
 	const struct
 	{
@@ -265,7 +262,7 @@ TEST_F(AlertBoxDialogTest, ItsLeaksAreCheckedWhenItAnswersAndWhenTheGameLetsGoOf
 	testsupport::ScratchDir scratch("dialog-leaks");
 	for (const auto& c : cases)
 	{
-		const testsupport::LeakingPrograms leaking(scratch.file(c.name), LEAK_BYTES);
+		const testsupport::LeakingPrograms leaking(scratch.file(c.name));
 		std::unique_ptr<pf::ChildProgram> dialog = startDialog(c.name);
 		ASSERT_TRUE(dialog) << c.name;
 		const Window box = testsupport::waitForWindow(display, c.name, SHOW_MS);

@@ -4,7 +4,6 @@
 #include "pf/PlatformInfo.h"
 
 #include "support/FailingCalls.h"
-#include "support/ProgramLeaks.h"
 #include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
@@ -309,7 +308,7 @@ TEST_F(ChildProgramTest, ReleasedInTheSanitizerBuildAChildMayEndByItselfFirstEls
 		bool stays;
 		bool endsByItself;
 	} cases[] = {
-		{"ends", false, testsupport::buildChecksLeaks()},
+		{"ends", false, pf::ChildProgram::checksLeaks()},
 		{"stays", true, false},
 	};
 	std::ofstream(scratch.file("marker")) << MARKER;

@@ -9,31 +9,25 @@
 #include <string>
 #include <sys/stat.h>
 
-/** LeakSanitizer's check, in the sanitizer build; null elsewhere. */
-extern "C" int __lsan_do_recoverable_leak_check() __attribute__((weak));
-
 namespace testsupport
 {
 
-/** Whether this build checks leaks, the game's programs as the tests: the sanitizer build does. */
-inline bool buildChecksLeaks()
-{
-	return __lsan_do_recoverable_leak_check != nullptr;
-}
-
 /**
- * While it lives, the game's programs started leak bytes at each leak of
+ * While it lives, the game's programs started leak BYTES at each leak of
  * theirs (pf/ProgramTestHooks.h) and write their sanitizer reports to a
  * folder of its own.
  */
 class LeakingPrograms
 {
 public:
-	LeakingPrograms(const std::string& folder, int bytes) : m_folder(folder), m_bytes(bytes)
+	/** How many bytes each leak holds: told apart from other leaks by it. */
+	static constexpr int BYTES = 4099;
+
+	explicit LeakingPrograms(const std::string& folder) : m_folder(folder)
 	{
 		mkdir(folder.c_str(), 0700);
 		setenv(pf::PROGRAM_REPORTS_VARIABLE, folder.c_str(), 1);
-		setenv(pf::programtest::LEAK_BYTES_VARIABLE, std::to_string(bytes).c_str(), 1);
+		setenv(pf::programtest::LEAK_BYTES_VARIABLE, std::to_string(BYTES).c_str(), 1);
 	}
 
 	~LeakingPrograms()
@@ -52,15 +46,14 @@ public:
 	}
 
 	/** The leak checker's line for that many of the programs' leaks made at one place. */
-	std::string leakLine(int leaks) const
+	static std::string leakLine(int leaks)
 	{
-		return "Direct leak of " + std::to_string(leaks * m_bytes) + " byte(s) in " + std::to_string(leaks) +
+		return "Direct leak of " + std::to_string(leaks * BYTES) + " byte(s) in " + std::to_string(leaks) +
 			" object(s)";
 	}
 
 private:
 	std::string m_folder;
-	int m_bytes;
 
 	LeakingPrograms(const LeakingPrograms&) = delete;
 	LeakingPrograms& operator=(const LeakingPrograms&) = delete;
