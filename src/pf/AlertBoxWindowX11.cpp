@@ -22,13 +22,13 @@ const int END_WAIT_MS = 1000;
 
 /**
  * Whether the dialog program ended by design (pressed, or closed from outside: its window or the one it
- * sits over destroyed, an X error, its display lost), in ChildProgram's words.
+ * sits over destroyed, an X error, its display lost).
  */
-bool endedByDesign(const std::string& how)
+bool endedByDesign(const ChildProgram& program)
 {
 	for (const int status : {DIALOG_ANSWERED, DIALOG_CLOSED, DIALOG_X_ERROR, DIALOG_DISPLAY_LOST})
 	{
-		if (how == "exited with status " + std::to_string(status))
+		if (program.exitedWith(status))
 			return true;
 	}
 	return false;
@@ -96,7 +96,7 @@ int AlertBoxWindowX11::end(int answer)
 	if (answer == CLOSED && m_program->waitForEnd(END_WAIT_MS))
 	{
 		const std::string how = m_program->howItEnded();
-		if (!how.empty() && !endedByDesign(how))
+		if (!how.empty() && !endedByDesign(*m_program))
 			fprintf(stderr, "A message box closed: its process %s\n", how.c_str());
 	}
 	m_program.reset(); // kills it where it still runs, and reaps it

@@ -253,6 +253,11 @@ std::string ChildProgram::howItEnded() const
 	return std::string();
 }
 
+bool ChildProgram::exitedWith(int status) const
+{
+	return m_endCode == CLD_EXITED && m_endStatus == status;
+}
+
 ChildProgram::~ChildProgram()
 {
 	letEndWithLeaksChecked(*this);

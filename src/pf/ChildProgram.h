@@ -107,6 +107,9 @@ public:
 	 */
 	std::string howItEnded() const;
 
+	/** Whether the ended process exited by itself with status. */
+	bool exitedWith(int status) const;
+
 	/**
 	 * Kills the process when it still runs, reaps it, and closes the socket.
 	 * In the sanitizer build the process first hears that its socket ended
