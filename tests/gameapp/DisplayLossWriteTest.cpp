@@ -276,20 +276,11 @@ private:
 std::string howItEnds(pid_t process, int ms)
 {
 	int status = 0;
-	for (int waited = 0; waited < ms; waited += 20)
-	{
-		if (waitpid(process, &status, WNOHANG) != process)
-		{
-			usleep(20 * 1000);
-			continue;
-		}
-		if (WIFEXITED(status))
-			return "exit status " + std::to_string(WEXITSTATUS(status));
-		return "signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")";
-	}
-	kill(process, SIGKILL);
-	waitpid(process, nullptr, 0);
-	return "no end within " + std::to_string(ms) + " ms";
+	if (!testsupport::waitForEnd(process, ms, &status))
+		return "no end within " + std::to_string(ms) + " ms";
+	if (WIFEXITED(status))
+		return "exit status " + std::to_string(WEXITSTATUS(status));
+	return "signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")";
 }
 
 /** What the game draws when its connection breaks: each frame's picture goes its own way to the window. */

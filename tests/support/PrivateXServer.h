@@ -167,22 +167,31 @@ private:
 };
 
 /**
+ * Waits up to ms for the process to end and reaps it: true with its wait
+ * status in status; false when it did not end in time (it is killed then).
+ */
+inline bool waitForEnd(pid_t pid, int ms, int* status)
+{
+	const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+	while (std::chrono::steady_clock::now() < limit)
+	{
+		if (waitpid(pid, status, WNOHANG) == pid)
+			return true;
+		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	}
+	kill(pid, SIGKILL);
+	waitpid(pid, status, 0);
+	return false;
+}
+
+/**
  * Waits up to ms for the process to end: its exit status, or -1 when it did
  * not end in time (it is killed then) or was ended by a signal.
  */
 inline int waitForExit(pid_t pid, int ms)
 {
 	int status = 0;
-	const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-	while (std::chrono::steady_clock::now() < limit)
-	{
-		if (waitpid(pid, &status, WNOHANG) == pid)
-			return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-		std::this_thread::sleep_for(std::chrono::milliseconds(20));
-	}
-	kill(pid, SIGKILL);
-	waitpid(pid, &status, 0);
-	return -1;
+	return waitForEnd(pid, ms, &status) && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 /**
