@@ -219,6 +219,46 @@ protected:
 		*printed = testsupport::readFile(output);
 		return status;
 	}
+
+	/** What became of the game's help: each step's outcome, false or 0 where an earlier step failed. */
+	struct HelpRound
+	{
+		Window window = 0;
+		bool drew = false;
+		Window page = 0;
+		bool ended = false;
+		bool drawsAfter = false;
+		Window next = 0;
+	};
+
+	/**
+	 * Once the game draws, opens its help, lets harm (where given) act on the page and waits up to goneMs for the
+	 * page to end; then waits for the game to draw again and opens a new page.
+	 */
+	HelpRound playHelp(void (*harm)(Display* display, Window page), int goneMs)
+	{
+		HelpRound round;
+		round.window = testsupport::waitForWindow(display, GAME_TITLE, START_MS);
+		round.drew = round.window && waitForDrawing(display, round.window, START_MS);
+		round.page = round.drew ? openHelp(display, round.window) : 0;
+		if (round.page && harm)
+			harm(display, round.page);
+		round.ended = round.page && waitUntilNoPage(display, round.window, goneMs);
+		round.drawsAfter = round.ended && waitForDrawing(display, round.window, START_MS);
+		round.next = round.drawsAfter ? openHelp(display, round.window) : 0;
+		return round;
+	}
+
+	/** The page ended and the player was back in the game: it drew, opened a new page and exited 0 once closed. */
+	static void expectBackInTheGame(const HelpRound& round, int status, const std::string& printed)
+	{
+		EXPECT_TRUE(round.drew) << printed;
+		ASSERT_NE(0u, round.page) << "no page opened\n" << printed;
+		EXPECT_TRUE(round.ended) << "the page stayed\n" << printed;
+		EXPECT_TRUE(round.drawsAfter) << printed;
+		EXPECT_NE(0u, round.next) << "no new page opened\n" << printed;
+		EXPECT_EQ(0, status) << printed;
+	}
 };
 
 class HelpPageFaultsTest : public HelpGameTest, public ::testing::WithParamInterface<Fault>
@@ -231,29 +271,13 @@ TEST_P(HelpPageFaultsTest, ThePageEndsTheGamePlaysOnOpensANewPageAndSavesAtItsCl
 	if (IsSkipped())
 		return;
 
-	const Window window = testsupport::waitForWindow(display, GAME_TITLE, START_MS);
-	const bool drew = window && waitForDrawing(display, window, START_MS);
-	const Window page = drew ? openHelp(display, window) : 0;
-	bool ended = false, drawsAfter = false;
-	Window next = 0;
-	if (page)
-	{
-		GetParam().harm(display, page);
-		ended = waitUntilNoPage(display, window, GONE_MS);
-		drawsAfter = ended && waitForDrawing(display, window, START_MS);
-		next = drawsAfter ? openHelp(display, window) : 0;
-	}
+	const HelpRound round = playHelp(GetParam().harm, GONE_MS);
 	// The game read its settings at the start: what is there at the end, it saved at its close.
 	unlink(settings.c_str());
 	std::string printed;
-	const int status = closeGame(window, &printed);
+	const int status = closeGame(round.window, &printed);
 	struct stat saved;
-	EXPECT_TRUE(drew) << printed;
-	ASSERT_NE(0u, page) << "no page opened\n" << printed;
-	EXPECT_TRUE(ended) << "the page stayed\n" << printed;
-	EXPECT_TRUE(drawsAfter) << printed;
-	EXPECT_NE(0u, next) << "no new page opened\n" << printed;
-	EXPECT_EQ(0, status) << printed;
+	ASSERT_NO_FATAL_FAILURE(expectBackInTheGame(round, status, printed));
 	EXPECT_EQ(0, stat(settings.c_str(), &saved)) << "nothing saved at the close\n" << printed;
 	// One line says why the page ended; none of the toolkit's own lines reach the game's output.
 	const size_t said = printed.find(PAGE_CLOSED);
@@ -296,21 +320,11 @@ TEST_F(HelpPageHeldTest, APageHeldInItsOwnScriptEndsAndThePlayerIsBackInTheGame)
 	if (IsSkipped())
 		return;
 
-	const Window window = testsupport::waitForWindow(display, GAME_TITLE, START_MS);
-	const bool drew = window && waitForDrawing(display, window, START_MS);
-	const Window page = drew ? openHelp(display, window) : 0;
 	// Nothing touches the page meanwhile: no call of the game's waits on it either.
-	const bool ended = page && waitUntilNoPage(display, window, HELD_GONE_MS);
-	const bool drawsAfter = ended && waitForDrawing(display, window, START_MS);
-	const Window next = drawsAfter ? openHelp(display, window) : 0;
+	const HelpRound round = playHelp(nullptr, HELD_GONE_MS);
 	std::string printed;
-	const int status = closeGame(window, &printed);
-	EXPECT_TRUE(drew) << printed;
-	ASSERT_NE(0u, page) << "no page opened\n" << printed;
-	EXPECT_TRUE(ended) << "the page stayed\n" << printed;
-	EXPECT_TRUE(drawsAfter) << printed;
-	EXPECT_NE(0u, next) << "no new page opened\n" << printed;
-	EXPECT_EQ(0, status) << printed;
+	const int status = closeGame(round.window, &printed);
+	ASSERT_NO_FATAL_FAILURE(expectBackInTheGame(round, status, printed));
 	EXPECT_NE(std::string::npos,
 		printed.find(std::string(PAGE_CLOSED) + "a script of its own did not end within " +
 			std::to_string(pf::SCRIPT_STUCK_LIMIT_MS / 1000) + " seconds\n"))
