@@ -276,8 +276,8 @@ TEST_P(HelpPageFaultsTest, ThePageEndsTheGamePlaysOnOpensANewPageAndSavesAtItsCl
 	unlink(settings.c_str());
 	std::string printed;
 	const int status = closeGame(round.window, &printed);
-	struct stat saved;
 	ASSERT_NO_FATAL_FAILURE(expectBackInTheGame(round, status, printed));
+	struct stat saved;
 	EXPECT_EQ(0, stat(settings.c_str(), &saved)) << "nothing saved at the close\n" << printed;
 	// One line says why the page ended; none of the toolkit's own lines reach the game's output.
 	const size_t said = printed.find(PAGE_CLOSED);

@@ -191,7 +191,7 @@ inline bool waitForEnd(pid_t pid, int ms, int* status)
 inline int waitForExit(pid_t pid, int ms)
 {
 	int status = 0;
-	return waitForEnd(pid, ms, &status) && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+	return (waitForEnd(pid, ms, &status) && WIFEXITED(status)) ? WEXITSTATUS(status) : -1;
 }
 
 /**
