@@ -6,6 +6,7 @@
 #include "pf/ChildProgram.h"
 #include "support/Tools.h"
 
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <csignal>
@@ -441,23 +442,33 @@ TEST_F(WebViewWebKitGtkTest, ThePagesProcessesEndWithTheGameHoweverTheGameEndsAS
 	for (const bool killed : {true, false})
 	{
 		int pidPipe[2];
+		int goPipe[2];
 		ASSERT_EQ(0, pipe(pidPipe));
-		// The game side, with a page open: it is killed, or exits without closing the page.
+		ASSERT_EQ(0, pipe(goPipe));
+		// The game side, with a page open: it is killed, or exits without closing the page. Either comes
+		// only once the test has seen the page's processes, which the game's end may take away at once.
 		const pid_t game = fork();
 		ASSERT_GE(game, 0);
 		if (game == 0)
 		{
 			close(pidPipe[0]);
+			close(goPipe[1]);
 			run(*state, "v = WebView.new(0, 0, 240, 320) v:setOnPageLoadedCallback(recordLoad) "
 						"v:loadLocalPage('pages/held.html')");
 			const std::vector<pid_t> pages = pumpUntil("#loads >= 1") ? pageProcesses() : std::vector<pid_t>();
 			const pid_t page = pages.size() == 1 ? pages[0] : 0;
-			if (::write(pidPipe[1], &page, sizeof(page)) != sizeof(page) || killed)
+			char go;
+			ssize_t heardGo = -1;
+			if (::write(pidPipe[1], &page, sizeof(page)) == sizeof(page))
+				while ((heardGo = read(goPipe[0], &go, 1)) < 0 && errno == EINTR)
+					;
+			if (heardGo != 0 || killed)
 				for (;;)
 					pause();
 			_exit(0);
 		}
 		close(pidPipe[1]);
+		close(goPipe[0]);
 		pid_t page = 0;
 		pollfd told = {pidPipe[0], POLLIN, 0};
 		const bool heard = poll(&told, 1, static_cast<int>(STEP_LIMIT.count() * 1000)) == 1 &&
@@ -467,6 +478,7 @@ TEST_F(WebViewWebKitGtkTest, ThePagesProcessesEndWithTheGameHoweverTheGameEndsAS
 		std::vector<pid_t> processes = heard && page > 0 ? descendantsOf(page) : std::vector<pid_t>();
 		const bool toolkitSeen = !processes.empty();
 		processes.push_back(page);
+		close(goPipe[1]);
 		if (killed || !heard)
 			kill(game, SIGKILL);
 		waitpid(game, nullptr, 0);
