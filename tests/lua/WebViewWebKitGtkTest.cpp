@@ -6,7 +6,6 @@
 #include "pf/ChildProgram.h"
 #include "support/Tools.h"
 
-#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <csignal>
@@ -457,14 +456,13 @@ TEST_F(WebViewWebKitGtkTest, ThePagesProcessesEndWithTheGameHoweverTheGameEndsAS
 						"v:loadLocalPage('pages/held.html')");
 			const std::vector<pid_t> pages = pumpUntil("#loads >= 1") ? pageProcesses() : std::vector<pid_t>();
 			const pid_t page = pages.size() == 1 ? pages[0] : 0;
-			char go;
-			ssize_t heardGo = -1;
-			if (::write(pidPipe[1], &page, sizeof(page)) == sizeof(page))
-				while ((heardGo = read(goPipe[0], &go, 1)) < 0 && errno == EINTR)
-					;
-			if (heardGo != 0 || killed)
+			if (::write(pidPipe[1], &page, sizeof(page)) != sizeof(page) || killed)
 				for (;;)
 					pause();
+			// The test closes its end once it has listed the page's processes.
+			char go;
+			while (read(goPipe[0], &go, 1) > 0)
+				;
 			_exit(0);
 		}
 		close(pidPipe[1]);
