@@ -21,6 +21,7 @@ namespace pf
 namespace
 {
 using webviewhost::Event;
+using webviewhost::HeldBy;
 using webviewhost::MessageReader;
 using webviewhost::MessageWriter;
 using webviewhost::Request;
@@ -150,7 +151,7 @@ public:
 			return false;
 		// The page runs one script at a time: one that wants a result would wait behind the stuck one, the
 		// game's or the page's own.
-		if (result && (m_givenUp || m_scriptsHeld))
+		if (result && (m_givenUp || m_heldBy != HeldBy::NOTHING))
 		{
 			if (!m_saidBusy)
 				fprintf(stderr, "A web page's script gave no result: the page is still busy with an earlier one\n");
@@ -260,9 +261,9 @@ private:
 	Clock::time_point m_lastHeard;
 	bool m_asked = false;
 	Clock::time_point m_askedAt;
-	/** Whether the page's process says its page is held in a script, and since when by the game's clock. */
-	bool m_scriptsHeld = false;
-	Clock::time_point m_scriptsHeldSince;
+	/** What the page's process says holds its page's scripts, and since when by the game's clock. */
+	HeldBy m_heldBy = HeldBy::NOTHING;
+	Clock::time_point m_heldSince;
 	/** The page's socket closed: its process is ending, and the page ends once the game knows how. */
 	bool m_closing = false;
 	Clock::time_point m_closedAt;
@@ -299,24 +300,24 @@ private:
 	 * has ended the page. So has one whose given-up script runs on past the
 	 * stuck limit, though its process still answers (once the process says
 	 * the script has ended, what is left is making its result's message,
-	 * which the process's signs of work show going on). Until it says so,
-	 * the stuck limit alone judges the page: the toolkit takes a large
-	 * result in on the process's main thread, which then answers nothing
-	 * for seconds on a busy machine, yet is no wedged process.
+	 * which the process's signs of work show going on), and one held as long.
+	 * Until a given-up script has ended, the stuck limit alone judges the
+	 * page: the toolkit takes a large result in on the process's main
+	 * thread, which then answers nothing for seconds on a busy machine, yet
+	 * is no wedged process.
 	 */
 	void checkLife()
 	{
 		if (m_connection->ended)
 			return;
 		const Clock::time_point now = m_clock();
-		if (m_scriptsHeld && now - m_scriptsHeldSince > Ms(SCRIPT_STUCK_LIMIT_MS))
-			endPage("a script of its own did not end within " + std::to_string(SCRIPT_STUCK_LIMIT_MS / 1000) +
-				" seconds");
-		else if (m_givenUp && !m_givenUpEnded)
-		{
-			if (now - m_givenUpAt > Ms(SCRIPT_STUCK_LIMIT_MS))
-				endPage("its script did not end within " + std::to_string(SCRIPT_STUCK_LIMIT_MS / 1000) + " seconds");
-		}
+		const bool givenUpRuns = m_givenUp && !m_givenUpEnded;
+		const bool stuck = (m_heldBy != HeldBy::NOTHING && now - m_heldSince > Ms(SCRIPT_STUCK_LIMIT_MS)) ||
+			(givenUpRuns && now - m_givenUpAt > Ms(SCRIPT_STUCK_LIMIT_MS));
+		if (stuck)
+			endPage(stuckWhy());
+		else if (givenUpRuns)
+			return;
 		else if (!m_ready)
 		{
 			if (now - m_lastHeard > Ms(PAGE_START_LIMIT_MS))
@@ -330,6 +331,25 @@ private:
 			m_askedAt = now;
 			MessageWriter message(static_cast<uint8_t>(Request::PING));
 			m_connection->send(message);
+		}
+	}
+
+	/**
+	 * Why a stuck page ends: what its process says holds it; a given-up
+	 * script of the game's where it says nothing (its process may be too
+	 * busy taking the result in to say anything).
+	 */
+	std::string stuckWhy() const
+	{
+		const std::string limit = " within " + std::to_string(SCRIPT_STUCK_LIMIT_MS / 1000) + " seconds";
+		switch (m_heldBy)
+		{
+		case HeldBy::OWN_SCRIPT:
+			return "a script of its own did not end" + limit;
+		case HeldBy::NO_ANSWER:
+			return "its web process gave no answer" + limit;
+		default:
+			return "a script of the game's did not end" + limit;
 		}
 	}
 
@@ -438,12 +458,12 @@ private:
 			return true;
 		case Event::SCRIPTS_HELD:
 		{
-			const bool held = message.readInt() != 0;
-			if (!message.ok())
+			const int32_t by = message.readInt();
+			if (!message.ok() || by < 0 || by > webviewhost::HELD_BY_LAST)
 				return false;
-			if (held && !m_scriptsHeld)
-				m_scriptsHeldSince = m_clock();
-			m_scriptsHeld = held;
+			if (by != 0 && m_heldBy == HeldBy::NOTHING)
+				m_heldSince = m_clock();
+			m_heldBy = static_cast<HeldBy>(by);
 			return true;
 		}
 		case Event::TOO_LARGE:

@@ -45,8 +45,21 @@ enum class Event : uint8_t
 	TOO_LARGE,             // id of the EVALUATE whose result, or 0 when a navigation's address, was over the limit
 	WORKING,               // id of an EVALUATE whose script has ended: its result is being made into a message
 	STARTING,              // the toolkit is starting, at work on the process's main thread: before READY
-	SCRIPTS_HELD,          // held (1 or 0): the toolkit's web process has left a look unanswered, or answers again
+	SCRIPTS_HELD,          // by (HeldBy): what holds the toolkit's web process, which left a look unanswered
 };
+
+/**
+ * What holds a page's scripts, as its process judges it once a look at the
+ * toolkit's web process has gone unanswered: the closing line names it.
+ */
+enum class HeldBy : int32_t
+{
+	NOTHING = 0, // the web process answers again
+	OWN_SCRIPT,  // a script of the page's own runs on (a loop after its load, or in its head)
+	GAME_SCRIPT, // a script of the game's runs on
+	NO_ANSWER,   // the web process runs nothing at all: stopped, or blocked for good
+};
+const int32_t HELD_BY_LAST = static_cast<int32_t>(HeldBy::NO_ANSWER);
 
 /**
  * How often the page's process says WORKING while it makes a script's
@@ -67,10 +80,10 @@ const int START_PROCESSOR_LIMIT_MS = 30000;
 /**
  * How often the page's process looks whether the toolkit's web process
  * still runs the page's scripts, and how long a look may go unanswered
- * before the game hears that the page is held in a script (SCRIPTS_HELD):
- * the toolkit's own judgement of its web process (three seconds) is made
- * only at input and navigation, so a page looping in a script of its own
- * with no one touching it would never be judged.
+ * before the game hears that the page is held (SCRIPTS_HELD): the
+ * toolkit's own judgement of its web process (three seconds) is made only
+ * at input and navigation, so a page looping in a script of its own with
+ * no one touching it would never be judged.
  */
 const int SCRIPTS_LOOK_MS = 1000;
 const int SCRIPTS_UNANSWERED_MS = 3000;

@@ -7,6 +7,7 @@
 #include "pf/ChildProgram.h"
 #include "pf/ProgramTestHooks.h"
 #include "pf/WebViewHostChannel.h"
+#include "webview_webkitgtk/WebProcessWork.h"
 
 #include <gdk/gdkx.h>
 #include <glib-unix.h>
@@ -52,6 +53,10 @@ const int EXIT_USAGE = 2;
 const unsigned long MAX_X_ID = 0x1FFFFFFF;
 /** The script world of the looks at the web process: the page's own scripts neither see nor change it. */
 const char* const LOOK_WORLD = "engine-look";
+/** Why a page ends whose X window another program destroyed. */
+const char* const WINDOW_DESTROYED = "another program destroyed one of its windows";
+/** Where the web view keeps its page, for the answers of the scripts sent to it. */
+const char* const PAGE_KEY = "engine-page";
 
 typedef std::chrono::steady_clock Clock;
 
@@ -319,6 +324,7 @@ public:
 		g_signal_connect(m_view, "load-changed", G_CALLBACK(onLoadChanged), this);
 		g_signal_connect(m_view, "load-failed", G_CALLBACK(onLoadFailed), this);
 		g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(onPageProcessEnded), this);
+		g_object_set_data(G_OBJECT(m_view), PAGE_KEY, this);
 		// GTK destroys a top-level window whose X window another program destroyed.
 		g_signal_connect(m_window, "destroy", G_CALLBACK(onWindowDestroyed), this);
 		gdk_window_add_filter(nullptr, onXEvent, this);
@@ -420,10 +426,24 @@ private:
 	float m_fadeSeconds = 0;
 	Clock::time_point m_fadeStart;
 	guint m_fadeTimer = 0;
-	/** Whether a look at the web process is unanswered, since when, and whether the game heard it is held. */
+	/** Whether a look at the web process is unanswered, since when, and what the game last heard holds it. */
 	bool m_looking = false;
 	Clock::time_point m_lookedAt;
-	bool m_scriptsHeld = false;
+	pf::webviewhost::HeldBy m_heldBy = pf::webviewhost::HeldBy::NOTHING;
+	/** Whether the web processes spend processor time while a look is unanswered. */
+	WebProcessWork m_work{std::chrono::milliseconds(pf::webviewhost::SCRIPTS_UNANSWERED_MS)};
+	/**
+	 * The game's scripts sent to the web process whose answer has not come,
+	 * by serial: the EVALUATE's id, and whether the web process has reached
+	 * the script (answered the look sent just before it).
+	 */
+	struct SentScript
+	{
+		int32_t id;
+		bool reached;
+	};
+	std::map<uint32_t, SentScript> m_sent;
+	uint32_t m_lastSent = 0;
 
 	/**
 	 * Makes the page's window the game window's (WM_TRANSIENT_FOR) before it
@@ -441,11 +461,33 @@ private:
 			gdk_x11_window_get_xid(gtk_widget_get_window(m_window)), gameWindow);
 	}
 
+	/**
+	 * Runs a script of the game's. A look goes just before it: the web
+	 * process runs what it is sent in order, so once the look is answered
+	 * and until the script's own answer comes, the script runs, and a web
+	 * process held meanwhile is held by the game's script, not the page's.
+	 */
 	void evaluate(int32_t id, const std::string& script)
 	{
-		// Id 0 wants no result: nothing is sent back.
+		const uint32_t serial = ++m_lastSent;
+		m_sent[serial] = SentScript{id, false};
+		const gpointer data = reinterpret_cast<gpointer>(static_cast<uintptr_t>(serial));
+		webkit_web_view_evaluate_javascript(m_view, "0", -1, LOOK_WORLD, nullptr, nullptr, onScriptReached, data);
 		webkit_web_view_evaluate_javascript(m_view, script.data(), static_cast<gssize>(script.size()), nullptr,
-			nullptr, nullptr, id != 0 ? onEvaluated : nullptr, reinterpret_cast<gpointer>(static_cast<intptr_t>(id)));
+			nullptr, nullptr, onEvaluated, data);
+	}
+
+	static Page* pageOf(GObject* view) { return static_cast<Page*>(g_object_get_data(view, PAGE_KEY)); }
+
+	static void onScriptReached(GObject* object, GAsyncResult* result, gpointer data)
+	{
+		JSCValue* js = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(object), result, nullptr);
+		if (js)
+			g_object_unref(js);
+		std::map<uint32_t, SentScript>& sent = pageOf(object)->m_sent;
+		const auto reached = sent.find(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(data)));
+		if (reached != sent.end())
+			reached->second.reached = true;
 	}
 
 	/**
@@ -463,12 +505,26 @@ private:
 		{
 			self->m_looking = true;
 			self->m_lookedAt = Clock::now();
+			self->m_work.clear();
 			webkit_web_view_evaluate_javascript(self->m_view, "0", -1, LOOK_WORLD, nullptr, nullptr, onLookAnswered, self);
+			return G_SOURCE_CONTINUE;
 		}
-		else if (!self->m_scriptsHeld &&
-			Clock::now() - self->m_lookedAt >= std::chrono::milliseconds(pf::webviewhost::SCRIPTS_UNANSWERED_MS))
-			self->sayScriptsHeld(true);
+		self->m_work.sample();
+		if (Clock::now() - self->m_lookedAt >= std::chrono::milliseconds(pf::webviewhost::SCRIPTS_UNANSWERED_MS))
+			self->sayScriptsHeld(self->heldBy());
 		return G_SOURCE_CONTINUE;
+	}
+
+	/** What holds the web process that left a look unanswered: a script running, whose, or nothing at all. */
+	pf::webviewhost::HeldBy heldBy() const
+	{
+		using pf::webviewhost::HeldBy;
+		if (!m_work.atWork())
+			return HeldBy::NO_ANSWER;
+		for (const auto& sent : m_sent)
+			if (sent.second.reached)
+				return HeldBy::GAME_SCRIPT;
+		return HeldBy::OWN_SCRIPT;
 	}
 
 	static void onLookAnswered(GObject* object, GAsyncResult* result, gpointer data)
@@ -478,15 +534,17 @@ private:
 		if (js)
 			g_object_unref(js);
 		self->m_looking = false;
-		if (self->m_scriptsHeld)
-			self->sayScriptsHeld(false);
+		self->sayScriptsHeld(pf::webviewhost::HeldBy::NOTHING);
 	}
 
-	void sayScriptsHeld(bool held)
+	/** Tells the game what holds the page's scripts, when that changed. */
+	void sayScriptsHeld(pf::webviewhost::HeldBy by)
 	{
-		m_scriptsHeld = held;
+		if (by == m_heldBy)
+			return;
+		m_heldBy = by;
 		MessageWriter message(static_cast<uint8_t>(Event::SCRIPTS_HELD));
-		send(message.add(int32_t(held)));
+		send(message.add(static_cast<int32_t>(by)));
 	}
 
 	float currentAlpha() const
@@ -553,7 +611,7 @@ private:
 		auto self = static_cast<Page*>(data);
 		const XEvent* event = static_cast<const XEvent*>(native);
 		if (!self->m_lost && event->type == DestroyNotify && isOwnWindow(event->xdestroywindow.window))
-			self->m_lost = "another program destroyed one of its windows";
+			self->m_lost = WINDOW_DESTROYED;
 		return GDK_FILTER_CONTINUE;
 	}
 
@@ -571,7 +629,7 @@ private:
 	{
 		auto self = static_cast<Page*>(data);
 		if (!self->m_lost)
-			self->m_lost = "another program destroyed one of its windows";
+			self->m_lost = WINDOW_DESTROYED;
 	}
 
 	static void onPageProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data)
@@ -642,9 +700,20 @@ private:
 	 */
 	static void onEvaluated(GObject* object, GAsyncResult* result, gpointer data)
 	{
-		const int32_t id = static_cast<int32_t>(reinterpret_cast<intptr_t>(data));
+		Page* self = pageOf(object);
+		const auto sent = self->m_sent.find(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(data)));
+		const int32_t id = sent != self->m_sent.end() ? sent->second.id : 0;
+		if (sent != self->m_sent.end())
+			self->m_sent.erase(sent);
 		gchar* text = nullptr;
 		JSCValue* js = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(object), result, nullptr);
+		// Id 0 wants no result: nothing is sent back.
+		if (id == 0)
+		{
+			if (js)
+				g_object_unref(js);
+			return;
+		}
 		if (js && !jsc_value_is_undefined(js) && !jsc_value_is_null(js))
 			text = jsc_value_to_string(js);
 		if (js)

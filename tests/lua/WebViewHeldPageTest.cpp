@@ -1,5 +1,6 @@
-// Real pages held in a script of their own, with no call of the game waiting: the game ends them at the stuck limit
-// of its own clock, which the test moves, and no process of theirs outlives them; a deleted one goes at once too.
+// Real pages held in a script of their own, with no call of the game waiting, or by a web process stopped: the game
+// ends them at the stuck limit of its own clock, which the test moves, saying which, and no process of theirs
+// outlives them; a deleted one goes at once too.
 #include "WebViewWebKitGtkFixture.h"
 #include "pf/WebViewHostProtocol.h"
 #include "support/Processes.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <functional>
 #include <string>
 #include <unistd.h>
@@ -57,9 +59,13 @@ struct HeldPage
 	 * the page loops by itself.
 	 */
 	const char* setOff;
+	/** Whether the page's web process is stopped once the page has loaded, rather than looping. */
+	bool stopped;
 	/** What the scripts hear of the page's loads before its end, and with it. */
 	const char* loaded;
 	const char* ended;
+	/** What the game's line says is stuck. */
+	const char* said;
 };
 
 void PrintTo(const HeldPage& page, std::ostream* out)
@@ -70,10 +76,30 @@ void PrintTo(const HeldPage& page, std::ostream* out)
 /** A page that loads and waits. */
 const char* const LOADS_PAGE = "<html><head><title>Held</title></head><body><p>held</p></body></html>\n";
 
+/** What the game asks of a loaded page to set off a loop of the page's own. */
+const char* const SET_OFF_LOOP = "setTimeout(function() { for (;;) {} }, 0)";
+const char* const OWN_SCRIPT_STUCK = "a script of its own did not end";
+
 const HeldPage HELD_PAGES[] = {
-	{"held after its load", LOADS_PAGE, "setTimeout(function() { for (;;) {} }, 0)", "true,Held", "true,Held;false,"},
-	{"held in its head", HELD_IN_HEAD_PAGE, nullptr, "", "false,"},
+	{"held after its load", LOADS_PAGE, SET_OFF_LOOP, false, "true,Held", "true,Held;false,", OWN_SCRIPT_STUCK},
+	{"held in its head", HELD_IN_HEAD_PAGE, nullptr, false, "", "false,", OWN_SCRIPT_STUCK},
+	{"its web process stopped", LOADS_PAGE, nullptr, true, "true,Held", "true,Held;false,",
+		"its web process gave no answer"},
 };
+
+/** The game's line for a page stuck past the limit, after what is stuck. */
+std::string stuckLine(const std::string& what)
+{
+	return "A web page closed: " + what + " within " + std::to_string(pf::SCRIPT_STUCK_LIMIT_MS / 1000) +
+		" seconds\n";
+}
+
+/**
+ * How long the test lets a page be, once its web process runs nothing, for
+ * the page's process to find that out (a look left unanswered for its
+ * limit) on a busy machine. Found out later, the page only ends later.
+ */
+const std::chrono::milliseconds LOOKS_SPELL(2 * (pf::webviewhost::SCRIPTS_LOOK_MS + pf::webviewhost::SCRIPTS_UNANSWERED_MS));
 
 /** Real pages on the game's clock, which runs with the steady clock but ahead of it as far as the test moves it. */
 class WebViewHeldPageFixture : public WebViewHeldClockTest
@@ -86,25 +112,52 @@ protected:
 	/**
 	 * Opens the page as v, the page's process in page, sets off its loop once
 	 * loaded where setOff says how, and waits until its web process has
-	 * looped a while.
+	 * looped a while; or, where stop says so, stops its web process once
+	 * loaded and lets the page be for a while.
 	 */
-	void openHeld(const char* html, const char* setOff, pid_t* page)
+	void openHeld(const char* html, const char* setOff, bool stop, pid_t* page)
 	{
 		testsupport::writeFile(scratch.file("pages/held.html"), html);
 		run(*state, "v = WebView.new(0, 0, 240, 320) v:setOnPageLoadedCallback(recordLoad) "
 					"v:loadLocalPage('pages/held.html')");
-		if (setOff)
-		{
+		if (setOff || stop)
 			ASSERT_TRUE(pumpUntil("#loads >= 1"));
+		if (setOff)
 			run(*state, std::string("v:asyncExecuteJavaScript('") + setOff + "')");
+		if (!stop)
+		{
+			ASSERT_NO_FATAL_FAILURE(waitUntilLooped(0, page));
+			return;
 		}
+		const std::vector<pid_t> pages = pageProcesses();
+		ASSERT_EQ(1u, pages.size());
+		*page = pages[0];
+		const pid_t web = webProcessOf(*page);
+		ASSERT_NE(0, web);
+		ASSERT_EQ(0, kill(web, SIGSTOP));
+		pumpFor(LOOKS_SPELL);
+	}
+
+	/** Waits until the web process of the only page's process (page) has spent HELD_PROCESSOR_MS more than from. */
+	void waitUntilLooped(long long fromMs, pid_t* page)
+	{
 		pid_t web = 0;
 		ASSERT_TRUE(pumpUntilTrue([&] {
 			const std::vector<pid_t> pages = pageProcesses();
 			*page = pages.size() == 1 ? pages[0] : 0;
 			web = *page ? webProcessOf(*page) : 0;
-			return web && processorMs(web) >= HELD_PROCESSOR_MS;
+			return web && processorMs(web) - fromMs >= HELD_PROCESSOR_MS;
 		})) << "the page's web process never looped";
+	}
+
+	/** Runs passes of the loop for a spell of real time. */
+	void pumpFor(std::chrono::milliseconds spell)
+	{
+		for (const auto end = std::chrono::steady_clock::now() + spell; std::chrono::steady_clock::now() < end;)
+		{
+			pump();
+			usleep(2000);
+		}
 	}
 
 	bool pumpUntilTrue(const std::function<bool()>& condition)
@@ -120,7 +173,7 @@ class WebViewHeldPageTest : public WebViewHeldPageFixture, public ::testing::Wit
 TEST_P(WebViewHeldPageTest, EndsAtTheStuckLimitSayingSoWithEveryProcessOfIt)
 {
 	pid_t page = 0;
-	ASSERT_NO_FATAL_FAILURE(openHeld(GetParam().html, GetParam().setOff, &page));
+	ASSERT_NO_FATAL_FAILURE(openHeld(GetParam().html, GetParam().setOff, GetParam().stopped, &page));
 	std::vector<pid_t> processes = descendantsOf(page);
 	processes.push_back(page);
 	testing::internal::CaptureStderr();
@@ -131,9 +184,7 @@ TEST_P(WebViewHeldPageTest, EndsAtTheStuckLimitSayingSoWithEveryProcessOfIt)
 	EXPECT_TRUE(ended);
 	EXPECT_EQ(GetParam().loaded, heardBeforeTheLimit);
 	EXPECT_EQ(GetParam().ended, global("table.concat(loads, ';')"));
-	EXPECT_EQ("A web page closed: a script of its own did not end within " +
-			std::to_string(pf::SCRIPT_STUCK_LIMIT_MS / 1000) + " seconds\n",
-		said);
+	EXPECT_EQ(stuckLine(GetParam().said), said);
 	EXPECT_EQ("", outliving(processes));
 	// The scripts can open a new page at once.
 	run(*state, "v:delete() v = WebView.new(0, 0, 240, 320) v:setOnPageLoadedCallback(recordLoad) "
@@ -146,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, WebViewHeldPageTest, ::testing::ValuesIn(HELD_PA
 TEST_F(WebViewHeldPageFixture, ADeletedOneLeavesNoProcessOfItsOwn)
 {
 	pid_t page = 0;
-	ASSERT_NO_FATAL_FAILURE(openHeld(HELD_AFTER_LOAD_PAGE, nullptr, &page));
+	ASSERT_NO_FATAL_FAILURE(openHeld(HELD_AFTER_LOAD_PAGE, nullptr, false, &page));
 	std::vector<pid_t> processes = descendantsOf(page);
 	processes.push_back(page);
 	run(*state, "v:delete() v = nil");

@@ -1,8 +1,8 @@
 // The game's side of a page whose process the test plays itself, on a clock it moves: nonsense from the page ends
 // it, a quiet page that answers stays, a start that says it is at work stays until it falls silent, a large
 // message or result on its way is no silence, a script that never ends holds the game once and ends its page at
-// its limit, a given-up one frees its page once its result comes or is refused, a page held in a script of its own
-// ends at the same limit, a socket that closes first waits for the process's end.
+// its limit, a given-up one frees its page once its result comes or is refused, a held page ends at the same limit
+// saying what holds it, a socket that closes first waits for the process's end.
 #include "WebViewWebKitGtkFixture.h"
 #include "pf/WebViewHostChannel.h"
 #include "support/HandedDescriptor.h"
@@ -25,6 +25,7 @@ namespace
 using namespace webkitgtktest;
 using pf::webviewhost::Channel;
 using pf::webviewhost::Event;
+using pf::webviewhost::HeldBy;
 using pf::webviewhost::MessageReader;
 using pf::webviewhost::MessageWriter;
 using pf::webviewhost::Request;
@@ -396,7 +397,7 @@ TEST_F(WebViewPlayedPageTest, AScriptThatNeverEndsHoldsTheGameOnceAndEndsItsPage
 	EXPECT_EQ(0, evaluationsOf(sent, "6*7"));
 	EXPECT_EQ("", heardBeforeTheLimit);
 	EXPECT_EQ("false,", global("table.concat(loads, ';')"));
-	EXPECT_EQ(std::string(BUSY_LINE) + "A web page closed: its script did not end within " +
+	EXPECT_EQ(std::string(BUSY_LINE) + "A web page closed: a script of the game's did not end within " +
 			std::to_string(pf::SCRIPT_STUCK_LIMIT_MS / 1000) + " seconds\n",
 		said);
 }
@@ -437,21 +438,39 @@ TEST_F(WebViewPlayedPageTest, AGivenUpScriptWhoseResultIsBeingMadeIsNoStuckOne)
 	EXPECT_EQ("", said);
 }
 
-std::string scriptsHeld(bool held)
+std::string scriptsHeld(HeldBy by)
 {
-	return MessageWriter(static_cast<uint8_t>(Event::SCRIPTS_HELD)).add(int32_t(held)).take();
+	return MessageWriter(static_cast<uint8_t>(Event::SCRIPTS_HELD)).add(static_cast<int32_t>(by)).take();
 }
 
-TEST_F(WebViewPlayedPageTest, APageHeldInAScriptOfItsOwnEndsAtTheStuckLimitUnlessItIsFreedBefore)
+/** The game's line for a page stuck past the limit, after what is stuck. */
+std::string stuckLine(const std::string& what)
 {
-	const std::string stuck = "A web page closed: a script of its own did not end within " +
-		std::to_string(pf::SCRIPT_STUCK_LIMIT_MS / 1000) + " seconds\n";
-	for (const bool freed : {false, true})
+	return "A web page closed: " + what + " within " + std::to_string(pf::SCRIPT_STUCK_LIMIT_MS / 1000) +
+		" seconds\n";
+}
+
+TEST_F(WebViewPlayedPageTest, APageHeldEndsAtTheStuckLimitNamingWhatHoldsItUnlessItIsFreedBefore)
+{
+	const struct
 	{
+		HeldBy by;
+		bool freed;
+		std::string said;
+	} cases[] = {
+		{HeldBy::OWN_SCRIPT, false, stuckLine("a script of its own did not end")},
+		{HeldBy::GAME_SCRIPT, false, stuckLine("a script of the game's did not end")},
+		{HeldBy::NO_ANSWER, false, stuckLine("its web process gave no answer")},
+		{HeldBy::OWN_SCRIPT, true, ""},
+	};
+	for (const auto& c : cases)
+	{
+		const std::string name = "held by " + std::to_string(static_cast<int>(c.by)) + (c.freed ? ", freed" : "");
+		const bool freed = c.freed;
 		ASSERT_NO_FATAL_FAILURE(open());
 		testing::internal::CaptureStderr();
 		// The page's process answers the game all the while: only its page's scripts are held.
-		bool sent = page.send(scriptsHeld(true));
+		bool sent = page.send(scriptsHeld(c.by));
 		pump();
 		const Clock::time_point held = now;
 		// A script that wants a result is not sent to a held page, and the game does not wait for it.
@@ -470,17 +489,17 @@ TEST_F(WebViewPlayedPageTest, APageHeldInAScriptOfItsOwnEndsAtTheStuckLimitUnles
 		}
 		const std::string heardBeforeTheLimit = global("table.concat(loads, ';')");
 		if (freed)
-			sent = sent && page.send(scriptsHeld(false));
+			sent = sent && page.send(scriptsHeld(HeldBy::NOTHING));
 		pump();
 		pass(pf::PAGE_QUIET_MS);
 		const std::string said = testing::internal::GetCapturedStderr();
-		EXPECT_TRUE(sent) << "freed: " << freed;
-		EXPECT_EQ("", answer) << "freed: " << freed;
-		EXPECT_FALSE(waited) << "freed: " << freed << ": the game waited on a held page";
-		EXPECT_EQ(0, sentScripts) << "freed: " << freed;
-		EXPECT_EQ("", heardBeforeTheLimit) << "freed: " << freed;
-		EXPECT_EQ(freed ? "" : "false,", global("table.concat(loads, ';')")) << "freed: " << freed;
-		EXPECT_EQ(std::string(BUSY_LINE) + (freed ? "" : stuck), said) << "freed: " << freed;
+		EXPECT_TRUE(sent) << name;
+		EXPECT_EQ("", answer) << name;
+		EXPECT_FALSE(waited) << name << ": the game waited on a held page";
+		EXPECT_EQ(0, sentScripts) << name;
+		EXPECT_EQ("", heardBeforeTheLimit) << name;
+		EXPECT_EQ(freed ? "" : "false,", global("table.concat(loads, ';')")) << name;
+		EXPECT_EQ(std::string(BUSY_LINE) + c.said, said) << name;
 		run(*state, "v:delete() v = nil");
 	}
 }

@@ -18,9 +18,8 @@
 #include <vector>
 
 // Last: Xlib's macros (None, Bool, ...) would break the templates of what comes before.
+#include "PageWindowsX11.h"
 #include "support/PrivateXServer.h"
-
-#include <X11/Xatom.h>
 
 namespace
 {
@@ -128,7 +127,7 @@ TEST_F(WebViewWebKitGtkTest, APageStuckInAScriptHoldsTheGameOnceAndEndsAtTheLimi
 	EXPECT_TRUE(ended);
 	EXPECT_EQ("", global("first .. later"));
 	EXPECT_EQ("true,Bridge;false,", global("table.concat(loads, ';')"));
-	EXPECT_EQ(std::string(BUSY_LINE) + "A web page closed: its script did not end within " +
+	EXPECT_EQ(std::string(BUSY_LINE) + "A web page closed: a script of the game's did not end within " +
 			std::to_string(pf::SCRIPT_STUCK_LIMIT_MS / 1000) + " seconds\n",
 		said);
 }
@@ -188,51 +187,6 @@ TEST_F(WebViewWebKitGtkTest, APageKeepsNothingUnderTheUsersFolders)
 			_exit(loaded && kept && made.empty() ? 0 : 1);
 		},
 		::testing::ExitedWithCode(0), "");
-}
-
-/** The process that made an X window (_NET_WM_PID), or 0 when it does not say. */
-pid_t windowProcess(Display* display, Window window)
-{
-	Atom type = 0;
-	int format = 0;
-	unsigned long count = 0, left = 0;
-	unsigned char* data = nullptr;
-	pid_t pid = 0;
-	if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL,
-			&type, &format, &count, &left, &data) == Success && data && count == 1 && format == 32)
-		pid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
-	if (data)
-		XFree(data);
-	return pid;
-}
-
-std::vector<Window> childrenOf(Display* display, Window window)
-{
-	Window root = 0, parent = 0;
-	Window* children = nullptr;
-	unsigned count = 0;
-	std::vector<Window> found;
-	if (XQueryTree(display, window, &root, &parent, &children, &count))
-		found.assign(children, children + count);
-	if (children)
-		XFree(children);
-	return found;
-}
-
-bool viewable(Display* display, Window window)
-{
-	XWindowAttributes attributes;
-	return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
-}
-
-/** The top-level windows that show of this process's pages, each made by a page's process of its own. */
-std::vector<Window> shownTopLevels(Display* display)
-{
-	std::vector<Window> shown;
-	for (Window window : childrenOf(display, DefaultRootWindow(display)))
-		if (parentOf(windowProcess(display, window)) == getpid() && viewable(display, window))
-			shown.push_back(window);
-	return shown;
 }
 
 /** Which windows another program destroys, and whether that ends the page. */
@@ -355,8 +309,11 @@ INSTANTIATE_TEST_SUITE_P(Windows, WebViewWindowsDestroyedTest, ::testing::Values
 struct ProcessFault
 {
 	const char* name;
-	int signal;
+	/** Makes it befall the page whose process is page; false where it could not. */
+	bool (*befall)(pid_t page);
 	bool asks; // the scripts ask the page for a script's result meanwhile
+	/** What that script gives; null where it may give either. */
+	const char* answer;
 	const char* said;
 };
 
@@ -366,12 +323,15 @@ void PrintTo(const ProcessFault& fault, std::ostream* out)
 }
 
 const ProcessFault PROCESS_FAULTS[] = {
-	{"a crash in the toolkit", SIGSEGV, true, "A web page closed: its process "},
+	{"a crash in the toolkit", [](pid_t page) { return kill(page, SIGSEGV) == 0; }, true, nullptr,
+		"A web page closed: its process "},
 	// Stopped, it answers nothing: the script's wait gives up at its limit, and the page ends at the stuck
 	// limit, as the toolkit taking in a large result holds the process as long.
-	{"no answer to a script", SIGSTOP, true, "A web page closed: its script did not end within 30 seconds"},
+	{"no answer to a script", [](pid_t page) { return kill(page, SIGSTOP) == 0; }, true, "",
+		"A web page closed: a script of the game's did not end within 30 seconds"},
 	// Nothing asked of it, a wedged page is found out all the same.
-	{"no answer", SIGSTOP, false, "A web page closed: it gave no answer within 5 seconds"},
+	{"no answer", [](pid_t page) { return kill(page, SIGSTOP) == 0; }, false, "",
+		"A web page closed: it gave no answer within 5 seconds"},
 };
 
 class WebViewProcessFaultTest : public WebViewWebKitGtkTest, public ::testing::WithParamInterface<ProcessFault>
@@ -386,14 +346,15 @@ TEST_P(WebViewProcessFaultTest, EndsThePageSayingWhyAndANewPageOpens)
 	const std::vector<pid_t> pages = pageProcesses();
 	ASSERT_EQ(1u, pages.size());
 	testing::internal::CaptureStderr();
-	ASSERT_EQ(0, kill(pages[0], GetParam().signal));
+	const bool befell = GetParam().befall(pages[0]);
 	// The answer of a script is the first to miss a page that does not answer.
 	const std::string answer = GetParam().asks ? global("v:executeJavaScript('6*7')") : "";
 	const bool ended = pumpUntil("#loads >= 2");
 	const std::string said = testing::internal::GetCapturedStderr();
+	EXPECT_TRUE(befell);
 	EXPECT_TRUE(ended);
-	if (GetParam().signal == SIGSTOP)
-		EXPECT_EQ("", answer);
+	if (GetParam().answer)
+		EXPECT_EQ(GetParam().answer, answer);
 	EXPECT_EQ("true,Bridge;false,", global("table.concat(loads, ';')"));
 	EXPECT_NE(std::string::npos, said.find(GetParam().said)) << said;
 	EXPECT_TRUE(pageProcesses().empty()) << "the page's process outlived its page";

@@ -1,0 +1,61 @@
+// The X windows of this process's pages, as another program on the display sees them.
+#pragma once
+
+#include "support/Processes.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <sys/types.h>
+#include <unistd.h>
+#include <vector>
+
+namespace webkitgtktest
+{
+
+/** The process that made an X window (_NET_WM_PID), or 0 when it does not say. */
+inline pid_t windowProcess(Display* display, Window window)
+{
+	Atom type = 0;
+	int format = 0;
+	unsigned long count = 0, left = 0;
+	unsigned char* data = nullptr;
+	pid_t pid = 0;
+	if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL,
+			&type, &format, &count, &left, &data) == Success && data && count == 1 && format == 32)
+		pid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
+	if (data)
+		XFree(data);
+	return pid;
+}
+
+inline std::vector<Window> childrenOf(Display* display, Window window)
+{
+	Window root = 0, parent = 0;
+	Window* children = nullptr;
+	unsigned count = 0;
+	std::vector<Window> found;
+	if (XQueryTree(display, window, &root, &parent, &children, &count))
+		found.assign(children, children + count);
+	if (children)
+		XFree(children);
+	return found;
+}
+
+inline bool viewable(Display* display, Window window)
+{
+	XWindowAttributes attributes;
+	return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+}
+
+/** The top-level windows that show of this process's pages, each made by a page's process of its own. */
+inline std::vector<Window> shownTopLevels(Display* display)
+{
+	std::vector<Window> shown;
+	for (Window window : childrenOf(display, DefaultRootWindow(display)))
+		if (testsupport::parentOf(windowProcess(display, window)) == getpid() && viewable(display, window))
+			shown.push_back(window);
+	return shown;
+}
+
+} // webkitgtktest
