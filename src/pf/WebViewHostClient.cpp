@@ -150,8 +150,8 @@ public:
 		if (m_connection->ended || m_closing)
 			return false;
 		// The page runs one script at a time: one that wants a result would wait behind the stuck one, the
-		// game's or the page's own.
-		if (result && (m_givenUp || m_heldBy != HeldBy::NOTHING))
+		// game's or the page's own, or behind a dialog's answer, for which the player may take all day.
+		if (result && (m_givenUp || m_heldBy != HeldBy::NOTHING || m_dialogShown))
 		{
 			if (!m_saidBusy)
 				fprintf(stderr, "A web page's script gave no result: the page is still busy with an earlier one\n");
@@ -171,7 +171,7 @@ public:
 		m_answered = false;
 		m_hasValue = false;
 		const Clock::time_point asked = m_clock();
-		while (!m_answered && !m_connection->ended && !m_closing)
+		while (!m_answered && !m_connection->ended && !m_closing && !m_dialogShown)
 		{
 			// A page still starting answers once it is made; it has the limit from its last word. A made one
 			// has the limit from the question or its last sign of work since (a large script or result moves
@@ -264,6 +264,8 @@ private:
 	/** What the page's process says holds its page's scripts, and since when by the game's clock. */
 	HeldBy m_heldBy = HeldBy::NOTHING;
 	Clock::time_point m_heldSince;
+	/** Whether a dialog of the page's own waits for the player. */
+	bool m_dialogShown = false;
 	/** The page's socket closed: its process is ending, and the page ends once the game knows how. */
 	bool m_closing = false;
 	Clock::time_point m_closedAt;
@@ -304,7 +306,8 @@ private:
 	 * Until a given-up script has ended, the stuck limit alone judges the
 	 * page: the toolkit takes a large result in on the process's main
 	 * thread, which then answers nothing for seconds on a busy machine, yet
-	 * is no wedged process.
+	 * is no wedged process. While a dialog of the page's waits for the
+	 * player, however long, nothing of the page is stuck.
 	 */
 	void checkLife()
 	{
@@ -312,8 +315,9 @@ private:
 			return;
 		const Clock::time_point now = m_clock();
 		const bool givenUpRuns = m_givenUp && !m_givenUpEnded;
-		const bool stuck = (m_heldBy != HeldBy::NOTHING && now - m_heldSince > Ms(SCRIPT_STUCK_LIMIT_MS)) ||
-			(givenUpRuns && now - m_givenUpAt > Ms(SCRIPT_STUCK_LIMIT_MS));
+		const bool stuck = !m_dialogShown &&
+			((m_heldBy != HeldBy::NOTHING && now - m_heldSince > Ms(SCRIPT_STUCK_LIMIT_MS)) ||
+				(givenUpRuns && now - m_givenUpAt > Ms(SCRIPT_STUCK_LIMIT_MS)));
 		if (stuck)
 			endPage(stuckWhy());
 		else if (givenUpRuns)
@@ -464,6 +468,17 @@ private:
 			if (by != 0 && m_heldBy == HeldBy::NOTHING)
 				m_heldSince = m_clock();
 			m_heldBy = static_cast<HeldBy>(by);
+			return true;
+		}
+		case Event::DIALOG_SHOWN:
+		{
+			const bool shown = message.readInt() != 0;
+			if (!message.ok())
+				return false;
+			// The player held the page, not its script: the given-up script's limit starts anew at the answer.
+			if (m_dialogShown && !shown)
+				m_givenUpAt = m_clock();
+			m_dialogShown = shown;
 			return true;
 		}
 		case Event::TOO_LARGE:

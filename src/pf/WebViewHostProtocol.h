@@ -46,6 +46,7 @@ enum class Event : uint8_t
 	WORKING,               // id of an EVALUATE whose script has ended: its result is being made into a message
 	STARTING,              // the toolkit is starting, at work on the process's main thread: before READY
 	SCRIPTS_HELD,          // by (HeldBy): what holds the toolkit's web process, which left a look unanswered
+	DIALOG_SHOWN,          // shown (1 or 0): a dialog of the page's own waits for the player, or no longer
 };
 
 /**
@@ -83,7 +84,9 @@ const int START_PROCESSOR_LIMIT_MS = 30000;
  * before the game hears that the page is held (SCRIPTS_HELD): the
  * toolkit's own judgement of its web process (three seconds) is made only
  * at input and navigation, so a page looping in a script of its own with
- * no one touching it would never be judged.
+ * no one touching it would never be judged. A look is not judged while a
+ * dialog of the page's waits for the player: the web process runs no
+ * script until the answer.
  */
 const int SCRIPTS_LOOK_MS = 1000;
 const int SCRIPTS_UNANSWERED_MS = 3000;

@@ -7,6 +7,7 @@
 #include "pf/ChildProgram.h"
 #include "pf/ProgramTestHooks.h"
 #include "pf/WebViewHostChannel.h"
+#include "webview_webkitgtk/ScriptDialogs.h"
 #include "webview_webkitgtk/WebProcessWork.h"
 
 #include <gdk/gdkx.h>
@@ -325,6 +326,7 @@ public:
 		g_signal_connect(m_view, "load-failed", G_CALLBACK(onLoadFailed), this);
 		g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(onPageProcessEnded), this);
 		g_object_set_data(G_OBJECT(m_view), PAGE_KEY, this);
+		m_dialogs.reset(new ScriptDialogs(m_view, [this](bool waiting) { dialogWaiting(waiting); }));
 		// GTK destroys a top-level window whose X window another program destroyed.
 		g_signal_connect(m_window, "destroy", G_CALLBACK(onWindowDestroyed), this);
 		gdk_window_add_filter(nullptr, onXEvent, this);
@@ -432,6 +434,7 @@ private:
 	pf::webviewhost::HeldBy m_heldBy = pf::webviewhost::HeldBy::NOTHING;
 	/** Whether the web processes spend processor time while a look is unanswered. */
 	WebProcessWork m_work{std::chrono::milliseconds(pf::webviewhost::SCRIPTS_UNANSWERED_MS)};
+	std::unique_ptr<ScriptDialogs> m_dialogs;
 	/**
 	 * The game's scripts sent to the web process whose answer has not come,
 	 * by serial: the EVALUATE's id, and whether the web process has reached
@@ -501,6 +504,9 @@ private:
 	static gboolean onScriptsLook(gpointer data)
 	{
 		auto self = static_cast<Page*>(data);
+		// While a dialog waits for the player, the web process runs no script however long the answer takes.
+		if (self->m_dialogs->waiting())
+			return G_SOURCE_CONTINUE;
 		if (!self->m_looking)
 		{
 			self->m_looking = true;
@@ -545,6 +551,21 @@ private:
 		m_heldBy = by;
 		MessageWriter message(static_cast<uint8_t>(Event::SCRIPTS_HELD));
 		send(message.add(static_cast<int32_t>(by)));
+	}
+
+	/**
+	 * A dialog of the page's started or stopped waiting for the player: the
+	 * page is not held meanwhile, and a look left unanswered counts from the
+	 * answer on.
+	 */
+	void dialogWaiting(bool waiting)
+	{
+		if (waiting)
+			sayScriptsHeld(pf::webviewhost::HeldBy::NOTHING);
+		m_lookedAt = Clock::now();
+		m_work.clear();
+		MessageWriter message(static_cast<uint8_t>(Event::DIALOG_SHOWN));
+		send(message.add(int32_t(waiting)));
 	}
 
 	float currentAlpha() const

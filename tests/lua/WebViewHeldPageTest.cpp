@@ -1,6 +1,6 @@
 // Real pages held in a script of their own, with no call of the game waiting, or by a web process stopped: the game
 // ends them at the stuck limit of its own clock, which the test moves, saying which, and no process of theirs
-// outlives them; a deleted one goes at once too.
+// outlives them; a deleted one goes at once too. A page whose own dialog waits for the player is never ended for it.
 #include "WebViewWebKitGtkFixture.h"
 #include "pf/WebViewHostProtocol.h"
 #include "support/Processes.h"
@@ -13,6 +13,12 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+// Last: Xlib's macros (None, Bool, ...) would break the templates of what comes before.
+#include "PageWindowsX11.h"
+
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace
 {
@@ -204,5 +210,147 @@ TEST_F(WebViewHeldPageFixture, ADeletedOneLeavesNoProcessOfItsOwn)
 	pump();
 	EXPECT_EQ("", outliving(processes));
 }
+
+/** A dialog of a page's own, how the page asks it, and what the page hears when the player presses Return. */
+struct PageDialog
+{
+	const char* name;
+	/** What the page runs to ask; null: it asks whether to leave, once the game loads another page. */
+	const char* ask;
+	/**
+	 * What the scripts hear of the page's loads once the player answered, at
+	 * least (a new page's title is heard only where no script of the game's
+	 * given up behind the dialog still runs when it loads).
+	 */
+	const char* loaded;
+	/** The page's title then. */
+	const char* title;
+};
+
+void PrintTo(const PageDialog& dialog, std::ostream* out)
+{
+	*out << dialog.name;
+}
+
+const PageDialog DIALOGS[] = {
+	{"alert", "alert(\"Keep reading?\")", "true,Asking", "answered undefined"},
+	{"confirm", "confirm(\"Keep reading?\")", "true,Asking", "answered true"},
+	{"prompt", "prompt(\"Your name?\", \"player\")", "true,Asking", "answered player"},
+	{"leave-page question", nullptr, "true,Asking;true,", "Bridge"},
+};
+
+/** A page that asks whether to leave it, and puts what a dialog of its own answered in its title. */
+const char* const ASKING_PAGE =
+	"<html><head><title>Asking</title></head><body style='height: 100%'><p>asking</p>\n"
+	"<script>window.onbeforeunload = function(event) { event.preventDefault(); return 'Leave?'; };</script>\n"
+	"</body></html>\n";
+
+class WebViewPageDialogTest : public WebViewHeldPageFixture, public ::testing::WithParamInterface<PageDialog>
+{
+protected:
+	Display* display = nullptr;
+
+	void TearDown() override
+	{
+		if (display)
+			XCloseDisplay(display);
+		WebViewHeldPageFixture::TearDown();
+	}
+
+	/** The page's window once it shows; 0 when it did not within the limit. */
+	Window pageWindow()
+	{
+		std::vector<Window> shown;
+		pumpUntilTrue([&] { return (shown = shownTopLevels(display)).size() == 1; });
+		return shown.size() == 1 ? shown[0] : 0;
+	}
+
+	/** Presses key into window as the player would, through the X server. */
+	void press(Window window, KeySym key)
+	{
+		XSetInputFocus(display, window, RevertToParent, CurrentTime);
+		const KeyCode code = XKeysymToKeycode(display, key);
+		XTestFakeKeyEvent(display, code, True, CurrentTime);
+		XTestFakeKeyEvent(display, code, False, CurrentTime);
+		XSync(display, False);
+	}
+
+	/** Clicks into the middle of window as the player would. */
+	void click(Window window)
+	{
+		XWindowAttributes attributes;
+		XGetWindowAttributes(display, window, &attributes);
+		Window child = 0;
+		int x = 0, y = 0;
+		XTranslateCoordinates(display, window, DefaultRootWindow(display), attributes.width / 2,
+			attributes.height / 2, &x, &y, &child);
+		XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
+		XTestFakeButtonEvent(display, 1, True, CurrentTime);
+		XTestFakeButtonEvent(display, 1, False, CurrentTime);
+		XSync(display, False);
+	}
+};
+
+TEST_P(WebViewPageDialogTest, WaitsForThePlayerPastEveryLimitAndTheAnsweredPageGoesOnToItsOwnLimit)
+{
+	const PageDialog& dialog = GetParam();
+	display = XOpenDisplay(nullptr);
+	ASSERT_NE(nullptr, display);
+	testsupport::writeFile(scratch.file("pages/asking.html"), ASKING_PAGE);
+	run(*state, "v = WebView.new(0, 0, 240, 320) v:setOnPageLoadedCallback(recordLoad) "
+				"v:loadLocalPage('pages/asking.html') v:show()");
+	ASSERT_TRUE(pumpUntil("#loads >= 1"));
+	const Window window = pageWindow();
+	ASSERT_NE(0u, window) << "the page never showed";
+	if (dialog.ask)
+		run(*state, std::string("v:asyncExecuteJavaScript('setTimeout(function() { document.title = \"answered \" + ") +
+				dialog.ask + "; }, 0)')");
+	else
+	{
+		// A page asks whether to leave it only once the player has touched it.
+		click(window);
+		ASSERT_TRUE(pumpUntil("v:executeJavaScript('document.title') == 'Asking'"));
+		run(*state, "v:loadLocalPage('pages/bridge.html')");
+	}
+	// Once the dialog shows, the scripts that want a result get none.
+	ASSERT_TRUE(pumpUntil("v:executeJavaScript('6*7') == ''")) << "the dialog never showed";
+
+	// Left unanswered far past the stuck limit, and long enough for the page's process to find its web process
+	// running nothing: the page stays, and a script of the game's gets no result, at once.
+	testing::internal::CaptureStderr();
+	ahead += 3 * std::chrono::milliseconds(pf::SCRIPT_STUCK_LIMIT_MS);
+	pumpFor(LOOKS_SPELL);
+	int looks = 0;
+	onClock = [&] { ++looks; };
+	const std::string answer = global("v:executeJavaScript('6*7')");
+	onClock = nullptr;
+	const std::string heardWhileShown = global("table.concat(loads, ';')");
+	const std::string saidWhileShown = testing::internal::GetCapturedStderr();
+	EXPECT_EQ("", answer);
+	EXPECT_EQ(0, looks) << "the game waited on a page whose dialog waits for the player";
+	EXPECT_EQ("true,Asking", heardWhileShown);
+	EXPECT_EQ(std::string::npos, saidWhileShown.find("A web page closed")) << saidWhileShown;
+
+	// Answered, the page goes on; a loop of its own after that still ends it at the limit.
+	press(window, XK_Return);
+	ASSERT_TRUE(pumpUntil(std::string("v:executeJavaScript('document.title') == '") + dialog.title + "'"))
+		<< "title " << global("v:executeJavaScript('document.title')");
+	const std::string loaded = global("table.concat(loads, ';')");
+	EXPECT_EQ(0u, loaded.find(dialog.loaded)) << loaded;
+	const std::vector<pid_t> pages = pageProcesses();
+	ASSERT_EQ(1u, pages.size());
+	const long long before = processorMs(webProcessOf(pages[0]));
+	run(*state, std::string("v:asyncExecuteJavaScript('") + SET_OFF_LOOP + "')");
+	pid_t page = 0;
+	ASSERT_NO_FATAL_FAILURE(waitUntilLooped(before, &page));
+	testing::internal::CaptureStderr();
+	ahead += std::chrono::milliseconds(pf::SCRIPT_STUCK_LIMIT_MS + 1);
+	const bool ended = pumpUntil("table.concat(loads, ';') == '" + loaded + ";false,'");
+	const std::string said = testing::internal::GetCapturedStderr();
+	EXPECT_TRUE(ended);
+	EXPECT_EQ(stuckLine(OWN_SCRIPT_STUCK), said);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, WebViewPageDialogTest, ::testing::ValuesIn(DIALOGS));
 
 } // namespace

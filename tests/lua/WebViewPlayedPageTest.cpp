@@ -2,7 +2,8 @@
 // it, a quiet page that answers stays, a start that says it is at work stays until it falls silent, a large
 // message or result on its way is no silence, a script that never ends holds the game once and ends its page at
 // its limit, a given-up one frees its page once its result comes or is refused, a held page ends at the same limit
-// saying what holds it, a socket that closes first waits for the process's end.
+// saying what holds it, a dialog waiting for the player holds no limit, a socket that closes first waits for the
+// process's end.
 #include "WebViewWebKitGtkFixture.h"
 #include "pf/WebViewHostChannel.h"
 #include "support/HandedDescriptor.h"
@@ -443,6 +444,11 @@ std::string scriptsHeld(HeldBy by)
 	return MessageWriter(static_cast<uint8_t>(Event::SCRIPTS_HELD)).add(static_cast<int32_t>(by)).take();
 }
 
+std::string dialogShown(bool shown)
+{
+	return MessageWriter(static_cast<uint8_t>(Event::DIALOG_SHOWN)).add(int32_t(shown)).take();
+}
+
 /** The game's line for a page stuck past the limit, after what is stuck. */
 std::string stuckLine(const std::string& what)
 {
@@ -502,6 +508,57 @@ TEST_F(WebViewPlayedPageTest, APageHeldEndsAtTheStuckLimitNamingWhatHoldsItUnles
 		EXPECT_EQ(std::string(BUSY_LINE) + c.said, said) << name;
 		run(*state, "v:delete() v = nil");
 	}
+}
+
+TEST_F(WebViewPlayedPageTest, ADialogWaitingForThePlayerEndsNothingAndTheGivenUpScriptsLimitStartsAtTheAnswer)
+{
+	ASSERT_NO_FATAL_FAILURE(open());
+	testing::internal::CaptureStderr();
+	// The game's script opens a dialog: the page says so while the game waits for the script, which it gives up
+	// then, its limit not yet passed. Each look of the game's at its clock finds a second gone.
+	bool sent = true;
+	int looks = 0;
+	onClock = [&] {
+		if (looks++ == 0)
+			sent = page.send(dialogShown(true));
+		now += std::chrono::seconds(1);
+	};
+	const Clock::time_point asked = now;
+	const std::string first = global("v:executeJavaScript('alert(1)')");
+	const auto firstTookMs = std::chrono::duration_cast<std::chrono::milliseconds>(now - asked).count();
+	// Later scripts that want a result are not sent, and do not wait.
+	looks = 0;
+	const std::string later = global("v:executeJavaScript('6*7')");
+	onClock = nullptr;
+	const int laterLooks = looks;
+	const int sentScripts = evaluationsOf(page.requests(), "6*7");
+	// The player takes many limits to answer; the page's process answers the game meanwhile.
+	for (int spent = 0; spent <= 3 * pf::SCRIPT_STUCK_LIMIT_MS; spent += pf::PAGE_QUIET_MS)
+	{
+		pass(pf::PAGE_QUIET_MS);
+		if (questions(page.requests()) > 0)
+			sent = sent && page.send(framed(Event::ANSWER));
+	}
+	const std::string heardWhileShown = global("table.concat(loads, ';')");
+	// Answered, the page runs the game's script on, which never ends: the limit counts from the answer.
+	sent = sent && page.send(dialogShown(false));
+	pump();
+	const Clock::time_point answered = now;
+	while (now + std::chrono::milliseconds(pf::PAGE_QUIET_MS) <= answered + std::chrono::milliseconds(pf::SCRIPT_STUCK_LIMIT_MS))
+		pass(pf::PAGE_QUIET_MS);
+	const std::string heardBeforeTheLimit = global("table.concat(loads, ';')");
+	pass(pf::PAGE_QUIET_MS);
+	const std::string said = testing::internal::GetCapturedStderr();
+	EXPECT_TRUE(sent);
+	EXPECT_EQ("", first);
+	EXPECT_LT(firstTookMs, pf::EVALUATE_LIMIT_MS) << "the game waited for a script behind a dialog";
+	EXPECT_EQ("", later);
+	EXPECT_EQ(0, laterLooks) << "the game waited on a page whose dialog waits for the player";
+	EXPECT_EQ(0, sentScripts);
+	EXPECT_EQ("", heardWhileShown);
+	EXPECT_EQ("", heardBeforeTheLimit);
+	EXPECT_EQ("false,", global("table.concat(loads, ';')"));
+	EXPECT_EQ(std::string(BUSY_LINE) + stuckLine("a script of the game's did not end"), said);
 }
 
 TEST_F(WebViewPlayedPageTest, APageWhoseSocketClosedEndsOnceItsProcessHasSayingHow)
