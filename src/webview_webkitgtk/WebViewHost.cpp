@@ -325,6 +325,7 @@ public:
 		g_signal_connect(m_view, "load-changed", G_CALLBACK(onLoadChanged), this);
 		g_signal_connect(m_view, "load-failed", G_CALLBACK(onLoadFailed), this);
 		g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(onPageProcessEnded), this);
+		g_signal_connect(m_view, "print", G_CALLBACK(onPrint), nullptr);
 		g_object_set_data(G_OBJECT(m_view), PAGE_KEY, this);
 		m_dialogs.reset(new ScriptDialogs(m_view, [this](bool waiting) { dialogWaiting(waiting); }));
 		// GTK destroys a top-level window whose X window another program destroyed.
@@ -652,6 +653,9 @@ private:
 		if (!self->m_lost)
 			self->m_lost = WINDOW_DESTROYED;
 	}
+
+	/** A page's print request is declined, as on the handset: no dialog, and its script goes on at once. */
+	static gboolean onPrint(WebKitWebView*, WebKitPrintOperation*, gpointer) { return TRUE; }
 
 	static void onPageProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data)
 	{

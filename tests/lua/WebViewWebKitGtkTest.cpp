@@ -132,6 +132,27 @@ TEST_F(WebViewWebKitGtkTest, APageStuckInAScriptHoldsTheGameOnceAndEndsAtTheLimi
 		said);
 }
 
+TEST_F(WebViewWebKitGtkTest, APagesPrintRequestIsDeclinedAndItsScriptGoesOnAtOnce)
+{
+	Display* display = XOpenDisplay(nullptr);
+	ASSERT_NE(nullptr, display);
+	run(*state, "v = WebView.new(0, 0, 240, 320) v:setOnPageLoadedCallback(recordLoad) "
+				"v:loadLocalPage('pages/bridge.html') v:show()");
+	ASSERT_TRUE(pumpUntil("#loads >= 1"));
+	testing::internal::CaptureStderr();
+	const std::string after = global("v:executeJavaScript('window.print(); \"went on\"')");
+	// A print dialog would be a window of its own: by the time the page's next script is answered, it shows.
+	const std::string next = global("v:executeJavaScript('6*7')");
+	const std::vector<Window> shown = shownTopLevels(display);
+	const std::string said = testing::internal::GetCapturedStderr();
+	XCloseDisplay(display);
+	EXPECT_EQ("went on", after);
+	EXPECT_EQ("42", next);
+	EXPECT_EQ(1u, shown.size()) << "windows besides the page's";
+	EXPECT_EQ("true,Bridge", global("table.concat(loads, ';')"));
+	EXPECT_EQ("", said);
+}
+
 TEST_F(WebViewWebKitGtkTest, ACallOfAPageWhoseViewIsDeletedIsDropped)
 {
 	run(*state, "web = { hello = function() got = true end }\n"
