@@ -54,6 +54,8 @@ const int EXIT_USAGE = 2;
 const unsigned long MAX_X_ID = 0x1FFFFFFF;
 /** The script world of the looks at the web process: the page's own scripts neither see nor change it. */
 const char* const LOOK_WORLD = "engine-look";
+/** Why a page ends whose window a window manager or another program asked to close. */
+const char* const CLOSE_ASKED = "another program or the window manager asked to close it";
 /** Why a page ends whose X window another program destroyed. */
 const char* const WINDOW_DESTROYED = "another program destroyed one of its windows";
 /** Where the web view keeps its page, for the answers of the scripts sent to it. */
@@ -328,6 +330,8 @@ public:
 		g_signal_connect(m_view, "print", G_CALLBACK(onPrint), nullptr);
 		g_object_set_data(G_OBJECT(m_view), PAGE_KEY, this);
 		m_dialogs.reset(new ScriptDialogs(m_view, [this](bool waiting) { dialogWaiting(waiting); }));
+		// A window manager's close (or another program's request for one) comes as a delete event.
+		g_signal_connect(m_window, "delete-event", G_CALLBACK(onCloseAsked), this);
 		// GTK destroys a top-level window whose X window another program destroyed.
 		g_signal_connect(m_window, "destroy", G_CALLBACK(onWindowDestroyed), this);
 		gdk_window_add_filter(nullptr, onXEvent, this);
@@ -652,6 +656,15 @@ private:
 		auto self = static_cast<Page*>(data);
 		if (!self->m_lost)
 			self->m_lost = WINDOW_DESTROYED;
+	}
+
+	/** The page's window is the game's to close: asked by anyone else, the page ends saying so. */
+	static gboolean onCloseAsked(GtkWidget*, GdkEvent*, gpointer data)
+	{
+		auto self = static_cast<Page*>(data);
+		if (!self->m_lost)
+			self->m_lost = CLOSE_ASKED;
+		return TRUE;
 	}
 
 	/** A page's print request is declined, as on the handset: no dialog, and its script goes on at once. */

@@ -343,6 +343,30 @@ void PrintTo(const ProcessFault& fault, std::ostream* out)
 	*out << fault.name;
 }
 
+/** How long a page's window may take to show once the page has loaded: only a stuck page takes this long. */
+const int WINDOW_SHOWN_LIMIT_MS = 30000;
+
+/** Asks the page's window to close, as a window manager does for its close button or for another program. */
+bool askPageToClose(pid_t page)
+{
+	Display* display = XOpenDisplay(nullptr);
+	if (!display)
+		return false;
+	Window window = 0;
+	for (int waited = 0; !window && waited < WINDOW_SHOWN_LIMIT_MS; waited += 10)
+	{
+		for (Window shown : shownTopLevels(display))
+			if (windowProcess(display, shown) == page)
+				window = shown;
+		if (!window)
+			usleep(10000);
+	}
+	if (window)
+		testsupport::askToClose(display, window);
+	XCloseDisplay(display);
+	return window != 0;
+}
+
 const ProcessFault PROCESS_FAULTS[] = {
 	{"a crash in the toolkit", [](pid_t page) { return kill(page, SIGSEGV) == 0; }, true, nullptr,
 		"A web page closed: its process "},
@@ -353,6 +377,8 @@ const ProcessFault PROCESS_FAULTS[] = {
 	// Nothing asked of it, a wedged page is found out all the same.
 	{"no answer", [](pid_t page) { return kill(page, SIGSTOP) == 0; }, false, "",
 		"A web page closed: it gave no answer within 5 seconds"},
+	{"a close asked", askPageToClose, true, nullptr,
+		"A web page closed: another program or the window manager asked to close it"},
 };
 
 class WebViewProcessFaultTest : public WebViewWebKitGtkTest, public ::testing::WithParamInterface<ProcessFault>
