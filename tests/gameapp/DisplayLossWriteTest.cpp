@@ -1,4 +1,4 @@
-// The game whose X connection breaks under a write: the write fails as a lost display does, never by SIGPIPE.
+// The game whose X connection takes no more writes: it ends as on a lost display, never by SIGPIPE, minimised too.
 #include "DemoRunSupport.h"
 #include "DisplayLossSupport.h"
 #include "WindowedGameSupport.h"
@@ -283,11 +283,15 @@ std::string howItEnds(pid_t process, int ms)
 	return "signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")";
 }
 
-/** What the game draws when its connection breaks: each frame's picture goes its own way to the window. */
+/**
+ * What the game draws when its connection breaks: each frame's picture goes its own way to the window. A
+ * minimised game draws nothing: no write of its own meets the break, so it must look for it.
+ */
 struct Drawing
 {
 	const char* what;
 	const char* settings;  // the player's saved settings, null for a first start
+	bool minimised;
 };
 
 void PrintTo(const Drawing& drawing, std::ostream* out)
@@ -296,9 +300,54 @@ void PrintTo(const Drawing& drawing, std::ostream* out)
 }
 
 const Drawing DRAWINGS[] = {
-	{"the intro movie of a first start", nullptr},
-	{"the title screen", windowedgame::SEEN_INTRO},
+	{"the intro movie of a first start", nullptr, false},
+	{"the title screen", windowedgame::SEEN_INTRO, false},
+	{"the title screen of a minimised game", windowedgame::SEEN_INTRO, true},
 };
+
+/** Whether the event is a client's answer to a ping (_NET_WM_PING) about the window. */
+bool isPingAnswer(Display* display, const XEvent& event, Window window)
+{
+	return event.type == ClientMessage && event.xclient.message_type == XInternAtom(display, "WM_PROTOCOLS", False) &&
+		static_cast<Atom>(event.xclient.data.l[0]) == XInternAtom(display, "_NET_WM_PING", False) &&
+		static_cast<Window>(event.xclient.data.l[2]) == window;
+}
+
+/**
+ * Minimises the game's window as a window manager does (it unmaps it) and waits up to ms until the game has
+ * read that: its answer to a ping sent after the unmap comes from the pass over its events that reads both,
+ * before it draws again. False when no answer came.
+ */
+bool minimiseAndWaitUntilRead(Display* display, Window window, int ms)
+{
+	const Window root = DefaultRootWindow(display);
+	// The answer comes to the root.
+	XSelectInput(display, root, SubstructureNotifyMask);
+	XUnmapWindow(display, window);
+	XEvent ping;
+	memset(&ping, 0, sizeof(ping));
+	ping.xclient.type = ClientMessage;
+	ping.xclient.window = window;
+	ping.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+	ping.xclient.format = 32;
+	ping.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "_NET_WM_PING", False));
+	ping.xclient.data.l[1] = CurrentTime;
+	ping.xclient.data.l[2] = static_cast<long>(window);
+	XSendEvent(display, window, False, NoEventMask, &ping);
+	XFlush(display);
+	for (int waited = 0; waited < ms; waited += 20)
+	{
+		while (XPending(display) > 0)
+		{
+			XEvent event;
+			XNextEvent(display, &event);
+			if (isPingAnswer(display, event, window))
+				return true;
+		}
+		usleep(20 * 1000);
+	}
+	return false;
+}
 
 /** The settings file's inode, 0 where there is none: a save replaces the file, so a new one shows it. */
 ino_t settingsFile(const std::string& documents)
@@ -337,11 +386,14 @@ TEST_P(DisplayLossWriteTest, AConnectionBrokenUnderTheGamesWriteEndsTheGameAsALo
 
 	const Window window = testsupport::waitForWindow(display, windowedgame::GAME_TITLE, displayloss::START_MS);
 	const bool drawing = window && displayloss::waitForFrames(display, window, displayloss::START_MS);
-	const int broken = drawing ? relay.breakConnectionsOf(game) : 0;
+	const bool minimised =
+		drawing && GetParam().minimised && minimiseAndWaitUntilRead(display, window, displayloss::START_MS);
+	const int broken = drawing && minimised == GetParam().minimised ? relay.breakConnectionsOf(game) : 0;
 	XCloseDisplay(display);
 	const std::string end = howItEnds(game, displayloss::END_MS);
 	const std::string printed = testsupport::readFile(output);
 	ASSERT_TRUE(drawing) << printed;
+	ASSERT_EQ(GetParam().minimised, minimised) << "the game did not answer a ping once minimised\n" << printed;
 	ASSERT_LT(0, broken) << "the game made no connection through the relay\n" << printed;
 	EXPECT_EQ("exit status 0", end) << printed;
 	EXPECT_NE(std::string::npos, printed.find("was lost: the game saves and closes")) << printed;

@@ -25,9 +25,6 @@ namespace
 
 using namespace webkitgtktest;
 
-/** The name the toolkit's web process shows in /proc (cut to 15 characters). */
-const char* const WEB_PROCESS_NAME = "WebKitWebProces";
-
 /**
  * Processor time the page's web process spends in its loop before the test
  * moves the game's clock past the stuck limit: by then the page's process
@@ -35,25 +32,6 @@ const char* const WEB_PROCESS_NAME = "WebKitWebProces";
  * not so, the page would end a limit of real time later.
  */
 const long long HELD_PROCESSOR_MS = pf::webviewhost::SCRIPTS_LOOK_MS + pf::webviewhost::SCRIPTS_UNANSWERED_MS + 1000;
-
-/** The toolkit's web process of the page's process page, or 0 while it has none. */
-pid_t webProcessOf(pid_t page)
-{
-	for (pid_t pid : descendantsOf(page))
-		if (testsupport::readFile("/proc/" + std::to_string(pid) + "/comm") == std::string(WEB_PROCESS_NAME) + "\n")
-			return pid;
-	return 0;
-}
-
-/** The processor time the process has used, in milliseconds; 0 when it is gone. */
-long long processorMs(pid_t pid)
-{
-	const std::vector<std::string> fields = testsupport::statFieldsAfterName("/proc/" + std::to_string(pid) + "/stat");
-	// User and system time are the 14th and 15th fields of the line, the 12th and 13th after the name.
-	if (fields.size() < 13)
-		return 0;
-	return (std::stoll(fields[11]) + std::stoll(fields[12])) * 1000 / sysconf(_SC_CLK_TCK);
-}
 
 struct HeldPage
 {

@@ -27,8 +27,6 @@ typedef std::chrono::steady_clock Clock;
 
 /** How many of the game's start limits a held start outlasts. */
 const int ROUNDS = 3;
-/** The name the toolkit's web process goes by (its first 15 characters, as the system keeps them). */
-const char WEB_PROCESS_NAME[] = "WebKitWebProces";
 
 /** This process's sockets, by descriptor. */
 std::set<int> sockets()

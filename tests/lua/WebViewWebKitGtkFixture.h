@@ -166,6 +166,28 @@ inline std::vector<pid_t> descendantsOf(pid_t pid)
 	return found;
 }
 
+/** The name the toolkit's web process shows in /proc (its first 15 characters, as the system keeps them). */
+const char* const WEB_PROCESS_NAME = "WebKitWebProces";
+
+/** The toolkit's web process of the page's process page, or 0 while it has none. */
+inline pid_t webProcessOf(pid_t page)
+{
+	for (pid_t pid : descendantsOf(page))
+		if (testsupport::readFile("/proc/" + std::to_string(pid) + "/comm") == std::string(WEB_PROCESS_NAME) + "\n")
+			return pid;
+	return 0;
+}
+
+/** The processor time the process has used, in milliseconds; 0 when it is gone. */
+inline long long processorMs(pid_t pid)
+{
+	const std::vector<std::string> fields = testsupport::statFieldsAfterName("/proc/" + std::to_string(pid) + "/stat");
+	// User and system time are the 14th and 15th fields of the line, the 12th and 13th after the name.
+	if (fields.size() < 13)
+		return 0;
+	return (std::stoll(fields[11]) + std::stoll(fields[12])) * 1000 / sysconf(_SC_CLK_TCK);
+}
+
 /** Whether the process is gone (or only waits to be reaped by whoever took it over). */
 inline bool hasEnded(pid_t pid)
 {

@@ -443,6 +443,13 @@ TEST_F(WebViewWebKitGtkTest, NoProcessOfThePagesToolkitHoldsItsSocketToTheGame)
 				<< testsupport::readFile("/proc/" + std::to_string(pid) + "/cmdline").c_str() << ", holds it at " << fd;
 }
 
+/**
+ * Processor time the page's web process spends after the page's load
+ * before the game ends: only a process in the page's loop spends it, however
+ * busy the machine. One not yet in the loop ends by itself with its parent.
+ */
+const long long LOOPING_PROCESSOR_MS = 2000;
+
 TEST_F(WebViewWebKitGtkTest, ThePagesProcessesEndWithTheGameHoweverTheGameEndsAStuckPagesToo)
 {
 	testsupport::writeFile(scratch.file("pages/held.html"), HELD_AFTER_LOAD_PAGE);
@@ -452,8 +459,9 @@ TEST_F(WebViewWebKitGtkTest, ThePagesProcessesEndWithTheGameHoweverTheGameEndsAS
 		int goPipe[2];
 		ASSERT_EQ(0, pipe(pidPipe));
 		ASSERT_EQ(0, pipe(goPipe));
-		// The game side, with a page open: it is killed, or exits without closing the page. Either comes
-		// only once the test has seen the page's processes, which the game's end may take away at once.
+		// The game side, with a page open whose web process loops: it is killed, or exits without closing the
+		// page. Either comes only once the test has seen the page's processes, which the game's end may take
+		// away at once.
 		const pid_t game = fork();
 		ASSERT_GE(game, 0);
 		if (game == 0)
@@ -463,7 +471,11 @@ TEST_F(WebViewWebKitGtkTest, ThePagesProcessesEndWithTheGameHoweverTheGameEndsAS
 			run(*state, "v = WebView.new(0, 0, 240, 320) v:setOnPageLoadedCallback(recordLoad) "
 						"v:loadLocalPage('pages/held.html')");
 			const std::vector<pid_t> pages = pumpUntil("#loads >= 1") ? pageProcesses() : std::vector<pid_t>();
-			const pid_t page = pages.size() == 1 ? pages[0] : 0;
+			const pid_t web = pages.size() == 1 ? webProcessOf(pages[0]) : 0;
+			const long long loaded = processorMs(web);
+			const bool looping = web && testsupport::pumpWebViewsUntil(
+				[&] { return processorMs(web) >= loaded + LOOPING_PROCESSOR_MS; }, STEP_LIMIT);
+			const pid_t page = looping ? pages[0] : 0;
 			if (::write(pidPipe[1], &page, sizeof(page)) != sizeof(page) || killed)
 				for (;;)
 					pause();
@@ -488,7 +500,7 @@ TEST_F(WebViewWebKitGtkTest, ThePagesProcessesEndWithTheGameHoweverTheGameEndsAS
 		if (killed || !heard)
 			kill(game, SIGKILL);
 		waitpid(game, nullptr, 0);
-		ASSERT_TRUE(heard && page > 0) << (killed ? "killed" : "exited") << ": no page's process was seen";
+		ASSERT_TRUE(heard && page > 0) << (killed ? "killed" : "exited") << ": no page was seen in its loop";
 		EXPECT_TRUE(toolkitSeen) << (killed ? "killed" : "exited");
 		EXPECT_EQ("", outliving(processes)) << (killed ? "killed" : "exited") << ": outlived the game";
 	}

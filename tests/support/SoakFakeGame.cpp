@@ -31,7 +31,8 @@
 //                 once it has ended, prints the game's line for a page that closed without saying why
 //                 ("A web page closed: its process exited with status 1") and "fake game: its program ended"
 //   fork-memory   no window: touches SHARED_MB of memory, prints "touched", forks a child that keeps it
-//                 shared, touches CHILD_OWN_MB of its own and prints "child touched", and waits to be killed
+//                 shared, leads a process group of its own (as the game's programs do), touches CHILD_OWN_MB
+//                 of its own and prints "child touched", and waits to be killed
 // The game window answers pings (_NET_WM_PING) and names its process (_NET_WM_PID), as the game's does. Its
 // close, by its window destroyed or its connection killed (it prints "fake game: its window destroyed" or
 // "fake game: its connection lost"), saves (where asked) and exits 0, running the sanitizer build's leak
@@ -299,7 +300,7 @@ void touch(char* block, size_t bytes)
 
 /**
  * Memory the game touched and a forked child keeps shared with it, as a forked message box does, and
- * memory the child has of its own.
+ * memory the child has of its own. The child leads a process group of its own, as the game's programs do.
  */
 int runForkMemory()
 {
@@ -310,6 +311,7 @@ int runForkMemory()
 	sleepMs(500);
 	if (fork() == 0)
 	{
+		setpgid(0, 0);
 		const size_t own = static_cast<size_t>(CHILD_OWN_MB) * 1024 * 1024;
 		touch(static_cast<char*>(malloc(own)), own);
 		say("child touched");

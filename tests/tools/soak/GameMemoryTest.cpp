@@ -40,7 +40,8 @@ TEST(GameMemoryTest, AForkedChildCountsItsOwnMemoryButNotThePagesItSharesWithThe
 	ASSERT_TRUE(waitForLine(game, "touched")) << testsupport::readFile(game.log());
 	const long alone = game.memoryKB();
 	ASSERT_TRUE(waitForLine(game, "child touched")) << testsupport::readFile(game.log());
-	// The child is up and has touched its own memory once it said so; the game's memory it shares.
+	// The child is up and has touched its own memory once it said so; the game's memory it shares. It leads a
+	// process group of its own, as the game's programs do: it is the game's all the same.
 	const long withChild = game.memoryKB();
 	EXPECT_EQ(2u, game.processes().size());
 	EXPECT_GE(alone, SHARED_KB);
@@ -49,7 +50,7 @@ TEST(GameMemoryTest, AForkedChildCountsItsOwnMemoryButNotThePagesItSharesWithThe
 	EXPECT_GE(withChild, alone + CHILD_OWN_KB * 3 / 4) << figures;
 	// Summed whole for each process, the game would seem to have grown by all it had.
 	EXPECT_LT(withChild, alone + CHILD_OWN_KB + SHARED_KB / 2) << figures;
-	// Killed, the group's memory goes as its processes do: the child a moment after the game.
+	// Killed, the session's memory goes as its processes do: the child (a group of its own) a moment after the game.
 	game.killAll();
 	const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(WAIT_SECONDS);
 	while (game.memoryKB() != 0 && std::chrono::steady_clock::now() < deadline)
