@@ -311,10 +311,11 @@ TEST_P(WebViewPageDialogTest, WaitsForThePlayerPastEveryLimitAndTheAnsweredPageG
 
 	// Answered, the page goes on; a loop of its own after that still ends it at the limit.
 	press(window, XK_Return);
-	ASSERT_TRUE(pumpUntil(std::string("v:executeJavaScript('document.title') == '") + dialog.title + "'"))
-		<< "title " << global("v:executeJavaScript('document.title')");
+	ASSERT_TRUE(pumpUntil(std::string("v:executeJavaScript('document.title') == '") + dialog.title +
+		"' and table.concat(loads, ';'):find('" + dialog.loaded + "', 1, true) == 1"))
+		<< "title " << global("v:executeJavaScript('document.title')") << ", loads "
+		<< global("table.concat(loads, ';')");
 	const std::string loaded = global("table.concat(loads, ';')");
-	EXPECT_EQ(0u, loaded.find(dialog.loaded)) << loaded;
 	const std::vector<pid_t> pages = pageProcesses();
 	ASSERT_EQ(1u, pages.size());
 	const long long before = processorMs(webProcessOf(pages[0]));
