@@ -1,6 +1,6 @@
 // The dialog program's process as the game runs it: its own socket, a long request, its end as the game lets go,
 // its leaks checked however it ends.
-#include "alertbox_dialog/AlertBoxDialog.h"
+#include "pf/AlertBoxDialogStatus.h"
 #include "pf/AlertBoxRequest.h"
 #include "pf/AlertBoxWindowX11.h"
 #include "pf/ChildProgram.h"

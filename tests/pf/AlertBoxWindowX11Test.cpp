@@ -1,5 +1,5 @@
 // The alert box's own process on an X display: how it ends, whose window it is, its focus, its title's bytes.
-#include "alertbox_dialog/AlertBoxDialog.h"
+#include "pf/AlertBoxDialogStatus.h"
 #include "pf/AlertBoxWindowX11.h"
 #include "pf/PlatformInfo.h"
 #include "support/PrivateXServer.h"
