@@ -3,6 +3,7 @@
 
 #include "io/ErrorText.h"
 #include "pf/LoadableModule.h"
+#include "pf/SpawnAttributes.h"
 
 #include <cerrno>
 #include <chrono>
@@ -73,39 +74,6 @@ private:
 	SpawnActions& operator=(const SpawnActions&) = delete;
 };
 
-/**
- * Every signal at its default and none blocked: the game's handlers, ignored
- * signals and masks stay with it. The child leads a process group of its
- * own, which the processes it starts (a toolkit's helpers) join: they end
- * with it (ChildProgram::endWithParent, ChildProgram::reap).
- */
-class SpawnAttributes
-{
-public:
-	SpawnAttributes()
-	{
-		posix_spawnattr_init(&m_attributes);
-		sigset_t all, none;
-		sigfillset(&all);
-		sigemptyset(&none);
-		posix_spawnattr_setsigdefault(&m_attributes, &all);
-		posix_spawnattr_setsigmask(&m_attributes, &none);
-		posix_spawnattr_setpgroup(&m_attributes, 0);
-		posix_spawnattr_setflags(
-			&m_attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
-	}
-
-	~SpawnAttributes() { posix_spawnattr_destroy(&m_attributes); }
-
-	const posix_spawnattr_t* get() const { return &m_attributes; }
-
-private:
-	posix_spawnattr_t m_attributes;
-
-	SpawnAttributes(const SpawnAttributes&) = delete;
-	SpawnAttributes& operator=(const SpawnAttributes&) = delete;
-};
-
 lang::String failure(const std::string& path, int error)
 {
 	return ("The program " + path + " cannot be started: " + io::errorText(error).c_str()).c_str();
@@ -156,7 +124,10 @@ std::unique_ptr<ChildProgram> ChildProgram::start(
 
 	pid_t pid = -1;
 	const SpawnActions actions(ends[1], output);
-	const SpawnAttributes attributes;
+	// The child leads a process group of its own, which the processes it starts (a toolkit's helpers)
+	// join: they end with it (endWithParent, reap).
+	SpawnAttributes attributes;
+	attributes.leadOwnGroup();
 	int spawned = actions.failure();
 	if (spawned == 0)
 		spawned = posix_spawn(&pid, path.c_str(), actions.get(), attributes.get(), argv.data(), environ);

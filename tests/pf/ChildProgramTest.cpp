@@ -5,6 +5,7 @@
 
 #include "support/FailingCalls.h"
 #include "support/ScratchDir.h"
+#include "support/SignalMasks.h"
 
 #include <gtest/gtest.h>
 
@@ -35,44 +36,6 @@ const char REPORTER[] = "#!/bin/sh\n"
 	"for fd in \"$@\"; do if [ -e /proc/$$/fd/$fd ]; then echo \"open $fd\"; else echo \"closed $fd\"; fi; done >&3\n"
 	"echo end >&3\n"
 	"cat <&3 >/dev/null\n";
-
-/** Gives the test's process a signal ignored and one blocked, as a game or its libraries may, for its life. */
-class SignalsSetAside
-{
-public:
-	SignalsSetAside(int ignored, int blocked)
-	{
-		struct sigaction ignore = {};
-		ignore.sa_handler = SIG_IGN;
-		m_ignored = ignored;
-		sigaction(ignored, &ignore, &m_savedAction);
-		sigset_t block;
-		sigemptyset(&block);
-		sigaddset(&block, blocked);
-		pthread_sigmask(SIG_BLOCK, &block, &m_savedMask);
-	}
-
-	~SignalsSetAside()
-	{
-		sigaction(m_ignored, &m_savedAction, nullptr);
-		pthread_sigmask(SIG_SETMASK, &m_savedMask, nullptr);
-	}
-
-private:
-	int m_ignored;
-	struct sigaction m_savedAction = {};
-	sigset_t m_savedMask;
-};
-
-/** Whether a signal's bit is set in a mask line of /proc/PID/status ("SigIgn:\t0000000000004000"). */
-bool signalInMask(const std::string& text, const std::string& field, int signal)
-{
-	const size_t at = text.find(field + ":");
-	if (at == std::string::npos)
-		return false;
-	const unsigned long long mask = strtoull(text.c_str() + at + field.size() + 1, nullptr, 16);
-	return (mask >> (signal - 1)) & 1;
-}
 
 class ChildProgramTest : public ::testing::Test
 {
@@ -236,14 +199,14 @@ TEST_F(ChildProgramTest, TheChildStartsWithNoSignalIgnoredOrBlockedWhateverTheGa
 	std::unique_ptr<pf::ChildProgram> child;
 	lang::String error;
 	{
-		const SignalsSetAside setAside(SIGTERM, SIGUSR1);
+		const testsupport::SignalsSetAside setAside(SIGTERM, SIGUSR1);
 		child = pf::ChildProgram::start("signal-reporter", {}, pf::ChildProgram::Output::DISCARD, &error);
 	}
 	ASSERT_TRUE(child) << error.c_str();
 	const std::string state = readUntilEnd(child->channel());
 	ASSERT_NE(std::string::npos, state.find("SigBlk:")) << state;
-	EXPECT_FALSE(signalInMask(state, "SigIgn", SIGTERM)) << state;
-	EXPECT_FALSE(signalInMask(state, "SigBlk", SIGUSR1)) << state;
+	EXPECT_FALSE(testsupport::signalInMask(state, "SigIgn", SIGTERM)) << state;
+	EXPECT_FALSE(testsupport::signalInMask(state, "SigBlk", SIGUSR1)) << state;
 }
 
 TEST_F(ChildProgramTest, WithoutAPidfdTheChildIsFollowedByItsPidEndedAndReapedAllTheSame)
