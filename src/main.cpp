@@ -101,7 +101,7 @@ int main(int argc, char** argv)
 	signal(SIGCHLD, SIG_DFL);
 	// A write to a connection whose other end is gone fails with EPIPE instead of ending the game: the X
 	// display's connection, killed as the game writes to it, then ends the game as a lost display does,
-	// saved. The programs the game starts get every signal back at its default (pf/ChildProgram.cpp).
+	// saved. The programs the game starts get every signal back at its default (pf/SpawnAttributes.h).
 	signal(SIGPIPE, SIG_IGN);
 	framework::ShellOptions options;
 	options.headless = framework::isHeadlessDesktop();
