@@ -12,6 +12,7 @@
 #include "framework/ShellLoop.h"
 #include "framework/WindowPosition.h"
 #include "hgr/DefaultResourceManager.h"
+#include "pf/ChildProgramReaper.h"
 #include "pf/PlatformInfo.h"
 #include "pf/WebViewHostClient.h"
 
@@ -172,5 +173,9 @@ int main(int argc, char** argv)
 	hooks.createApp = createApp;
 	hooks.installResourceManager = installResourceManager;
 	hooks.releaseResourceManager = hgr::ResourceManager::releaseDefault;
-	return framework::runApplication(hooks, options);
+	const int status = framework::runApplication(hooks, options);
+	// The programs let go of at the close may still check their leaks (the sanitizer build), which the
+	// game's end would cut short: they end with it.
+	pf::ChildProgramReaper::awaitAll();
+	return status;
 }

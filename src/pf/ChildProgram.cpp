@@ -2,6 +2,7 @@
 #include "pf/ChildProgram.h"
 
 #include "io/ErrorText.h"
+#include "pf/ChildProgramReaper.h"
 #include "pf/LoadableModule.h"
 #include "pf/SpawnAttributes.h"
 
@@ -77,26 +78,6 @@ private:
 lang::String failure(const std::string& path, int error)
 {
 	return ("The program " + path + " cannot be started: " + io::errorText(error).c_str()).c_str();
-}
-
-/**
- * How long a child let go of may take to end by itself in the sanitizer
- * build: a leak check takes a fraction of a second on an idle machine and
- * up to six seconds on one busy six times over.
- */
-const int LEAK_CHECK_LIMIT_MS = 10000;
-
-/**
- * In the sanitizer build, a child let go of while it runs hears so (its
- * socket ends) and is given a moment to end by itself, as each program
- * then checks its leaks, which a kill would skip. Elsewhere nothing waits.
- */
-void letEndWithLeaksChecked(ChildProgram& child)
-{
-	if (!ChildProgram::checksLeaks() || child.hasEnded())
-		return;
-	shutdown(child.channel(), SHUT_RDWR);
-	child.waitForEnd(LEAK_CHECK_LIMIT_MS);
 }
 } // namespace
 
@@ -229,20 +210,38 @@ bool ChildProgram::exitedWith(int status) const
 	return m_endCode == CLD_EXITED && m_endStatus == status;
 }
 
+void ChildProgram::killNow()
+{
+	if (hasEnded())
+		return;
+	// Unreaped, the child keeps its group's number: the kill reaches its group and nothing else.
+	kill(-m_pid, SIGKILL);
+	if (m_pidfd >= 0)
+		pidfd_send_signal(m_pidfd, SIGKILL, nullptr, 0);
+	reap(0);
+	m_ended = true;
+}
+
+void ChildProgram::letEndWithLeaksChecked()
+{
+	// The socket's end tells the child; the process and its pidfd are the reaper's from here on.
+	shutdown(m_channel, SHUT_RDWR);
+	ChildProgramReaper::reapWhenEnded(std::unique_ptr<ChildProgram>(new ChildProgram(m_pid, m_pidfd, LET_GO)));
+	m_pidfd = -1;
+}
+
 ChildProgram::~ChildProgram()
 {
-	letEndWithLeaksChecked(*this);
-	if (!hasEnded())
-	{
-		// Unreaped, the child keeps its group's number: the kill reaches its group and nothing else.
-		kill(-m_pid, SIGKILL);
-		if (m_pidfd >= 0)
-			pidfd_send_signal(m_pidfd, SIGKILL, nullptr, 0);
-		reap(0);
-	}
+	// In the sanitizer build a child that still runs may end by itself, its leaks checked, which a kill would
+	// skip: the reaper waits for that, the caller never does.
+	if (m_channel != LET_GO && checksLeaks() && !hasEnded())
+		letEndWithLeaksChecked();
+	else
+		killNow();
 	if (m_pidfd >= 0)
 		close(m_pidfd);
-	close(m_channel);
+	if (m_channel != LET_GO)
+		close(m_channel);
 }
 
 } // pf

@@ -1,6 +1,7 @@
 // Real pages held in a script of their own, with no call of the game waiting: the game ends them at the stuck limit
 // of its own clock, which the test moves, and no process of theirs outlives them; a deleted one goes at once too.
 #include "WebViewWebKitGtkFixture.h"
+#include "pf/ChildProgramReaper.h"
 #include "pf/WebViewHostProtocol.h"
 #include "support/Processes.h"
 
@@ -134,6 +135,8 @@ TEST_P(WebViewHeldPageTest, EndsAtTheStuckLimitSayingSoWithEveryProcessOfIt)
 	EXPECT_EQ("A web page closed: a script of its own did not end within " +
 			std::to_string(pf::SCRIPT_STUCK_LIMIT_MS / 1000) + " seconds\n",
 		said);
+	// Its program, let go of, ends apart from the game.
+	pf::ChildProgramReaper::awaitAll();
 	EXPECT_EQ("", outliving(processes));
 	// The scripts can open a new page at once.
 	run(*state, "v:delete() v = WebView.new(0, 0, 240, 320) v:setOnPageLoadedCallback(recordLoad) "
@@ -151,6 +154,7 @@ TEST_F(WebViewHeldPageFixture, ADeletedOneLeavesNoProcessOfItsOwn)
 	processes.push_back(page);
 	run(*state, "v:delete() v = nil");
 	pump();
+	pf::ChildProgramReaper::awaitAll();
 	EXPECT_EQ("", outliving(processes));
 }
 

@@ -4,6 +4,7 @@
 #include "WebViewWebKitGtkFixture.h"
 #include "lua/WebViewLuaObserver.h"
 #include "pf/ChildProgram.h"
+#include "pf/ChildProgramReaper.h"
 #include "support/Tools.h"
 
 #include <chrono>
@@ -396,6 +397,8 @@ TEST_P(WebViewProcessFaultTest, EndsThePageSayingWhyAndANewPageOpens)
 		EXPECT_EQ("", answer);
 	EXPECT_EQ("true,Bridge;false,", global("table.concat(loads, ';')"));
 	EXPECT_NE(std::string::npos, said.find(GetParam().said)) << said;
+	// One that still answered is let go of to end apart from the game.
+	pf::ChildProgramReaper::awaitAll();
 	EXPECT_TRUE(pageProcesses().empty()) << "the page's process outlived its page";
 
 	run(*state, "w = WebView.new(0, 0, 240, 320) w:setOnPageLoadedCallback(recordLoad) "

@@ -1,9 +1,12 @@
 // A program of the game's own started clean: only its socket and standard descriptors, answers whatever SIGCHLD;
-// let go of, it ends by itself first where it can in the sanitizer build.
+// let go of, it ends by itself first where it can in the sanitizer build, never waited for by the one letting go.
 #include "pf/ChildProgram.h"
+#include "pf/ChildProgramReaper.h"
 #include "pf/PlatformInfo.h"
 
 #include "support/FailingCalls.h"
+#include "support/Processes.h"
+#include "support/ProgramLeaks.h"
 #include "support/ScratchDir.h"
 #include "support/SignalMasks.h"
 
@@ -130,7 +133,8 @@ TEST_F(ChildProgramTest, ReleasingAChildThatStillRunsEndsIt)
 	const pid_t pid = child->pid();
 	EXPECT_EQ("end\n", readUntilEnd(child->channel()));
 	child.reset();
-	EXPECT_NE(0, kill(pid, 0)); // killed and reaped: no such process, not even a zombie
+	pf::ChildProgramReaper::awaitAll();
+	EXPECT_NE(0, kill(pid, 0)); // ended and reaped: no such process, not even a zombie
 }
 
 TEST_F(ChildProgramTest, HowTheChildEndedIsToldInWords)
@@ -229,6 +233,7 @@ TEST_F(ChildProgramTest, WithoutAPidfdTheChildIsFollowedByItsPidEndedAndReapedAl
 			report += setting + "told " + readUntilEnd(child->channel());
 			report += setting + (child->hasEnded() ? "ended" : "runs") + "\n";
 			child.reset();
+			pf::ChildProgramReaper::awaitAll();
 			report += setting + (kill(pid, 0) != 0 && errno == ESRCH ? "gone" : "left behind") + "\n";
 			// Ended by itself: the end is waited for and reaped, and told where the system kept word of it.
 			child = pf::ChildProgram::start("reporter", {}, pf::ChildProgram::Output::DISCARD, &error);
@@ -285,9 +290,32 @@ TEST_F(ChildProgramTest, ReleasedInTheSanitizerBuildAChildMayEndByItselfFirstEls
 		const pid_t pid = child->pid();
 		ASSERT_EQ("end\n", readUntilEnd(child->channel())) << c.name;
 		child.reset();
+		pf::ChildProgramReaper::awaitAll();
 		EXPECT_EQ(c.endsByItself, testsupport::readFile(mark) == "ended\n") << c.name;
 		EXPECT_NE(0, kill(pid, 0)) << c.name << ": left behind";
 	}
+}
+
+TEST_F(ChildProgramTest, LetGoOfWhileStoppedItIsLeftToEndAwayFromTheCaller)
+{
+	// The dialog program, which leaks as it starts here and checks its leaks as it ends by itself. Stopped,
+	// it can end only once continued: the caller must not wait for that, nor kill it where it may check them.
+	ASSERT_EQ(0, symlink(ENGINE_PROGRAM_DIR "/alertbox-dialog", scratch.file("alertbox-dialog").c_str()));
+	const bool endsByItself = pf::ChildProgram::checksLeaks();
+	const testsupport::LeakingPrograms leaking(scratch.file("reports"));
+	lang::String error;
+	auto child = pf::ChildProgram::start(
+		"alertbox-dialog", {std::to_string(getpid())}, pf::ChildProgram::Output::DISCARD, &error);
+	ASSERT_TRUE(child) << error.c_str();
+	const pid_t pid = child->pid();
+	ASSERT_EQ(0, kill(pid, SIGSTOP));
+	ASSERT_TRUE(testsupport::waitForState(pid, 'T', CHILD_MS));
+	child.reset();
+	EXPECT_EQ(endsByItself ? 'T' : 0, testsupport::processState(pid));
+	kill(pid, SIGCONT);
+	pf::ChildProgramReaper::awaitAll();
+	EXPECT_EQ(0, testsupport::processState(pid)) << "left behind";
+	EXPECT_EQ(endsByItself, leaking.reports().find(leaking.leakLine(1)) != std::string::npos) << leaking.reports();
 }
 
 } // namespace

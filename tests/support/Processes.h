@@ -45,13 +45,19 @@ inline char processState(pid_t pid)
 	return fields.empty() || fields[0].empty() ? 0 : fields[0][0];
 }
 
+/** Waits up to ms for the process to be in state (processState's; 0: gone). Whether it is. */
+inline bool waitForState(pid_t pid, char state, int ms)
+{
+	const int LOOK_MS = 5;
+	for (int waited = 0; processState(pid) != state && waited < ms; waited += LOOK_MS)
+		usleep(LOOK_MS * 1000);
+	return processState(pid) == state;
+}
+
 /** Waits up to ms for the process to be gone: reaped, not even a zombie. Whether it is. */
 inline bool waitUntilGone(pid_t pid, int ms)
 {
-	const int LOOK_MS = 5;
-	for (int waited = 0; processState(pid) != 0 && waited < ms; waited += LOOK_MS)
-		usleep(LOOK_MS * 1000);
-	return processState(pid) == 0;
+	return waitForState(pid, 0, ms);
 }
 
 /** The names of this process's threads that run at the lowest priority (nice 19). */
