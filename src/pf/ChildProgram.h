@@ -112,7 +112,11 @@ public:
 	/** Whether the ended process exited by itself with status. */
 	bool exitedWith(int status) const;
 
-	/** Kills the process and what it started now, when it still runs, and reaps it. */
+	/**
+	 * Kills the process and what it started now, when it still runs, and
+	 * reaps it: for a program that gave no answer, which can check nothing,
+	 * so that letting go of it waits for nothing either.
+	 */
 	void killNow();
 
 	/**

@@ -498,6 +498,9 @@ private:
 		if (m_connection->ended)
 			return;
 		m_connection->ended = true;
+		// A process that gave no answer can check nothing: it goes at once, never waited for.
+		if (why == noAnswer() || why == notStarted())
+			m_connection->child->killNow();
 		m_connection->child.reset();
 		fprintf(stderr, "A web page closed: %s\n", why.c_str());
 		m_listener->didClose();

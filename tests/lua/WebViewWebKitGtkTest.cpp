@@ -357,7 +357,8 @@ struct ProcessFault
 {
 	const char* name;
 	int signal;
-	bool asks; // the scripts ask the page for a script's result meanwhile
+	bool asks;    // the scripts ask the page for a script's result meanwhile
+	bool answers; // the page's process may still end by itself: let go of, it ends apart from the game
 	const char* said;
 };
 
@@ -367,12 +368,12 @@ void PrintTo(const ProcessFault& fault, std::ostream* out)
 }
 
 const ProcessFault PROCESS_FAULTS[] = {
-	{"a crash in the toolkit", SIGSEGV, true, "A web page closed: its process "},
+	{"a crash in the toolkit", SIGSEGV, true, false, "A web page closed: its process "},
 	// Stopped, it answers nothing: the script's wait gives up at its limit, and the page ends at the stuck
 	// limit, as the toolkit taking in a large result holds the process as long.
-	{"no answer to a script", SIGSTOP, true, "A web page closed: its script did not end within 30 seconds"},
-	// Nothing asked of it, a wedged page is found out all the same.
-	{"no answer", SIGSTOP, false, "A web page closed: it gave no answer within 5 seconds"},
+	{"no answer to a script", SIGSTOP, true, true, "A web page closed: its script did not end within 30 seconds"},
+	// Nothing asked of it, a wedged page is found out all the same, and killed at once: it can check nothing.
+	{"no answer", SIGSTOP, false, false, "A web page closed: it gave no answer within 5 seconds"},
 };
 
 class WebViewProcessFaultTest : public WebViewWebKitGtkTest, public ::testing::WithParamInterface<ProcessFault>
@@ -397,8 +398,8 @@ TEST_P(WebViewProcessFaultTest, EndsThePageSayingWhyAndANewPageOpens)
 		EXPECT_EQ("", answer);
 	EXPECT_EQ("true,Bridge;false,", global("table.concat(loads, ';')"));
 	EXPECT_NE(std::string::npos, said.find(GetParam().said)) << said;
-	// One that still answered is let go of to end apart from the game.
-	pf::ChildProgramReaper::awaitAll();
+	if (GetParam().answers)
+		pf::ChildProgramReaper::awaitAll();
 	EXPECT_TRUE(pageProcesses().empty()) << "the page's process outlived its page";
 
 	run(*state, "w = WebView.new(0, 0, 240, 320) w:setOnPageLoadedCallback(recordLoad) "
