@@ -12,6 +12,7 @@
 #include "framework/ShellLoop.h"
 #include "framework/WindowPosition.h"
 #include "hgr/DefaultResourceManager.h"
+#include "pf/ChildProgramReaper.h"
 #include "pf/PlatformInfo.h"
 #include "pf/WebViewHostClient.h"
 
@@ -101,7 +102,7 @@ int main(int argc, char** argv)
 	signal(SIGCHLD, SIG_DFL);
 	// A write to a connection whose other end is gone fails with EPIPE instead of ending the game: the X
 	// display's connection, killed as the game writes to it, then ends the game as a lost display does,
-	// saved. The programs the game starts get every signal back at its default (pf/ChildProgram.cpp).
+	// saved. The programs the game starts get every signal back at its default (pf/SpawnAttributes.h).
 	signal(SIGPIPE, SIG_IGN);
 	framework::ShellOptions options;
 	options.headless = framework::isHeadlessDesktop();
@@ -172,5 +173,9 @@ int main(int argc, char** argv)
 	hooks.createApp = createApp;
 	hooks.installResourceManager = installResourceManager;
 	hooks.releaseResourceManager = hgr::ResourceManager::releaseDefault;
-	return framework::runApplication(hooks, options);
+	const int status = framework::runApplication(hooks, options);
+	// The programs let go of at the close may still check their leaks (the sanitizer build), which the
+	// game's end would cut short: they end with it.
+	pf::ChildProgramReaper::awaitAll();
+	return status;
 }

@@ -2,6 +2,7 @@
 #include "alertbox_dialog/AlertBoxDialog.h"
 
 #include "alertbox_dialog/AlertBoxLookX11.h"
+#include "pf/AlertBoxDialogStatus.h"
 #include "pf/ChildProgram.h"
 
 #include <X11/Xatom.h>

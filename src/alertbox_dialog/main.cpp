@@ -1,5 +1,6 @@
 // The alert box's dialog program: reads one box from the game over its socket, shows it and answers the button.
 #include "alertbox_dialog/AlertBoxDialog.h"
+#include "pf/AlertBoxDialogStatus.h"
 #include "pf/AlertBoxRequest.h"
 #include "pf/ChildProgram.h"
 #include "pf/ProgramTestHooks.h"

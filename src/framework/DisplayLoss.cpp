@@ -1,6 +1,7 @@
 // The game window or its X display going away ends the game as a close does, never inside Xlib.
 #include "framework/DisplayLoss.h"
 #include "framework/LeakCheck.h"
+#include "pf/ChildProgramReaper.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -67,7 +68,9 @@ int onXError(Display* display, XErrorEvent* error)
 {
 	fflush(nullptr);
 	// Not exit(): static destructors and exit handlers are no part of a shutdown that already ran. The
-	// sanitizer build's leak check at exit is: an exit past it would leave the game's leaks unjudged.
+	// sanitizer build's leak checks at exit are: an exit past them would leave the game's leaks unjudged,
+	// and cut short those of the programs it let go of, which end with it.
+	pf::ChildProgramReaper::awaitAll();
 	checkLeaksNow();
 	_exit(status);
 }

@@ -1,7 +1,7 @@
 // The alert box's window on an X display, shown by the dialog program in a process of its own.
 #include "pf/AlertBoxWindowX11.h"
 
-#include "alertbox_dialog/AlertBoxDialog.h"
+#include "pf/AlertBoxDialogStatus.h"
 #include "pf/AlertBoxRequest.h"
 
 #include <cerrno>

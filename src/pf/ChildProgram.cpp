@@ -2,7 +2,9 @@
 #include "pf/ChildProgram.h"
 
 #include "io/ErrorText.h"
+#include "pf/ChildProgramReaper.h"
 #include "pf/LoadableModule.h"
+#include "pf/SpawnAttributes.h"
 
 #include <cerrno>
 #include <chrono>
@@ -73,62 +75,9 @@ private:
 	SpawnActions& operator=(const SpawnActions&) = delete;
 };
 
-/**
- * Every signal at its default and none blocked: the game's handlers, ignored
- * signals and masks stay with it. The child leads a process group of its
- * own, which the processes it starts (a toolkit's helpers) join: they end
- * with it (ChildProgram::endWithParent, ChildProgram::reap).
- */
-class SpawnAttributes
-{
-public:
-	SpawnAttributes()
-	{
-		posix_spawnattr_init(&m_attributes);
-		sigset_t all, none;
-		sigfillset(&all);
-		sigemptyset(&none);
-		posix_spawnattr_setsigdefault(&m_attributes, &all);
-		posix_spawnattr_setsigmask(&m_attributes, &none);
-		posix_spawnattr_setpgroup(&m_attributes, 0);
-		posix_spawnattr_setflags(
-			&m_attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
-	}
-
-	~SpawnAttributes() { posix_spawnattr_destroy(&m_attributes); }
-
-	const posix_spawnattr_t* get() const { return &m_attributes; }
-
-private:
-	posix_spawnattr_t m_attributes;
-
-	SpawnAttributes(const SpawnAttributes&) = delete;
-	SpawnAttributes& operator=(const SpawnAttributes&) = delete;
-};
-
 lang::String failure(const std::string& path, int error)
 {
 	return ("The program " + path + " cannot be started: " + io::errorText(error).c_str()).c_str();
-}
-
-/**
- * How long a child let go of may take to end by itself in the sanitizer
- * build: a leak check takes a fraction of a second on an idle machine and
- * up to six seconds on one busy six times over.
- */
-const int LEAK_CHECK_LIMIT_MS = 10000;
-
-/**
- * In the sanitizer build, a child let go of while it runs hears so (its
- * socket ends) and is given a moment to end by itself, as each program
- * then checks its leaks, which a kill would skip. Elsewhere nothing waits.
- */
-void letEndWithLeaksChecked(ChildProgram& child)
-{
-	if (!ChildProgram::checksLeaks() || child.hasEnded())
-		return;
-	shutdown(child.channel(), SHUT_RDWR);
-	child.waitForEnd(LEAK_CHECK_LIMIT_MS);
 }
 } // namespace
 
@@ -156,7 +105,10 @@ std::unique_ptr<ChildProgram> ChildProgram::start(
 
 	pid_t pid = -1;
 	const SpawnActions actions(ends[1], output);
-	const SpawnAttributes attributes;
+	// The child leads a process group of its own, which the processes it starts (a toolkit's helpers)
+	// join: they end with it (endWithParent, reap).
+	SpawnAttributes attributes;
+	attributes.leadOwnGroup();
 	int spawned = actions.failure();
 	if (spawned == 0)
 		spawned = posix_spawn(&pid, path.c_str(), actions.get(), attributes.get(), argv.data(), environ);
@@ -258,20 +210,38 @@ bool ChildProgram::exitedWith(int status) const
 	return m_endCode == CLD_EXITED && m_endStatus == status;
 }
 
+void ChildProgram::killNow()
+{
+	if (hasEnded())
+		return;
+	// Unreaped, the child keeps its group's number: the kill reaches its group and nothing else.
+	kill(-m_pid, SIGKILL);
+	if (m_pidfd >= 0)
+		pidfd_send_signal(m_pidfd, SIGKILL, nullptr, 0);
+	reap(0);
+	m_ended = true;
+}
+
+void ChildProgram::letEndWithLeaksChecked()
+{
+	// The socket's end tells the child; the process and its pidfd are the reaper's from here on.
+	shutdown(m_channel, SHUT_RDWR);
+	ChildProgramReaper::reapWhenEnded(std::unique_ptr<ChildProgram>(new ChildProgram(m_pid, m_pidfd, LET_GO)));
+	m_pidfd = -1;
+}
+
 ChildProgram::~ChildProgram()
 {
-	letEndWithLeaksChecked(*this);
-	if (!hasEnded())
-	{
-		// Unreaped, the child keeps its group's number: the kill reaches its group and nothing else.
-		kill(-m_pid, SIGKILL);
-		if (m_pidfd >= 0)
-			pidfd_send_signal(m_pidfd, SIGKILL, nullptr, 0);
-		reap(0);
-	}
+	// In the sanitizer build a child that still runs may end by itself, its leaks checked, which a kill would
+	// skip: the reaper waits for that, the caller never does.
+	if (m_channel != LET_GO && checksLeaks() && !hasEnded())
+		letEndWithLeaksChecked();
+	else
+		killNow();
 	if (m_pidfd >= 0)
 		close(m_pidfd);
-	close(m_channel);
+	if (m_channel != LET_GO)
+		close(m_channel);
 }
 
 } // pf

@@ -21,7 +21,9 @@ namespace pf
  * standard input and output on /dev/null, standard error on /dev/null unless
  * the caller keeps it, and CHANNEL_FD, its end of a stream socket pair; no
  * other descriptor of the game. The answer comes back over the socket, so it
- * arrives whatever SIGCHLD's setting. Main thread only.
+ * arrives whatever SIGCHLD's setting. Main thread only; a process let go of
+ * in the sanitizer build is then waited for on a thread of its own
+ * (pf/ChildProgramReaper.h).
  */
 class ChildProgram
 {
@@ -111,16 +113,31 @@ public:
 	bool exitedWith(int status) const;
 
 	/**
+	 * Kills the process and what it started now, when it still runs, and
+	 * reaps it: for a program that gave no answer, which can check nothing,
+	 * so that letting go of it waits for nothing either.
+	 */
+	void killNow();
+
+	/**
 	 * Kills the process when it still runs, reaps it, and closes the socket.
-	 * In the sanitizer build the process first hears that its socket ended
-	 * and has a moment to end by itself, its leaks checked. Whenever the game
-	 * reaps the process, here or once it has ended, it kills the processes
-	 * left in its process group first.
+	 * In the sanitizer build a process that still runs hears instead that
+	 * its socket ended, and has a moment to end by itself, its leaks
+	 * checked; it is waited for, then killed where it still runs and reaped,
+	 * away from the caller, who never waits (pf/ChildProgramReaper.h).
+	 * Whenever the game reaps the process, here or once it has ended, it
+	 * kills the processes left in its process group first.
 	 */
 	~ChildProgram();
 
 private:
+	/** The socket of a process let go of, the reaper's now: it has heard the socket's end. */
+	static constexpr int LET_GO = -1;
+
 	ChildProgram(pid_t pid, int pidfd, int channel);
+
+	/** Tells the running process that it was let go of, and hands it to the reaper to end and reap. */
+	void letEndWithLeaksChecked();
 
 	/**
 	 * Reaps the ended process, waiting for its end unless options holds

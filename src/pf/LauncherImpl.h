@@ -30,7 +30,11 @@ public:
 	/** Replaces the opener (tests use one that records); null restores the platform's. */
 	static void setOpener(Opener opener);
 
-	/** The platform's opener: the desktop's URL handler. */
+	/**
+	 * The platform's opener: the desktop's URL handler (xdg-open on PATH),
+	 * started with every signal at its default and never waited for; false
+	 * when it cannot be started.
+	 */
 	static bool openWithDesktop(const char* url);
 };
 

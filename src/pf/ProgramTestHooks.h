@@ -1,6 +1,9 @@
-// What tests may ask of the game's programs through their environment: a leak of their own, a start held up.
+// What tests may ask of the game's programs through their environment: a leak, a start held up, slow results.
 #pragma once
 
+#include "pf/ChildProgram.h"
+
+#include <climits>
 #include <cstdlib>
 #include <ctime>
 #include <thread>
@@ -9,21 +12,34 @@
 namespace pf
 {
 
-/** Faults and delays of the game's programs (webview-host, alertbox-dialog) that only tests set off. */
+/**
+ * Faults and delays of the game's programs (webview-host, alertbox-dialog)
+ * that only tests set off. They are built where the tests are
+ * (ENGINE_TEST_HOOKS); elsewhere each hook does nothing, and no program
+ * reads or holds the variables' names.
+ */
 namespace programtest
 {
 
+#ifdef ENGINE_TEST_HOOKS
+
 /**
- * Tests only: how many bytes a program leaks as it starts, and the page's
- * program at each finished load too, as a fault of its own code would.
+ * How many bytes a program leaks as it starts, and the page's program at
+ * each finished load too, as a fault of its own code would.
  */
 constexpr char LEAK_BYTES_VARIABLE[] = "ENGINE_TEST_PROGRAM_LEAK_BYTES";
 
 /**
- * Tests only: a file; while it exists the page's program holds its start,
- * at work as a slow start on a busy machine is.
+ * A file; while it exists the page's program holds its start, at work as a
+ * slow start on a busy machine is.
  */
 constexpr char HELD_START_VARIABLE[] = "ENGINE_TEST_WEBVIEW_HELD_START";
+
+/**
+ * Milliseconds the page's process takes longer to make each script's
+ * result into a message, as a slow machine would.
+ */
+constexpr char SLOW_RESULT_VARIABLE[] = "ENGINE_TEST_WEBVIEW_SLOW_RESULT_MS";
 
 /** Leaks the bytes LEAK_BYTES_VARIABLE asks for; unset, nothing. */
 inline void leakAsAsked()
@@ -61,6 +77,28 @@ inline void holdStartAsAsked()
 		usleep(1000);
 	}
 }
+
+/** Reads SLOW_RESULT_VARIABLE's milliseconds into ms (unset: 0); false when it holds no such number. */
+inline bool readSlowResultAsAsked(unsigned long* ms)
+{
+	const char* slow = getenv(SLOW_RESULT_VARIABLE);
+	*ms = 0;
+	return !slow || ChildProgram::readArgument(slow, INT_MAX, ms);
+}
+
+#else
+
+inline void leakAsAsked() {}
+
+inline void holdStartAsAsked() {}
+
+inline bool readSlowResultAsAsked(unsigned long* ms)
+{
+	*ms = 0;
+	return true;
+}
+
+#endif
 
 } // programtest
 

@@ -183,7 +183,7 @@ public:
 			if (left <= 0)
 			{
 				if (!m_ready)
-					endPage(notStarted());
+					endSilentPage(notStarted());
 				break;
 			}
 			webviewhost::Channel& channel = m_connection->channel;
@@ -325,10 +325,10 @@ private:
 		else if (!m_ready)
 		{
 			if (now - m_lastHeard > Ms(PAGE_START_LIMIT_MS))
-				endPage(notStarted());
+				endSilentPage(notStarted());
 		}
 		else if (m_asked && now - m_askedAt > Ms(EVALUATE_LIMIT_MS))
-			endPage(noAnswer());
+			endSilentPage(noAnswer());
 		else if (!m_asked && now - m_lastHeard > Ms(PAGE_QUIET_MS))
 		{
 			m_asked = true;
@@ -525,6 +525,14 @@ private:
 		}
 		else if (m_clock() - m_closedAt > Ms(PAGE_END_LIMIT_MS))
 			endPage("its connection broke");
+	}
+
+	/** The page's process gave no answer: it can check nothing, so it goes at once, never waited for. */
+	void endSilentPage(const std::string& why)
+	{
+		if (!m_connection->ended)
+			m_connection->child->killNow();
+		endPage(why);
 	}
 
 	/** The page is gone by accident: its process goes, the game says why once, and the scripts hear it. */

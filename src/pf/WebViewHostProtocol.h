@@ -91,12 +91,6 @@ const int START_PROCESSOR_LIMIT_MS = 30000;
 const int SCRIPTS_LOOK_MS = 1000;
 const int SCRIPTS_UNANSWERED_MS = 3000;
 
-/**
- * Tests only: milliseconds the page's process takes longer to make each
- * script's result into a message, as a slow machine would.
- */
-const char* const SLOW_RESULT_VARIABLE = "ENGINE_TEST_WEBVIEW_SLOW_RESULT_MS";
-
 } // webviewhost
 
 } // pf

@@ -1,5 +1,5 @@
-# Platform services on Linux desktops go through SDL2 (the URL launcher's desktop opener, the alert box,
-# the accelerometer's timer and joystick, the movie's window and input).
+# Platform services on Linux desktops go through SDL2 (the alert box, the accelerometer's timer and
+# joystick, the movie's window and input).
 find_package(SDL2 REQUIRED)
 target_link_libraries(engine_${ns} PUBLIC SDL2::SDL2)
 

@@ -91,7 +91,7 @@ bool send(MessageWriter& message)
 std::multiset<int32_t> s_building;
 /** The timer that says WORKING for them while there are any; 0 when none runs. */
 guint s_workingTimer = 0;
-/** Tests only: how much longer each result takes to make into a message (SLOW_RESULT_VARIABLE). */
+/** Tests only: how much longer each result takes to make into a message (pf/ProgramTestHooks.h). */
 unsigned long s_slowResultMs = 0;
 
 /** The game hears that what it would have had (a script's result, id; a navigation's address, 0) was too large. */
@@ -818,8 +818,7 @@ int main(int argc, char** argv)
 	if (argc != 3 || !pf::ChildProgram::readArgument(argv[1], INT_MAX, &game) ||
 		!pf::ChildProgram::readArgument(argv[2], MAX_X_ID, &gameWindow))
 		return EXIT_USAGE;
-	const char* slow = getenv(pf::webviewhost::SLOW_RESULT_VARIABLE);
-	if (slow && !pf::ChildProgram::readArgument(slow, INT_MAX, &s_slowResultMs))
+	if (!pf::programtest::readSlowResultAsAsked(&s_slowResultMs))
 		return EXIT_USAGE;
 	pf::ChildProgram::endWithParent(static_cast<pid_t>(game));
 	pf::ChildProgram::closeChannelOnExec();

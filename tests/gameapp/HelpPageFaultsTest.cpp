@@ -1,9 +1,11 @@
 // The help page's process and windows harmed from outside, or the page held in its own script: the page ends, the
-// game plays on, opens a new page, saves.
+// game plays on, opens a new page, saves. A page open at the game's close checks its leaks before the game ends.
 #include "WindowedGameSupport.h"
 #include "DemoRunSupport.h"
 #include "support/ScratchDir.h"
+#include "pf/ChildProgram.h"
 #include "pf/WebViewHostClient.h"
+#include "support/ProgramLeaks.h"
 #include "support/Tools.h"
 
 #include <gtest/gtest.h>
@@ -196,8 +198,8 @@ protected:
 	const std::string output = scratch.file("output.txt");
 	pid_t game = -1;
 
-	/** Starts the game on bundle; the test skips or fails when it cannot. */
-	void startGame(const std::string& bundle = ENGINE_DEMO_DIR)
+	/** Starts the game on bundle (windowedgame::start); the test skips or fails when it cannot. */
+	void startGame(const std::string& bundle = ENGINE_DEMO_DIR, bool checksLeaks = false)
 	{
 		REQUIRE_TOOL("Xvfb");
 		ASSERT_TRUE(server.ok()) << "Xvfb did not start";
@@ -205,7 +207,7 @@ protected:
 		ASSERT_NE(nullptr, display);
 		ASSERT_EQ(0, mkdir(documents.c_str(), 0755));
 		testsupport::writeFile(settings, demorun::encryptedSave(SEEN_INTRO));
-		game = windowedgame::start(server, documents, output, bundle);
+		game = windowedgame::start(server, documents, output, bundle, checksLeaks);
 		ASSERT_GT(game, 0);
 	}
 
@@ -329,6 +331,33 @@ TEST_F(HelpPageHeldTest, APageHeldInItsOwnScriptEndsAndThePlayerIsBackInTheGame)
 		printed.find(std::string(PAGE_CLOSED) + "a script of its own did not end within " +
 			std::to_string(pf::SCRIPT_STUCK_LIMIT_MS / 1000) + " seconds\n"))
 		<< printed;
+}
+
+class HelpPageAtCloseTest : public HelpGameTest
+{
+};
+
+TEST_F(HelpPageAtCloseTest, APageOpenAtTheGamesCloseChecksItsLeaksBeforeTheGameEnds)
+{
+	if (!pf::ChildProgram::checksLeaks())
+		GTEST_SKIP() << "this build checks no leaks";
+	// The page's program leaks as it starts and at its load. Let go of at the close, it checks its leaks as it
+	// ends, apart from the game, whose end ends it too.
+	const testsupport::LeakingPrograms leaking(scratch.file("program-reports"));
+	ASSERT_NO_FATAL_FAILURE(startGame(ENGINE_DEMO_DIR, true));
+	if (IsSkipped())
+		return;
+
+	const Window window = testsupport::waitForWindow(display, GAME_TITLE, START_MS);
+	const Window page = window && waitForDrawing(display, window, START_MS) ? openHelp(display, window) : 0;
+	std::string printed;
+	const int status = closeGame(window, &printed);
+	ASSERT_NE(0u, page) << "no page opened\n" << printed;
+	EXPECT_EQ(0, status) << printed;
+	const std::string reports = leaking.reports();
+	EXPECT_TRUE(reports.find(leaking.leakLine(1)) != std::string::npos ||
+		reports.find(leaking.leakLine(2)) != std::string::npos)
+		<< "the page's leaks went unreported:\n" << reports;
 }
 
 } // namespace

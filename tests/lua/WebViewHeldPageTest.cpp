@@ -2,6 +2,7 @@
 // ends them at the stuck limit of its own clock, which the test moves, saying which, and no process of theirs
 // outlives them; a deleted one goes at once too. A page whose own dialog waits for the player is never ended for it.
 #include "WebViewWebKitGtkFixture.h"
+#include "pf/ChildProgramReaper.h"
 #include "pf/WebViewHostProtocol.h"
 #include "support/Processes.h"
 
@@ -169,6 +170,8 @@ TEST_P(WebViewHeldPageTest, EndsAtTheStuckLimitSayingSoWithEveryProcessOfIt)
 	EXPECT_EQ(GetParam().loaded, heardBeforeTheLimit);
 	EXPECT_EQ(GetParam().ended, global("table.concat(loads, ';')"));
 	EXPECT_EQ(stuckLine(GetParam().said), said);
+	// Its program, let go of, ends apart from the game.
+	pf::ChildProgramReaper::awaitAll();
 	EXPECT_EQ("", outliving(processes));
 	// The scripts can open a new page at once.
 	run(*state, "v:delete() v = WebView.new(0, 0, 240, 320) v:setOnPageLoadedCallback(recordLoad) "
@@ -186,6 +189,7 @@ TEST_F(WebViewHeldPageFixture, ADeletedOneLeavesNoProcessOfItsOwn)
 	processes.push_back(page);
 	run(*state, "v:delete() v = nil");
 	pump();
+	pf::ChildProgramReaper::awaitAll();
 	EXPECT_EQ("", outliving(processes));
 }
 

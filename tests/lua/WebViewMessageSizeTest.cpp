@@ -1,6 +1,7 @@
 // A request to or from a real page over the messages' size limit fails alone, with a line saying why: the page goes on;
 // one near the limit that the page's process is slow to make into a message does not end the page meanwhile.
 #include "WebViewWebKitGtkFixture.h"
+#include "pf/ProgramTestHooks.h"
 #include "pf/WebViewHostProtocol.h"
 
 #include <gtest/gtest.h>
@@ -77,14 +78,14 @@ protected:
 
 	void SetUp() override
 	{
-		setenv(pf::webviewhost::SLOW_RESULT_VARIABLE, std::to_string(SLOW_RESULT_MS).c_str(), 1);
+		setenv(pf::programtest::SLOW_RESULT_VARIABLE, std::to_string(SLOW_RESULT_MS).c_str(), 1);
 		WebViewHeldClockTest::SetUp();
 	}
 
 	void TearDown() override
 	{
 		WebViewHeldClockTest::TearDown();
-		unsetenv(pf::webviewhost::SLOW_RESULT_VARIABLE);
+		unsetenv(pf::programtest::SLOW_RESULT_VARIABLE);
 	}
 };
 

@@ -2,6 +2,7 @@
 // program's leaks are checked however its page ends, let go of by the game or ended by itself.
 #include "WebViewWebKitGtkFixture.h"
 #include "pf/ChildProgram.h"
+#include "pf/ChildProgramReaper.h"
 #include "pf/ProgramTestHooks.h"
 #include "support/ProgramLeaks.h"
 
@@ -165,6 +166,8 @@ TEST_F(WebViewPageProgramTest, ItsLeaksAreCheckedHoweverItsPageEnds)
 		}
 		run(*state, "v:delete() v = nil");
 		unlink(held.c_str());
+		// Let go of, the page's program ends apart from the game.
+		pf::ChildProgramReaper::awaitAll();
 		EXPECT_NE(std::string::npos, leaking.reports().find(leaking.leakLine(c.leaks)))
 			<< c.name << ": its leaks went unreported:\n" << leaking.reports();
 	}

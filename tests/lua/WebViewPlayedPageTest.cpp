@@ -130,6 +130,14 @@ public:
 		m_channel.reset();
 	}
 
+	/** The stand-in's process, as its connection to the test tells; 0 without one. */
+	pid_t pid() const
+	{
+		ucred peer = {};
+		socklen_t size = sizeof(peer);
+		return m_standIn >= 0 && getsockopt(m_standIn, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 ? peer.pid : 0;
+	}
+
 	/** Lets the stand-in end, with EXIT_RELEASED. */
 	void letGo()
 	{
@@ -265,10 +273,13 @@ TEST_F(WebViewPlayedPageTest, APageStartingSlowlyStaysWhileItSaysSoAndEndsOnceSi
 		}
 		if (made)
 			ASSERT_TRUE(page.send(framed(Event::READY)));
+		const pid_t standIn = page.pid();
 		pass(pf::PAGE_START_LIMIT_MS + 1);
 		const std::string said = testing::internal::GetCapturedStderr();
 		EXPECT_EQ(made ? "" : "false,", global("table.concat(loads, ';')")) << "made: " << made;
 		EXPECT_EQ(made ? "" : notStarted, said) << "made: " << made;
+		// Never made, it can check nothing: it goes with its page, nothing waits for it.
+		EXPECT_EQ(made, testsupport::processState(standIn) != 0) << "made: " << made;
 		run(*state, "v:delete() v = nil");
 	}
 }

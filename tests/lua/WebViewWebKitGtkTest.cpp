@@ -4,6 +4,7 @@
 #include "WebViewWebKitGtkFixture.h"
 #include "lua/WebViewLuaObserver.h"
 #include "pf/ChildProgram.h"
+#include "pf/ChildProgramReaper.h"
 #include "support/Tools.h"
 
 #include <chrono>
@@ -335,6 +336,7 @@ struct ProcessFault
 	bool asks; // the scripts ask the page for a script's result meanwhile
 	/** What that script gives; null where it may give either. */
 	const char* answer;
+	bool answers; // the page's process may still end by itself: let go of, it ends apart from the game
 	const char* said;
 };
 
@@ -368,16 +370,16 @@ bool askPageToClose(pid_t page)
 }
 
 const ProcessFault PROCESS_FAULTS[] = {
-	{"a crash in the toolkit", [](pid_t page) { return kill(page, SIGSEGV) == 0; }, true, nullptr,
+	{"a crash in the toolkit", [](pid_t page) { return kill(page, SIGSEGV) == 0; }, true, nullptr, false,
 		"A web page closed: its process "},
 	// Stopped, it answers nothing: the script's wait gives up at its limit, and the page ends at the stuck
 	// limit, as the toolkit taking in a large result holds the process as long.
-	{"no answer to a script", [](pid_t page) { return kill(page, SIGSTOP) == 0; }, true, "",
+	{"no answer to a script", [](pid_t page) { return kill(page, SIGSTOP) == 0; }, true, "", true,
 		"A web page closed: a script of the game's did not end within 30 seconds"},
-	// Nothing asked of it, a wedged page is found out all the same.
-	{"no answer", [](pid_t page) { return kill(page, SIGSTOP) == 0; }, false, "",
+	// Nothing asked of it, a wedged page is found out all the same, and killed at once: it can check nothing.
+	{"no answer", [](pid_t page) { return kill(page, SIGSTOP) == 0; }, false, "", false,
 		"A web page closed: it gave no answer within 5 seconds"},
-	{"a close asked", askPageToClose, true, nullptr,
+	{"a close asked", askPageToClose, true, nullptr, true,
 		"A web page closed: another program or the window manager asked to close it"},
 };
 
@@ -404,6 +406,8 @@ TEST_P(WebViewProcessFaultTest, EndsThePageSayingWhyAndANewPageOpens)
 		EXPECT_EQ(GetParam().answer, answer);
 	EXPECT_EQ("true,Bridge;false,", global("table.concat(loads, ';')"));
 	EXPECT_NE(std::string::npos, said.find(GetParam().said)) << said;
+	if (GetParam().answers)
+		pf::ChildProgramReaper::awaitAll();
 	EXPECT_TRUE(pageProcesses().empty()) << "the page's process outlived its page";
 
 	run(*state, "w = WebView.new(0, 0, 240, 320) w:setOnPageLoadedCallback(recordLoad) "

@@ -1,9 +1,10 @@
 // The dialog program's process as the game runs it: its own socket, a long request, its end as the game lets go,
 // its leaks checked however it ends.
-#include "alertbox_dialog/AlertBoxDialog.h"
+#include "pf/AlertBoxDialogStatus.h"
 #include "pf/AlertBoxRequest.h"
 #include "pf/AlertBoxWindowX11.h"
 #include "pf/ChildProgram.h"
+#include "pf/ChildProgramReaper.h"
 #include "pf/PlatformInfo.h"
 #include "support/HandedDescriptor.h"
 #include "support/PrivateXServer.h"
@@ -277,6 +278,8 @@ TEST_F(AlertBoxDialogTest, ItsLeaksAreCheckedWhenItAnswersAndWhenTheGameLetsGoOf
 			EXPECT_EQ(0, button);
 		}
 		dialog.reset();
+		// Let go of, it ends apart from the game.
+		pf::ChildProgramReaper::awaitAll();
 		EXPECT_NE(std::string::npos, leaking.reports().find(leaking.leakLine(1)))
 			<< c.name << ": its leak went unreported:\n" << leaking.reports();
 	}

@@ -1,6 +1,7 @@
 // The alert box's own process on an X display: how it ends, whose window it is, its focus, its title's bytes.
-#include "alertbox_dialog/AlertBoxDialog.h"
+#include "pf/AlertBoxDialogStatus.h"
 #include "pf/AlertBoxWindowX11.h"
+#include "pf/ChildProgramReaper.h"
 #include "pf/PlatformInfo.h"
 #include "support/PrivateXServer.h"
 #include "support/ScratchDir.h"
@@ -328,6 +329,7 @@ TEST_F(AlertBoxWindowX11Test, TheShownBoxTakesTheFocusSaysWhoseItIsAndKeepsItsTi
 	XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Escape), False, CurrentTime);
 	XFlush(display);
 	EXPECT_EQ(1, waitForAnswer(box.ptr(), END_MS));
+	pf::ChildProgramReaper::awaitAll();
 	EXPECT_NE(0, kill(static_cast<pid_t>(boxPid), 0));
 	XCloseDisplay(display);
 }

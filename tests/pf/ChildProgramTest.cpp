@@ -1,10 +1,14 @@
 // A program of the game's own started clean: only its socket and standard descriptors, answers whatever SIGCHLD;
-// let go of, it ends by itself first where it can in the sanitizer build.
+// let go of, it ends by itself first where it can in the sanitizer build, never waited for by the one letting go.
 #include "pf/ChildProgram.h"
+#include "pf/ChildProgramReaper.h"
 #include "pf/PlatformInfo.h"
 
 #include "support/FailingCalls.h"
+#include "support/Processes.h"
+#include "support/ProgramLeaks.h"
 #include "support/ScratchDir.h"
+#include "support/SignalMasks.h"
 
 #include <gtest/gtest.h>
 
@@ -35,44 +39,6 @@ const char REPORTER[] = "#!/bin/sh\n"
 	"for fd in \"$@\"; do if [ -e /proc/$$/fd/$fd ]; then echo \"open $fd\"; else echo \"closed $fd\"; fi; done >&3\n"
 	"echo end >&3\n"
 	"cat <&3 >/dev/null\n";
-
-/** Gives the test's process a signal ignored and one blocked, as a game or its libraries may, for its life. */
-class SignalsSetAside
-{
-public:
-	SignalsSetAside(int ignored, int blocked)
-	{
-		struct sigaction ignore = {};
-		ignore.sa_handler = SIG_IGN;
-		m_ignored = ignored;
-		sigaction(ignored, &ignore, &m_savedAction);
-		sigset_t block;
-		sigemptyset(&block);
-		sigaddset(&block, blocked);
-		pthread_sigmask(SIG_BLOCK, &block, &m_savedMask);
-	}
-
-	~SignalsSetAside()
-	{
-		sigaction(m_ignored, &m_savedAction, nullptr);
-		pthread_sigmask(SIG_SETMASK, &m_savedMask, nullptr);
-	}
-
-private:
-	int m_ignored;
-	struct sigaction m_savedAction = {};
-	sigset_t m_savedMask;
-};
-
-/** Whether a signal's bit is set in a mask line of /proc/PID/status ("SigIgn:\t0000000000004000"). */
-bool signalInMask(const std::string& text, const std::string& field, int signal)
-{
-	const size_t at = text.find(field + ":");
-	if (at == std::string::npos)
-		return false;
-	const unsigned long long mask = strtoull(text.c_str() + at + field.size() + 1, nullptr, 16);
-	return (mask >> (signal - 1)) & 1;
-}
 
 class ChildProgramTest : public ::testing::Test
 {
@@ -167,7 +133,8 @@ TEST_F(ChildProgramTest, ReleasingAChildThatStillRunsEndsIt)
 	const pid_t pid = child->pid();
 	EXPECT_EQ("end\n", readUntilEnd(child->channel()));
 	child.reset();
-	EXPECT_NE(0, kill(pid, 0)); // killed and reaped: no such process, not even a zombie
+	pf::ChildProgramReaper::awaitAll();
+	EXPECT_NE(0, kill(pid, 0)); // ended and reaped: no such process, not even a zombie
 }
 
 TEST_F(ChildProgramTest, HowTheChildEndedIsToldInWords)
@@ -236,14 +203,14 @@ TEST_F(ChildProgramTest, TheChildStartsWithNoSignalIgnoredOrBlockedWhateverTheGa
 	std::unique_ptr<pf::ChildProgram> child;
 	lang::String error;
 	{
-		const SignalsSetAside setAside(SIGTERM, SIGUSR1);
+		const testsupport::SignalsSetAside setAside(SIGTERM, SIGUSR1);
 		child = pf::ChildProgram::start("signal-reporter", {}, pf::ChildProgram::Output::DISCARD, &error);
 	}
 	ASSERT_TRUE(child) << error.c_str();
 	const std::string state = readUntilEnd(child->channel());
 	ASSERT_NE(std::string::npos, state.find("SigBlk:")) << state;
-	EXPECT_FALSE(signalInMask(state, "SigIgn", SIGTERM)) << state;
-	EXPECT_FALSE(signalInMask(state, "SigBlk", SIGUSR1)) << state;
+	EXPECT_FALSE(testsupport::signalInMask(state, "SigIgn", SIGTERM)) << state;
+	EXPECT_FALSE(testsupport::signalInMask(state, "SigBlk", SIGUSR1)) << state;
 }
 
 TEST_F(ChildProgramTest, WithoutAPidfdTheChildIsFollowedByItsPidEndedAndReapedAllTheSame)
@@ -266,6 +233,7 @@ TEST_F(ChildProgramTest, WithoutAPidfdTheChildIsFollowedByItsPidEndedAndReapedAl
 			report += setting + "told " + readUntilEnd(child->channel());
 			report += setting + (child->hasEnded() ? "ended" : "runs") + "\n";
 			child.reset();
+			pf::ChildProgramReaper::awaitAll();
 			report += setting + (kill(pid, 0) != 0 && errno == ESRCH ? "gone" : "left behind") + "\n";
 			// Ended by itself: the end is waited for and reaped, and told where the system kept word of it.
 			child = pf::ChildProgram::start("reporter", {}, pf::ChildProgram::Output::DISCARD, &error);
@@ -322,9 +290,32 @@ TEST_F(ChildProgramTest, ReleasedInTheSanitizerBuildAChildMayEndByItselfFirstEls
 		const pid_t pid = child->pid();
 		ASSERT_EQ("end\n", readUntilEnd(child->channel())) << c.name;
 		child.reset();
+		pf::ChildProgramReaper::awaitAll();
 		EXPECT_EQ(c.endsByItself, testsupport::readFile(mark) == "ended\n") << c.name;
 		EXPECT_NE(0, kill(pid, 0)) << c.name << ": left behind";
 	}
+}
+
+TEST_F(ChildProgramTest, LetGoOfWhileStoppedItIsLeftToEndAwayFromTheCaller)
+{
+	// The dialog program, which leaks as it starts here and checks its leaks as it ends by itself. Stopped,
+	// it can end only once continued: the caller must not wait for that, nor kill it where it may check them.
+	ASSERT_EQ(0, symlink(ENGINE_PROGRAM_DIR "/alertbox-dialog", scratch.file("alertbox-dialog").c_str()));
+	const bool endsByItself = pf::ChildProgram::checksLeaks();
+	const testsupport::LeakingPrograms leaking(scratch.file("reports"));
+	lang::String error;
+	auto child = pf::ChildProgram::start(
+		"alertbox-dialog", {std::to_string(getpid())}, pf::ChildProgram::Output::DISCARD, &error);
+	ASSERT_TRUE(child) << error.c_str();
+	const pid_t pid = child->pid();
+	ASSERT_EQ(0, kill(pid, SIGSTOP));
+	ASSERT_TRUE(testsupport::waitForState(pid, 'T', CHILD_MS));
+	child.reset();
+	EXPECT_EQ(endsByItself ? 'T' : 0, testsupport::processState(pid));
+	kill(pid, SIGCONT);
+	pf::ChildProgramReaper::awaitAll();
+	EXPECT_EQ(0, testsupport::processState(pid)) << "left behind";
+	EXPECT_EQ(endsByItself, leaking.reports().find(leaking.leakLine(1)) != std::string::npos) << leaking.reports();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 #include <sys/types.h>
+#include <unistd.h>
 #include <vector>
 
 namespace testsupport
@@ -35,6 +36,28 @@ inline pid_t parentOf(pid_t pid)
 {
 	const std::vector<std::string> fields = statFieldsAfterName("/proc/" + std::to_string(pid) + "/stat");
 	return fields.size() > 1 ? static_cast<pid_t>(atol(fields[1].c_str())) : 0;
+}
+
+/** The state /proc gives the process ('R', 'S', 'T' when stopped, 'Z' when only waiting to be reaped); 0 when gone. */
+inline char processState(pid_t pid)
+{
+	const std::vector<std::string> fields = statFieldsAfterName("/proc/" + std::to_string(pid) + "/stat");
+	return fields.empty() || fields[0].empty() ? 0 : fields[0][0];
+}
+
+/** Waits up to ms for the process to be in state (processState's; 0: gone). Whether it is. */
+inline bool waitForState(pid_t pid, char state, int ms)
+{
+	const int LOOK_MS = 5;
+	for (int waited = 0; processState(pid) != state && waited < ms; waited += LOOK_MS)
+		usleep(LOOK_MS * 1000);
+	return processState(pid) == state;
+}
+
+/** Waits up to ms for the process to be gone: reaped, not even a zombie. Whether it is. */
+inline bool waitUntilGone(pid_t pid, int ms)
+{
+	return waitForState(pid, 0, ms);
 }
 
 /** The names of this process's threads that run at the lowest priority (nice 19). */
