@@ -17,6 +17,7 @@
 
 // Last: Xlib's macros (None, Bool, ...) would break the templates of what comes before.
 #include "PageWindowsX11.h"
+#include "support/PrivateXServer.h"
 
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -260,13 +261,9 @@ protected:
 	/** Clicks into the middle of window as the player would. */
 	void click(Window window)
 	{
-		XWindowAttributes attributes;
-		XGetWindowAttributes(display, window, &attributes);
-		Window child = 0;
-		int x = 0, y = 0;
-		XTranslateCoordinates(display, window, DefaultRootWindow(display), attributes.width / 2,
-			attributes.height / 2, &x, &y, &child);
-		XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
+		const testsupport::ScreenRect shown = testsupport::screenRectOf(display, window);
+		XTestFakeMotionEvent(
+			display, DefaultScreen(display), shown.x + shown.width / 2, shown.y + shown.height / 2, CurrentTime);
 		XTestFakeButtonEvent(display, 1, True, CurrentTime);
 		XTestFakeButtonEvent(display, 1, False, CurrentTime);
 		XSync(display, False);

@@ -43,16 +43,6 @@ std::set<int> sockets()
 	return found;
 }
 
-/** The toolkit's web processes among the children of pid. */
-std::vector<pid_t> webProcessesOf(pid_t pid)
-{
-	std::vector<pid_t> found;
-	for (pid_t child : childProcessesOf(pid))
-		if (testsupport::readFile("/proc/" + std::to_string(child) + "/comm") == std::string(WEB_PROCESS_NAME) + "\n")
-			found.push_back(child);
-	return found;
-}
-
 /** Real pages whose program's start the test may hold (while the file held exists), on a clock the test moves. */
 class WebViewPageProgramTest : public WebViewHeldClockTest
 {

@@ -169,13 +169,21 @@ inline std::vector<pid_t> descendantsOf(pid_t pid)
 /** The name the toolkit's web process shows in /proc (its first 15 characters, as the system keeps them). */
 const char* const WEB_PROCESS_NAME = "WebKitWebProces";
 
+/** The toolkit's web processes among the processes below the page's process page. */
+inline std::vector<pid_t> webProcessesOf(pid_t page)
+{
+	std::vector<pid_t> found;
+	for (pid_t pid : descendantsOf(page))
+		if (testsupport::readFile("/proc/" + std::to_string(pid) + "/comm") == std::string(WEB_PROCESS_NAME) + "\n")
+			found.push_back(pid);
+	return found;
+}
+
 /** The toolkit's web process of the page's process page, or 0 while it has none. */
 inline pid_t webProcessOf(pid_t page)
 {
-	for (pid_t pid : descendantsOf(page))
-		if (testsupport::readFile("/proc/" + std::to_string(pid) + "/comm") == std::string(WEB_PROCESS_NAME) + "\n")
-			return pid;
-	return 0;
+	const std::vector<pid_t> found = webProcessesOf(page);
+	return found.empty() ? 0 : found[0];
 }
 
 /** The processor time the process has used, in milliseconds; 0 when it is gone. */
@@ -191,9 +199,8 @@ inline long long processorMs(pid_t pid)
 /** Whether the process is gone (or only waits to be reaped by whoever took it over). */
 inline bool hasEnded(pid_t pid)
 {
-	const std::string stat = testsupport::readFile("/proc/" + std::to_string(pid) + "/stat");
-	const size_t nameEnd = stat.rfind(')');
-	return nameEnd == std::string::npos || stat.compare(nameEnd + 2, 1, "Z") == 0;
+	const char state = testsupport::processState(pid);
+	return state == 0 || state == 'Z';
 }
 
 /**
