@@ -4,11 +4,13 @@
 #include "audio/AudioSessionStandIn.h"
 
 #include "audio/AudioClip.h"
+#include "audio/AudioClipCursor.h"
 
 #include "AudioTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,8 +30,8 @@ namespace
 const AudioFormat STEREO16 = {2, 16, 44100};
 const int WAIT_LIMIT_MILLIS = 10000;
 
-/** A clip of the given length of 16-bit stereo frames whose samples tell their frame: frame / 8. */
-lang::Ptr<AudioClip> positionClip(int frames)
+/** The bytes of the given length of 16-bit stereo frames whose samples tell their frame: frame / 8. */
+std::string positionData(int frames)
 {
 	std::vector<int> samples;
 	for (int i = 0; i < frames; ++i)
@@ -37,9 +39,36 @@ lang::Ptr<AudioClip> positionClip(int frames)
 		samples.push_back(i / 8);
 		samples.push_back(i / 8);
 	}
-	const std::string data = pcm16(samples);
+	return pcm16(samples);
+}
+
+lang::Ptr<AudioClip> positionClip(int frames)
+{
+	const std::string data = positionData(frames);
 	return new AudioClip(nullptr, data.data(), static_cast<int>(data.size()), STEREO16);
 }
+
+/** A position clip that tells, on any thread, how far the mixer has read it: the channel seen to move. */
+class WatchedClip : public AudioClip
+{
+public:
+	explicit WatchedClip(const std::string& data) :
+		AudioClip(nullptr, data.data(), static_cast<int>(data.size()), STEREO16)
+	{
+	}
+
+	int read(void* dst, int bytes, audio::AudioClipCursor& cursor) override
+	{
+		const int count = AudioClip::read(dst, bytes, cursor);
+		m_readTo = cursor.m_position;
+		return count;
+	}
+
+	int readTo() const { return m_readTo; }
+
+private:
+	std::atomic<int> m_readTo{0};
+};
 
 class AudioOutputTest : public ::testing::Test
 {
@@ -193,9 +222,10 @@ TEST_F(AudioOutputTest, StoppedSoundCarriesOnFromTheSamePoint)
 {
 	AudioOutput output(STEREO16);
 	output.start();
-	lang::Ptr<AudioClip> clip = positionClip(44100 * 5);
+	lang::Ptr<WatchedClip> clip = new WatchedClip(positionData(44100 * 5));
 	const int id = output.play(clip, 1.0f, false, 0);
-	lang::Thread::sleep(100);
+	// The streaming thread mixes the new channel at its next refill, however long a busy machine makes it wait.
+	ASSERT_TRUE(waitFor([&] { return clip->readTo() > 0; }, WAIT_LIMIT_MILLIS));
 	output.stop();
 	EXPECT_TRUE(output.isPlaying(id));
 
@@ -206,7 +236,9 @@ TEST_F(AudioOutputTest, StoppedSoundCarriesOnFromTheSamePoint)
 	EXPECT_GT(stoppedAt, 0);
 
 	output.start();
-	lang::Thread::sleep(100);
+	// The start mixed its buffers itself; the streaming thread carries on from there.
+	const int startedTo = clip->readTo();
+	ASSERT_TRUE(waitFor([&] { return clip->readTo() > startedTo; }, WAIT_LIMIT_MILLIS));
 	output.stop();
 	output.getImpl()->getMixer().mix16(STEREO16, block.data(), 8);
 	const int laterAt = samples16(block.data(), 8)[0];
