@@ -7,6 +7,7 @@
 #include "pf/ChildProgram.h"
 #include "pf/ProgramTestHooks.h"
 #include "pf/WebViewHostChannel.h"
+#include "webview_webkitgtk/GameWindowX11.h"
 #include "webview_webkitgtk/ScriptDialogs.h"
 #include "webview_webkitgtk/WebProcessWork.h"
 
@@ -314,7 +315,7 @@ public:
 		gtk_window_set_decorated(GTK_WINDOW(m_window), FALSE);
 		gtk_window_set_skip_taskbar_hint(GTK_WINDOW(m_window), TRUE);
 		gtk_window_set_type_hint(GTK_WINDOW(m_window), GDK_WINDOW_TYPE_HINT_UTILITY);
-		belongTo(gameWindow);
+		belongToGameWindow(m_window, gameWindow);
 		m_view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(m_context));
 		// Pages are drawn without GL, as they were in the game's process, where GL was the game's.
 		webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(m_view),
@@ -329,7 +330,7 @@ public:
 		g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(onPageProcessEnded), this);
 		g_signal_connect(m_view, "print", G_CALLBACK(onPrint), nullptr);
 		g_object_set_data(G_OBJECT(m_view), PAGE_KEY, this);
-		m_dialogs.reset(new ScriptDialogs(m_view, [this](bool waiting) { dialogWaiting(waiting); }));
+		m_dialogs.reset(new ScriptDialogs(m_view, gameWindow, [this](bool waiting) { dialogWaiting(waiting); }));
 		// A window manager's close (or another program's request for one) comes as a delete event.
 		g_signal_connect(m_window, "delete-event", G_CALLBACK(onCloseAsked), this);
 		// GTK destroys a top-level window whose X window another program destroyed.
@@ -383,7 +384,10 @@ public:
 		}
 		case Request::BRING_TO_FRONT:
 			if (gtk_widget_get_visible(m_window))
+			{
 				gtk_window_present(GTK_WINDOW(m_window));
+				m_dialogs->keepInFront();
+			}
 			break;
 		case Request::PLACE:
 		{
@@ -452,22 +456,6 @@ private:
 	};
 	std::map<uint32_t, SentScript> m_sent;
 	uint32_t m_lastSent = 0;
-
-	/**
-	 * Makes the page's window the game window's (WM_TRANSIENT_FOR) before it
-	 * is ever shown: a window manager keeps it over that window and in its
-	 * layer, so over the game filling the screen too, and under other
-	 * programs' windows. Without a window manager it is over the game
-	 * because it is shown after it.
-	 */
-	void belongTo(Window gameWindow)
-	{
-		if (!gameWindow)
-			return;
-		gtk_widget_realize(m_window);
-		XSetTransientForHint(GDK_DISPLAY_XDISPLAY(gdk_display_get_default()),
-			gdk_x11_window_get_xid(gtk_widget_get_window(m_window)), gameWindow);
-	}
 
 	/**
 	 * Runs a script of the game's. A look goes just before it: the web
@@ -602,7 +590,11 @@ private:
 			return;
 		}
 		if (!gtk_widget_get_visible(m_window))
+		{
 			gtk_widget_show(m_window);
+			// A dialog of the page's, open while it was hidden, stays before the player.
+			m_dialogs->keepInFront();
+		}
 		gtk_widget_set_opacity(m_window, alpha);
 	}
 

@@ -1,6 +1,7 @@
 // Real pages held in a script of their own, with no call of the game waiting, or by a web process stopped: the game
 // ends them at the stuck limit of its own clock, which the test moves, saying which, and no process of theirs
-// outlives them; a deleted one goes at once too. A page whose own dialog waits for the player is never ended for it.
+// outlives them; a deleted one goes at once too. A page whose own dialog waits for the player is never ended for it;
+// the dialog shows before the player whether or not the page does.
 #include "WebViewWebKitGtkFixture.h"
 #include "pf/ChildProgramReaper.h"
 #include "pf/WebViewHostProtocol.h"
@@ -8,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -228,10 +231,31 @@ const char* const ASKING_PAGE =
 	"<script>window.onbeforeunload = function(event) { event.preventDefault(); return 'Leave?'; };</script>\n"
 	"</body></html>\n";
 
-class WebViewPageDialogTest : public WebViewHeldPageFixture, public ::testing::WithParamInterface<PageDialog>
+/**
+ * Real pages whose dialogs the test answers as the player would, on an X
+ * server of its own: the keyboard goes to whichever window holds it, and a
+ * dialog takes it as it shows, so a test beside it on the same server would
+ * take its keys, or it theirs.
+ */
+class WebViewPageDialogFixture : public WebViewHeldPageFixture
 {
 protected:
+	std::unique_ptr<testsupport::PrivateXServer> server;
 	Display* display = nullptr;
+
+	void SetUp() override
+	{
+		WebViewHeldPageFixture::SetUp();
+		if (IsSkipped())
+			return;
+		server.reset(new testsupport::PrivateXServer);
+		ASSERT_TRUE(server->ok()) << "Xvfb did not start";
+		// The pages' processes, started from now on, show on it.
+		setenv("DISPLAY", server->display().c_str(), 1);
+		// A window may be gone by the time the test asks about it: the answers tell, not Xlib's handler.
+		display = server->connect();
+		ASSERT_NE(nullptr, display);
+	}
 
 	void TearDown() override
 	{
@@ -248,10 +272,27 @@ protected:
 		return shown.size() == 1 ? shown[0] : 0;
 	}
 
-	/** Presses key into window as the player would, through the X server. */
-	void press(Window window, KeySym key)
+	/** The window of this process's pages that holds the keyboard, other than page; 0 while there is none. */
+	Window focusedOtherThan(Window page)
 	{
-		XSetInputFocus(display, window, RevertToParent, CurrentTime);
+		Window focus = 0;
+		int revert = 0;
+		XGetInputFocus(display, &focus, &revert);
+		const std::vector<Window> shown = shownTopLevels(display);
+		return focus != page && std::find(shown.begin(), shown.end(), focus) != shown.end() ? focus : 0;
+	}
+
+	/** A page's dialog (a window of its own beside the page's) once it shows holding the keyboard; 0 if not in time. */
+	Window focusedDialog(Window page = 0)
+	{
+		Window found = 0;
+		pumpUntilTrue([&] { return (found = focusedOtherThan(page)) != 0; });
+		return found;
+	}
+
+	/** Presses key as the player would, into the window that holds the keyboard. */
+	void press(KeySym key)
+	{
 		const KeyCode code = XKeysymToKeycode(display, key);
 		XTestFakeKeyEvent(display, code, True, CurrentTime);
 		XTestFakeKeyEvent(display, code, False, CurrentTime);
@@ -268,13 +309,24 @@ protected:
 		XTestFakeButtonEvent(display, 1, False, CurrentTime);
 		XSync(display, False);
 	}
+
+	/** Whether window is over other in the screen's stacking order (both top-level). */
+	bool isOver(Window window, Window other)
+	{
+		const std::vector<Window> stack = childrenOf(display, DefaultRootWindow(display));
+		const auto at = std::find(stack.begin(), stack.end(), window);
+		const auto otherAt = std::find(stack.begin(), stack.end(), other);
+		return at != stack.end() && otherAt != stack.end() && at > otherAt;
+	}
+};
+
+class WebViewPageDialogTest : public WebViewPageDialogFixture, public ::testing::WithParamInterface<PageDialog>
+{
 };
 
 TEST_P(WebViewPageDialogTest, WaitsForThePlayerPastEveryLimitAndTheAnsweredPageGoesOnToItsOwnLimit)
 {
 	const PageDialog& dialog = GetParam();
-	display = XOpenDisplay(nullptr);
-	ASSERT_NE(nullptr, display);
 	testsupport::writeFile(scratch.file("pages/asking.html"), ASKING_PAGE);
 	run(*state, "v = WebView.new(0, 0, 240, 320) v:setOnPageLoadedCallback(recordLoad) "
 				"v:loadLocalPage('pages/asking.html') v:show()");
@@ -293,12 +345,17 @@ TEST_P(WebViewPageDialogTest, WaitsForThePlayerPastEveryLimitAndTheAnsweredPageG
 	}
 	// Once the dialog shows, the scripts that want a result get none.
 	ASSERT_TRUE(pumpUntil("v:executeJavaScript('6*7') == ''")) << "the dialog never showed";
+	const Window dialogWindow = focusedDialog(window);
+	ASSERT_NE(0u, dialogWindow) << "the dialog never took the keyboard";
 
-	// Left unanswered far past the stuck limit, and long enough for the page's process to find its web process
-	// running nothing: the page stays, and a script of the game's gets no result, at once.
+	// Left unanswered long enough for the page's process to find its web process running nothing, then far past
+	// the stuck limit: the page stays, and a script of the game's gets no result, at once. (Had the page's
+	// process taken the wait for a held page, the game would have heard so before the clock moved, and ended
+	// the page at the answer.)
 	testing::internal::CaptureStderr();
-	ahead += 3 * std::chrono::milliseconds(pf::SCRIPT_STUCK_LIMIT_MS);
 	pumpFor(LOOKS_SPELL);
+	ahead += 3 * std::chrono::milliseconds(pf::SCRIPT_STUCK_LIMIT_MS);
+	pumpFor(std::chrono::milliseconds(pf::webviewhost::SCRIPTS_LOOK_MS));
 	int looks = 0;
 	onClock = [&] { ++looks; };
 	const std::string answer = global("v:executeJavaScript('6*7')");
@@ -310,16 +367,29 @@ TEST_P(WebViewPageDialogTest, WaitsForThePlayerPastEveryLimitAndTheAnsweredPageG
 	EXPECT_EQ("true,Asking", heardWhileShown);
 	EXPECT_EQ(std::string::npos, saidWhileShown.find("A web page closed")) << saidWhileShown;
 
-	// Answered, the page goes on; a loop of its own after that still ends it at the limit.
-	press(window, XK_Return);
+	// Answered while its web process is held still, the page cannot say that its scripts run again before the
+	// game hears the answer: a page that the game had heard was held would end then.
+	const std::vector<pid_t> pages = pageProcesses();
+	ASSERT_EQ(1u, pages.size());
+	const pid_t web = webProcessOf(pages[0]);
+	ASSERT_NE(0, web);
+	ASSERT_EQ(0, kill(web, SIGSTOP));
+	press(XK_Return);
+	// The dialog's window goes once the game has been told.
+	const bool answered = pumpUntilTrue([&] { return !viewable(display, dialogWindow); });
+	pump();
+	const std::string heardAtTheAnswer = global("table.concat(loads, ';')");
+	ASSERT_EQ(0, kill(web, SIGCONT));
+	EXPECT_TRUE(answered);
+	EXPECT_EQ("true,Asking", heardAtTheAnswer);
+
+	// The page goes on; a loop of its own after that still ends it at the limit.
 	ASSERT_TRUE(pumpUntil(std::string("v:executeJavaScript('document.title') == '") + dialog.title +
 		"' and table.concat(loads, ';'):find('" + dialog.loaded + "', 1, true) == 1"))
 		<< "title " << global("v:executeJavaScript('document.title')") << ", loads "
 		<< global("table.concat(loads, ';')");
 	const std::string loaded = global("table.concat(loads, ';')");
-	const std::vector<pid_t> pages = pageProcesses();
-	ASSERT_EQ(1u, pages.size());
-	const long long before = processorMs(webProcessOf(pages[0]));
+	const long long before = processorMs(web);
 	run(*state, std::string("v:asyncExecuteJavaScript('") + SET_OFF_LOOP + "')");
 	pid_t page = 0;
 	ASSERT_NO_FATAL_FAILURE(waitUntilLooped(before, &page));
@@ -332,5 +402,68 @@ TEST_P(WebViewPageDialogTest, WaitsForThePlayerPastEveryLimitAndTheAnsweredPageG
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, WebViewPageDialogTest, ::testing::ValuesIn(DIALOGS));
+
+/** A page that asks in its head, so that it loads only once the player has answered, with the answer in its title. */
+const char* const ASKING_IN_HEAD_PAGE =
+	"<html><head><title>Head</title><script>document.title = 'answered ' + confirm('Keep reading?');</script>"
+	"</head><body><p>read on</p></body></html>\n";
+
+TEST_F(WebViewPageDialogFixture, AHiddenPageAskingInItsHeadShowsItsDialogAndLoadsHiddenWithTheAnswer)
+{
+	testsupport::writeFile(scratch.file("pages/head.html"), ASKING_IN_HEAD_PAGE);
+	// Loaded hidden, as the game loads a page that it shows once its load is heard.
+	run(*state, "v = WebView.new(0, 0, 240, 320) v:setOnPageLoadedCallback(recordLoad) "
+				"v:loadLocalPage('pages/head.html')");
+	const Window dialog = focusedDialog();
+	ASSERT_NE(0u, dialog) << "the dialog of a hidden page never showed";
+	const std::vector<Window> shownWhileAsking = shownTopLevels(display);
+	const std::string heardWhileAsking = global("table.concat(loads, ';')");
+	press(XK_Return);
+	ASSERT_TRUE(pumpUntil("#loads >= 1")) << "the answered page never loaded";
+	EXPECT_EQ(std::vector<Window>{dialog}, shownWhileAsking) << "the hidden page showed with its dialog";
+	EXPECT_EQ("", heardWhileAsking);
+	EXPECT_EQ("true,answered true", global("table.concat(loads, ';')"));
+	// The dialog is gone and the page is as the game set it, hidden, until the game shows it.
+	EXPECT_TRUE(pumpUntilTrue([&] { return shownTopLevels(display).empty(); })) << "the dialog stayed";
+	run(*state, "v:show()");
+	EXPECT_NE(0u, pageWindow()) << "the page never showed";
+}
+
+TEST_F(WebViewPageDialogFixture, AShownPagesDialogStaysBeforeThePlayerWhileTheGameHidesAndShowsThePage)
+{
+	testsupport::writeFile(scratch.file("pages/asking.html"), ASKING_PAGE);
+	run(*state, "v = WebView.new(0, 0, 240, 320) v:setOnPageLoadedCallback(recordLoad) "
+				"v:loadLocalPage('pages/asking.html') v:show()");
+	ASSERT_TRUE(pumpUntil("#loads >= 1"));
+	const Window page = pageWindow();
+	ASSERT_NE(0u, page) << "the page never showed";
+	run(*state, "v:asyncExecuteJavaScript('setTimeout(function() { document.title = \"answered \" + "
+				"confirm(\"Keep reading?\"); }, 0)')");
+	const Window dialog = focusedDialog(page);
+	ASSERT_NE(0u, dialog) << "the dialog never showed";
+
+	// Hidden (alpha 0), the page goes from the screen; its dialog stays, holding the keyboard.
+	run(*state, "v:hide()");
+	const bool pageWent = pumpUntilTrue([&] { return !viewable(display, page); });
+	const bool dialogStayedWhileHidden = viewable(display, dialog) && focusedOtherThan(page) == dialog;
+	// Shown again, the page comes back under its dialog, which keeps the keyboard.
+	run(*state, "v:show()");
+	const bool cameUnder = pumpUntilTrue(
+		[&] { return viewable(display, page) && isOver(dialog, page) && focusedOtherThan(page) == dialog; });
+	// Shown while it shows, the page is raised, and takes the keyboard: its dialog is raised over it and takes it back.
+	run(*state, "v:show()");
+	pumpFor(std::chrono::milliseconds(pf::webviewhost::SCRIPTS_LOOK_MS));
+	EXPECT_TRUE(pageWent);
+	EXPECT_TRUE(dialogStayedWhileHidden);
+	EXPECT_TRUE(cameUnder) << "the page came back over its dialog, or with the keyboard";
+	EXPECT_TRUE(isOver(dialog, page)) << "the raised page stayed over its dialog";
+	EXPECT_EQ(dialog, focusedOtherThan(page)) << "the raised page kept the keyboard";
+
+	// Escape presses the button that does not confirm.
+	press(XK_Escape);
+	EXPECT_TRUE(pumpUntil("v:executeJavaScript('document.title') == 'answered false'"))
+		<< global("v:executeJavaScript('document.title')");
+	EXPECT_EQ("true,Asking", global("table.concat(loads, ';')"));
+}
 
 } // namespace

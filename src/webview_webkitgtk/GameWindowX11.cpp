@@ -1,0 +1,38 @@
+// The page program's windows and the game's: owned by the game's window, and placed over it.
+#include "webview_webkitgtk/GameWindowX11.h"
+
+#include <gdk/gdkx.h>
+
+namespace
+{
+Display* xDisplay()
+{
+	return GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+}
+} // namespace
+
+void belongToGameWindow(GtkWidget* window, unsigned long gameWindow)
+{
+	if (!gameWindow)
+		return;
+	gtk_widget_realize(window);
+	XSetTransientForHint(xDisplay(), gdk_x11_window_get_xid(gtk_widget_get_window(window)), gameWindow);
+}
+
+bool gameWindowMiddle(unsigned long gameWindow, int* x, int* y)
+{
+	if (!gameWindow)
+		return false;
+	Display* x11 = xDisplay();
+	// A game window gone meanwhile fails the calls: the toolkit's error trap, which every call here runs under,
+	// keeps the error from ending the process.
+	XWindowAttributes attributes;
+	Window child = 0;
+	int left = 0, top = 0;
+	if (!XGetWindowAttributes(x11, gameWindow, &attributes) ||
+		!XTranslateCoordinates(x11, gameWindow, attributes.root, 0, 0, &left, &top, &child))
+		return false;
+	*x = left + attributes.width / 2;
+	*y = top + attributes.height / 2;
+	return true;
+}
