@@ -307,7 +307,9 @@ private:
 	 * page: the toolkit takes a large result in on the process's main
 	 * thread, which then answers nothing for seconds on a busy machine, yet
 	 * is no wedged process. While a dialog of the page's waits for the
-	 * player, however long, nothing of the page is stuck.
+	 * player, however long, no script of the page is stuck, and none runs
+	 * (a given-up one waits for the answer too): the process alone is
+	 * judged, as at any other time.
 	 */
 	void checkLife()
 	{
@@ -320,7 +322,7 @@ private:
 				(givenUpRuns && now - m_givenUpAt > Ms(SCRIPT_STUCK_LIMIT_MS)));
 		if (stuck)
 			endPage(stuckWhy());
-		else if (givenUpRuns)
+		else if (givenUpRuns && !m_dialogShown)
 			return;
 		else if (!m_ready)
 		{

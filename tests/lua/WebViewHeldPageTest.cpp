@@ -1,7 +1,7 @@
 // Real pages held in a script of their own, with no call of the game waiting, or by a web process stopped: the game
 // ends them at the stuck limit of its own clock, which the test moves, saying which, and no process of theirs
-// outlives them; a deleted one goes at once too. A page whose own dialog waits for the player is never ended for it;
-// the dialog shows before the player whether or not the page does.
+// outlives them; a deleted one goes at once too. A page whose own dialog waits for the player is never ended for it,
+// while its process is judged as ever; the dialog shows before the player whether or not the page does.
 #include "WebViewWebKitGtkFixture.h"
 #include "pf/ChildProgramReaper.h"
 #include "pf/WebViewHostProtocol.h"
@@ -464,6 +464,35 @@ TEST_F(WebViewPageDialogFixture, AShownPagesDialogStaysBeforeThePlayerWhileTheGa
 	EXPECT_TRUE(pumpUntil("v:executeJavaScript('document.title') == 'answered false'"))
 		<< global("v:executeJavaScript('document.title')");
 	EXPECT_EQ("true,Asking", global("table.concat(loads, ';')"));
+}
+
+TEST_F(WebViewPageDialogFixture, APageWhoseProcessStopsEndsWhileADialogOfTheGamesScriptIsOpen)
+{
+	testsupport::writeFile(scratch.file("pages/asking.html"), ASKING_PAGE);
+	run(*state, "v = WebView.new(0, 0, 240, 320) v:setOnPageLoadedCallback(recordLoad) "
+				"v:loadLocalPage('pages/asking.html') v:show()");
+	ASSERT_TRUE(pumpUntil("#loads >= 1"));
+	const Window page = pageWindow();
+	ASSERT_NE(0u, page) << "the page never showed";
+	// The game's own script opens the dialog: the game gives that script up as the dialog shows.
+	EXPECT_EQ("", global("v:executeJavaScript('alert(\"Hello\"); 42')"));
+	ASSERT_NE(0u, focusedDialog(page)) << "the dialog never showed";
+	const std::vector<pid_t> pages = pageProcesses();
+	ASSERT_EQ(1u, pages.size());
+	std::vector<pid_t> processes = descendantsOf(pages[0]);
+	processes.push_back(pages[0]);
+
+	testing::internal::CaptureStderr();
+	ASSERT_EQ(0, kill(pages[0], SIGSTOP));
+	const bool ended = pumpUntil("#loads >= 2");
+	const std::string said = testing::internal::GetCapturedStderr();
+	EXPECT_TRUE(ended) << "a page whose process stopped stayed while its dialog was open";
+	EXPECT_EQ("true,Asking;false,", global("table.concat(loads, ';')"));
+	EXPECT_EQ("A web page closed: it gave no answer within " + std::to_string(pf::EVALUATE_LIMIT_MS / 1000) +
+			" seconds\n",
+		said);
+	pf::ChildProgramReaper::awaitAll();
+	EXPECT_EQ("", outliving(processes));
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 // it, a quiet page that answers stays, a start that says it is at work stays until it falls silent, a large
 // message or result on its way is no silence, a script that never ends holds the game once and ends its page at
 // its limit, a given-up one frees its page once its result comes or is refused, a held page ends at the same limit
-// saying what holds it, a dialog waiting for the player holds no limit, a socket that closes first waits for the
-// process's end.
+// saying what holds it, a dialog waiting for the player holds no limit but the process's answer, a socket that
+// closes first waits for the process's end.
 #include "WebViewWebKitGtkFixture.h"
 #include "pf/WebViewHostChannel.h"
 #include "support/HandedDescriptor.h"
@@ -543,11 +543,14 @@ TEST_F(WebViewPlayedPageTest, ADialogWaitingForThePlayerEndsNothingAndTheGivenUp
 	onClock = nullptr;
 	const int laterLooks = looks;
 	const int sentScripts = evaluationsOf(page.requests(), "6*7");
-	// The player takes many limits to answer; the page's process answers the game meanwhile.
+	// The player takes many limits to answer; the game asks the page's process meanwhile, which answers.
+	int askedWhileShown = 0;
 	for (int spent = 0; spent <= 3 * pf::SCRIPT_STUCK_LIMIT_MS; spent += pf::PAGE_QUIET_MS)
 	{
 		pass(pf::PAGE_QUIET_MS);
-		if (questions(page.requests()) > 0)
+		const int asked = questions(page.requests());
+		askedWhileShown += asked;
+		if (asked > 0)
 			sent = sent && page.send(framed(Event::ANSWER));
 	}
 	const std::string heardWhileShown = global("table.concat(loads, ';')");
@@ -566,6 +569,7 @@ TEST_F(WebViewPlayedPageTest, ADialogWaitingForThePlayerEndsNothingAndTheGivenUp
 	EXPECT_EQ("", later);
 	EXPECT_EQ(0, laterLooks) << "the game waited on a page whose dialog waits for the player";
 	EXPECT_EQ(0, sentScripts);
+	EXPECT_GT(askedWhileShown, 0) << "the game stopped judging the page's process behind a given-up script";
 	EXPECT_EQ("", heardWhileShown);
 	EXPECT_EQ("", heardBeforeTheLimit);
 	EXPECT_EQ("false,", global("table.concat(loads, ';')"));
