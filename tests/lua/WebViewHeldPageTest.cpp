@@ -264,6 +264,17 @@ protected:
 		WebViewHeldPageFixture::TearDown();
 	}
 
+	/** Opens the view v on ASKING_PAGE, shown, and waits until it has loaded and its window (page) shows. */
+	void openAskingPage(Window* page)
+	{
+		testsupport::writeFile(scratch.file("pages/asking.html"), ASKING_PAGE);
+		run(*state, "v = WebView.new(0, 0, 240, 320) v:setOnPageLoadedCallback(recordLoad) "
+					"v:loadLocalPage('pages/asking.html') v:show()");
+		ASSERT_TRUE(pumpUntil("#loads >= 1"));
+		*page = pageWindow();
+		ASSERT_NE(0u, *page) << "the page never showed";
+	}
+
 	/** The page's window once it shows; 0 when it did not within the limit. */
 	Window pageWindow()
 	{
@@ -327,12 +338,8 @@ class WebViewPageDialogTest : public WebViewPageDialogFixture, public ::testing:
 TEST_P(WebViewPageDialogTest, WaitsForThePlayerPastEveryLimitAndTheAnsweredPageGoesOnToItsOwnLimit)
 {
 	const PageDialog& dialog = GetParam();
-	testsupport::writeFile(scratch.file("pages/asking.html"), ASKING_PAGE);
-	run(*state, "v = WebView.new(0, 0, 240, 320) v:setOnPageLoadedCallback(recordLoad) "
-				"v:loadLocalPage('pages/asking.html') v:show()");
-	ASSERT_TRUE(pumpUntil("#loads >= 1"));
-	const Window window = pageWindow();
-	ASSERT_NE(0u, window) << "the page never showed";
+	Window window = 0;
+	ASSERT_NO_FATAL_FAILURE(openAskingPage(&window));
 	if (dialog.ask)
 		run(*state, std::string("v:asyncExecuteJavaScript('setTimeout(function() { document.title = \"answered \" + ") +
 				dialog.ask + "; }, 0)')");
@@ -431,12 +438,8 @@ TEST_F(WebViewPageDialogFixture, AHiddenPageAskingInItsHeadShowsItsDialogAndLoad
 
 TEST_F(WebViewPageDialogFixture, AShownPagesDialogStaysBeforeThePlayerWhileTheGameHidesAndShowsThePage)
 {
-	testsupport::writeFile(scratch.file("pages/asking.html"), ASKING_PAGE);
-	run(*state, "v = WebView.new(0, 0, 240, 320) v:setOnPageLoadedCallback(recordLoad) "
-				"v:loadLocalPage('pages/asking.html') v:show()");
-	ASSERT_TRUE(pumpUntil("#loads >= 1"));
-	const Window page = pageWindow();
-	ASSERT_NE(0u, page) << "the page never showed";
+	Window page = 0;
+	ASSERT_NO_FATAL_FAILURE(openAskingPage(&page));
 	run(*state, "v:asyncExecuteJavaScript('setTimeout(function() { document.title = \"answered \" + "
 				"confirm(\"Keep reading?\"); }, 0)')");
 	const Window dialog = focusedDialog(page);
@@ -468,12 +471,8 @@ TEST_F(WebViewPageDialogFixture, AShownPagesDialogStaysBeforeThePlayerWhileTheGa
 
 TEST_F(WebViewPageDialogFixture, APageWhoseProcessStopsEndsWhileADialogOfTheGamesScriptIsOpen)
 {
-	testsupport::writeFile(scratch.file("pages/asking.html"), ASKING_PAGE);
-	run(*state, "v = WebView.new(0, 0, 240, 320) v:setOnPageLoadedCallback(recordLoad) "
-				"v:loadLocalPage('pages/asking.html') v:show()");
-	ASSERT_TRUE(pumpUntil("#loads >= 1"));
-	const Window page = pageWindow();
-	ASSERT_NE(0u, page) << "the page never showed";
+	Window page = 0;
+	ASSERT_NO_FATAL_FAILURE(openAskingPage(&page));
 	// The game's own script opens the dialog: the game gives that script up as the dialog shows.
 	EXPECT_EQ("", global("v:executeJavaScript('alert(\"Hello\"); 42')"));
 	ASSERT_NE(0u, focusedDialog(page)) << "the dialog never showed";
