@@ -183,10 +183,12 @@ void ScriptDialogs::answer(Shown* shown, bool confirmed)
 		XSetInputFocus(xDisplay(), shown->focusBefore, RevertToParent, CurrentTime);
 	webkit_script_dialog_close(request);
 	webkit_script_dialog_unref(request);
-	g_signal_handlers_disconnect_by_data(shown->window, shown);
-	gtk_widget_destroy(shown->window);
+	GtkWidget* window = shown->window;
+	g_signal_handlers_disconnect_by_data(window, shown);
 	m_shown.erase(std::find_if(m_shown.begin(), m_shown.end(),
 		[shown](const std::unique_ptr<Shown>& open) { return open.get() == shown; }));
+	// The wait's end is told before the window goes: once it is seen gone, the game has been told.
 	if (m_shown.empty())
 		m_onWaiting(false);
+	gtk_widget_destroy(window);
 }
