@@ -40,8 +40,9 @@ typedef std::function<std::chrono::steady_clock::time_point()> WebViewClock;
  * own, after its load or in its head, or of the game's, or by a web process
  * that runs nothing at all); the line names which. A dialog of the page's
  * own waits for the player: nothing ends the page for it, however long the
- * answer takes, though its process is asked and judged as ever. While the page is held or a dialog waits, its scripts that
- * want a result give none at once. A page's
+ * answer takes, though its process is asked and judged as ever. While the
+ * page is held or a dialog waits, its scripts that want a result give none
+ * at once. A page's
  * processes, the toolkit's too, end with it. Otherwise a page's
  * process is asked for a sign of life after PAGE_QUIET_MS of silence; one
  * that gives none within EVALUATE_LIMIT_MS, or that says nothing for
