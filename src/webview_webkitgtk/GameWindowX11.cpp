@@ -9,16 +9,8 @@ Display* xDisplay()
 {
 	return GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
 }
-} // namespace
 
-void belongToGameWindow(GtkWidget* window, unsigned long gameWindow)
-{
-	if (!gameWindow)
-		return;
-	gtk_widget_realize(window);
-	XSetTransientForHint(xDisplay(), gdk_x11_window_get_xid(gtk_widget_get_window(window)), gameWindow);
-}
-
+/** The middle of the game's window on the screen, in the X server's pixels; false where it is not known. */
 bool gameWindowMiddle(unsigned long gameWindow, int* x, int* y)
 {
 	if (!gameWindow)
@@ -35,4 +27,26 @@ bool gameWindowMiddle(unsigned long gameWindow, int* x, int* y)
 	*x = left + attributes.width / 2;
 	*y = top + attributes.height / 2;
 	return true;
+}
+} // namespace
+
+void belongToGameWindow(GtkWidget* window, unsigned long gameWindow)
+{
+	if (!gameWindow)
+		return;
+	gtk_widget_realize(window);
+	XSetTransientForHint(xDisplay(), gdk_x11_window_get_xid(gtk_widget_get_window(window)), gameWindow);
+}
+
+void placeInGameWindowMiddle(GtkWidget* window, unsigned long gameWindow)
+{
+	int x = 0, y = 0;
+	if (!gameWindowMiddle(gameWindow, &x, &y))
+	{
+		gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
+		return;
+	}
+	GtkRequisition size;
+	gtk_widget_get_preferred_size(window, nullptr, &size);
+	gtk_window_move(GTK_WINDOW(window), x - size.width / 2, y - size.height / 2);
 }

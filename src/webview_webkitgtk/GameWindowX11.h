@@ -12,5 +12,8 @@
  */
 void belongToGameWindow(GtkWidget* window, unsigned long gameWindow);
 
-/** The middle of the game's window on the screen, in the X server's pixels; false where it is not known. */
-bool gameWindowMiddle(unsigned long gameWindow, int* x, int* y);
+/**
+ * Places window, not yet shown, in the middle of the game's window; in the
+ * screen's where there is no game window, or it is gone.
+ */
+void placeInGameWindowMiddle(GtkWidget* window, unsigned long gameWindow);

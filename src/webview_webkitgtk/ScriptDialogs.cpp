@@ -109,29 +109,21 @@ void ScriptDialogs::keepInFront()
  * Held by its reference, the toolkit's request waits for the answer, the
  * page with it, however long the player takes, until it is closed.
  */
-gboolean ScriptDialogs::onScriptDialog(WebKitWebView* view, WebKitScriptDialog* request, gpointer data)
+gboolean ScriptDialogs::onScriptDialog(WebKitWebView*, WebKitScriptDialog* request, gpointer data)
 {
-	static_cast<ScriptDialogs*>(data)->show(view, request);
+	static_cast<ScriptDialogs*>(data)->show(request);
 	// Shown: the toolkit's own dialog, inside the page's window, is not.
 	return TRUE;
 }
 
-void ScriptDialogs::show(WebKitWebView* view, WebKitScriptDialog* request)
+void ScriptDialogs::show(WebKitScriptDialog* request)
 {
 	std::unique_ptr<Shown> shown(new Shown{this, webkit_script_dialog_ref(request), nullptr, nullptr, 0});
-	shown->window = makeWindow(view, request, &shown->entry);
+	shown->window = makeWindow(m_view, request, &shown->entry);
 	g_signal_connect(shown->window, "response", G_CALLBACK(onResponse), shown.get());
 	g_signal_connect(shown->window, "map-event", G_CALLBACK(onMapped), shown.get());
 	belongToGameWindow(shown->window, m_gameWindow);
-	int x = 0, y = 0;
-	if (gameWindowMiddle(m_gameWindow, &x, &y))
-	{
-		GtkRequisition size;
-		gtk_widget_get_preferred_size(shown->window, nullptr, &size);
-		gtk_window_move(GTK_WINDOW(shown->window), x - size.width / 2, y - size.height / 2);
-	}
-	else
-		gtk_window_set_position(GTK_WINDOW(shown->window), GTK_WIN_POS_CENTER);
+	placeInGameWindowMiddle(shown->window, m_gameWindow);
 	int revert = 0;
 	XGetInputFocus(xDisplay(), &shown->focusBefore, &revert);
 	gtk_widget_show(shown->window);

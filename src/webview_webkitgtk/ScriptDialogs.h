@@ -43,7 +43,7 @@ private:
 	std::function<void(bool)> m_onWaiting;
 	std::vector<std::unique_ptr<Shown>> m_shown;
 
-	void show(WebKitWebView* view, WebKitScriptDialog* request);
+	void show(WebKitScriptDialog* request);
 	void answer(Shown* shown, bool confirmed);
 
 	static gboolean onScriptDialog(WebKitWebView* view, WebKitScriptDialog* request, gpointer data);

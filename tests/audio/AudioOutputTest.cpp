@@ -42,13 +42,7 @@ std::string positionData(int frames)
 	return pcm16(samples);
 }
 
-lang::Ptr<AudioClip> positionClip(int frames)
-{
-	const std::string data = positionData(frames);
-	return new AudioClip(nullptr, data.data(), static_cast<int>(data.size()), STEREO16);
-}
-
-/** A position clip that tells, on any thread, how far the mixer has read it: the channel seen to move. */
+/** A clip of positionData that tells, on any thread, how far the mixer has read it: the channel seen to move. */
 class WatchedClip : public AudioClip
 {
 public:
@@ -69,6 +63,11 @@ public:
 private:
 	std::atomic<int> m_readTo{0};
 };
+
+lang::Ptr<WatchedClip> positionClip(int frames)
+{
+	return new WatchedClip(positionData(frames));
+}
 
 class AudioOutputTest : public ::testing::Test
 {
@@ -222,7 +221,7 @@ TEST_F(AudioOutputTest, StoppedSoundCarriesOnFromTheSamePoint)
 {
 	AudioOutput output(STEREO16);
 	output.start();
-	lang::Ptr<WatchedClip> clip = new WatchedClip(positionData(44100 * 5));
+	lang::Ptr<WatchedClip> clip = positionClip(44100 * 5);
 	const int id = output.play(clip, 1.0f, false, 0);
 	// The streaming thread mixes the new channel at its next refill, however long a busy machine makes it wait.
 	ASSERT_TRUE(waitFor([&] { return clip->readTo() > 0; }, WAIT_LIMIT_MILLIS));
