@@ -43,9 +43,11 @@ fi
 config="$(mktemp -d "${TMPDIR:-/tmp}/engine-config.XXXXXX")" || exit 1
 export XDG_CONFIG_HOME="$config"
 if [ -z "${ENGINE_TEST_X_DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
-  # Xvfb picks a free display itself and writes its number once it accepts clients.
+  # Xvfb picks a free display itself and writes its number once it accepts clients. No reset when its
+  # last client leaves: a reset drops every client still connecting, such as the next test's page program
+  # starting as the last one's ends.
   ready="$(mktemp)"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$ready" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$ready" >/dev/null 2>&1 &
   xvfb=$!
   for _ in $(seq 200); do
     [ -s "$ready" ] && break

@@ -48,7 +48,8 @@ inline int ignoreXError(Display*, XErrorEvent*)
  * Starts Xvfb on a display it picks itself (-displayfd) and ends it with the
  * object. ok() tells whether it accepts clients; display() is its name
  * (":N"). Its screen is 1280 by 1024, black where no window is, and nothing
- * manages its windows.
+ * manages its windows. It does not reset when its last client leaves: a
+ * reset drops every client still connecting then.
  */
 class PrivateXServer
 {
@@ -72,8 +73,8 @@ public:
 			const int quiet = open("/dev/null", O_WRONLY);
 			dup2(quiet, STDOUT_FILENO);
 			dup2(quiet, STDERR_FILENO);
-			execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-br", "-nolisten",
-				"tcp", static_cast<char*>(nullptr));
+			execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0", "1280x1024x24", "-br",
+				"-nolisten", "tcp", static_cast<char*>(nullptr));
 			_exit(127);
 		}
 		close(ready[1]);
