@@ -1,21 +1,14 @@
-// The page program's windows and the game's: owned by the game's window, and placed over it.
+// The page program's X windows and the game's: the toolkit's connection; windows the game's owns, placed over it.
 #include "webview_webkitgtk/GameWindowX11.h"
-
-#include <gdk/gdkx.h>
 
 namespace
 {
-Display* xDisplay()
-{
-	return GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
-}
-
 /** The middle of the game's window on the screen, in the X server's pixels; false where it is not known. */
 bool gameWindowMiddle(unsigned long gameWindow, int* x, int* y)
 {
 	if (!gameWindow)
 		return false;
-	Display* x11 = xDisplay();
+	Display* x11 = toolkitXDisplay();
 	// A game window gone meanwhile fails the calls: the toolkit's error trap, which every call here runs under,
 	// keeps the error from ending the process.
 	XWindowAttributes attributes;
@@ -30,12 +23,22 @@ bool gameWindowMiddle(unsigned long gameWindow, int* x, int* y)
 }
 } // namespace
 
+Display* toolkitXDisplay()
+{
+	return GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+}
+
+Window xidOf(GtkWidget* window)
+{
+	return gdk_x11_window_get_xid(gtk_widget_get_window(window));
+}
+
 void belongToGameWindow(GtkWidget* window, unsigned long gameWindow)
 {
 	if (!gameWindow)
 		return;
 	gtk_widget_realize(window);
-	XSetTransientForHint(xDisplay(), gdk_x11_window_get_xid(gtk_widget_get_window(window)), gameWindow);
+	XSetTransientForHint(toolkitXDisplay(), xidOf(window), gameWindow);
 }
 
 void placeInGameWindowMiddle(GtkWidget* window, unsigned long gameWindow)

@@ -1,7 +1,14 @@
-// The page program's windows and the game's: owned by the game's window, and placed over it.
+// The page program's X windows and the game's: the toolkit's connection; windows the game's owns, placed over it.
 #pragma once
 
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+
+/** The toolkit's X connection, which the page program's windows are made on. */
+Display* toolkitXDisplay();
+
+/** The X id of a realized top-level window of the toolkit's. */
+Window xidOf(GtkWidget* window);
 
 /**
  * Makes window, a top-level realized here, the game window's (WM_TRANSIENT_FOR)

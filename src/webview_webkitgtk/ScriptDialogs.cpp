@@ -4,22 +4,11 @@
 #include "webview_webkitgtk/GameWindowX11.h"
 
 #include <algorithm>
-#include <gdk/gdkx.h>
 
 namespace
 {
 /** What the dialog asks of a page that wants the player to stay; the page's own words, if any, follow. */
 const char* const LEAVE_QUESTION = "Leave this page?";
-
-Display* xDisplay()
-{
-	return GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
-}
-
-Window xidOf(GtkWidget* window)
-{
-	return gdk_x11_window_get_xid(gtk_widget_get_window(window));
-}
 
 /** Raises the dialog's window and gives it the keyboard. */
 void present(GtkWidget* window)
@@ -125,7 +114,7 @@ void ScriptDialogs::show(WebKitScriptDialog* request)
 	belongToGameWindow(shown->window, m_gameWindow);
 	placeInGameWindowMiddle(shown->window, m_gameWindow);
 	int revert = 0;
-	XGetInputFocus(xDisplay(), &shown->focusBefore, &revert);
+	XGetInputFocus(toolkitXDisplay(), &shown->focusBefore, &revert);
 	gtk_widget_show(shown->window);
 	m_shown.push_back(std::move(shown));
 	if (m_shown.size() == 1)
@@ -170,9 +159,9 @@ void ScriptDialogs::answer(Shown* shown, bool confirmed)
 	// Without a window manager the keyboard would go wherever the pointer happens to be.
 	Window focus = 0;
 	int revert = 0;
-	XGetInputFocus(xDisplay(), &focus, &revert);
+	XGetInputFocus(toolkitXDisplay(), &focus, &revert);
 	if (focus == xidOf(shown->window))
-		XSetInputFocus(xDisplay(), shown->focusBefore, RevertToParent, CurrentTime);
+		XSetInputFocus(toolkitXDisplay(), shown->focusBefore, RevertToParent, CurrentTime);
 	webkit_script_dialog_close(request);
 	webkit_script_dialog_unref(request);
 	GtkWidget* window = shown->window;

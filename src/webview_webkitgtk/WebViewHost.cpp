@@ -618,7 +618,7 @@ private:
 	 */
 	static bool isOwnWindow(Window xid)
 	{
-		Display* x = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+		Display* x = toolkitXDisplay();
 		// Every window this connection made has an id from its own range.
 		return (xid & ~x->resource_mask) == x->resource_base && s_destroyedHere.count(xid) == 0;
 	}
@@ -636,7 +636,7 @@ private:
 	/** Hears of every top-level window destroyed, the toolkit's hidden ones too, whose events it does not ask for. */
 	static void watchTopLevels()
 	{
-		Display* x = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+		Display* x = toolkitXDisplay();
 		const Window root = DefaultRootWindow(x);
 		XWindowAttributes attributes;
 		if (XGetWindowAttributes(x, root, &attributes))

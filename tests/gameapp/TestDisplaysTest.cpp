@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <poll.h>
 #include <spawn.h>
 #include <string>
 #include <sys/socket.h>
@@ -78,17 +77,6 @@ bool keepsTheConnectingClient(const std::string& display)
 	return kept;
 }
 
-/** The first line that fd gives within ms each character, without its end; empty when none came. */
-std::string lineFrom(int fd, int ms)
-{
-	std::string line;
-	pollfd in = {fd, POLLIN, 0};
-	char c = 0;
-	while (poll(&in, 1, ms) > 0 && read(fd, &c, 1) == 1 && c != '\n')
-		line += c;
-	return c == '\n' ? line : "";
-}
-
 void expectKept(const std::string& server, const std::string& display)
 {
 	ASSERT_FALSE(display.empty()) << server << " did not start";
@@ -123,7 +111,7 @@ TEST(TestDisplaysTest, KeepAClientConnectingAsTheirLastClientLeaves)
 	close(out[1]);
 	ASSERT_EQ(0, spawned) << ENGINE_TEST_ENV;
 	testsupport::OwnedProcess environment(command);
-	const std::string display = lineFrom(out[0], START_MS);
+	const std::string display = testsupport::lineFrom(out[0], START_MS);
 	close(out[0]);
 	expectKept("the test environment's server", display);
 	close(in[1]);

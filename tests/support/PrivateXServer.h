@@ -44,6 +44,17 @@ inline int ignoreXError(Display*, XErrorEvent*)
 	return 0;
 }
 
+/** The first line that fd gives, waiting up to ms for each character, without its end; empty when none came whole. */
+inline std::string lineFrom(int fd, int ms)
+{
+	std::string line;
+	pollfd in = {fd, POLLIN, 0};
+	char c = 0;
+	while (poll(&in, 1, ms) > 0 && read(fd, &c, 1) == 1 && c != '\n')
+		line += c;
+	return c == '\n' ? line : "";
+}
+
 /**
  * Starts Xvfb on a display it picks itself (-displayfd) and ends it with the
  * object. ok() tells whether it accepts clients; display() is its name
@@ -79,13 +90,9 @@ public:
 		}
 		close(ready[1]);
 		// Xvfb writes its display number once it accepts clients.
-		std::string number;
-		pollfd in = {ready[0], POLLIN, 0};
-		char c = 0;
-		while (m_pid > 0 && poll(&in, 1, START_MS) > 0 && read(ready[0], &c, 1) == 1 && c != '\n')
-			number += c;
+		const std::string number = m_pid > 0 ? lineFrom(ready[0], START_MS) : "";
 		close(ready[0]);
-		if (!number.empty() && c == '\n')
+		if (!number.empty())
 			m_display = ":" + number;
 	}
 
