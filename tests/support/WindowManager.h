@@ -1,0 +1,114 @@
+// A window manager of the test's own (openbox): starting it, asking it as a player would, reading its lists.
+#pragma once
+
+#include "support/ScratchDir.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+// Last: Xlib's macros (None, Bool, ...) would break the templates of what comes before.
+#include "support/PrivateXServer.h"
+#include <X11/Xatom.h>
+
+namespace windowmanager
+{
+
+/** How long the window manager may take to start. */
+const int START_MS = 60000;
+/** The X screen of the test's server. */
+const int SCREEN_WIDTH = 1280, SCREEN_HEIGHT = 1024;
+
+/** Waits up to ms for the test to hold; whether it did. */
+inline bool waitUntil(int ms, const std::function<bool()>& test)
+{
+	for (int waited = 0; waited < ms; waited += 50)
+	{
+		if (test())
+			return true;
+		usleep(50 * 1000);
+	}
+	return test();
+}
+
+/** The windows a window property of the root lists (_NET_CLIENT_LIST, _NET_CLIENT_LIST_STACKING), in its order. */
+inline std::vector<Window> rootList(Display* display, const char* property)
+{
+	Atom type = 0;
+	int format = 0;
+	unsigned long count = 0, left = 0;
+	unsigned char* data = nullptr;
+	std::vector<Window> windows;
+	if (XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, property, False), 0, 1024, False,
+			XA_WINDOW, &type, &format, &count, &left, &data) == Success &&
+		data && format == 32)
+	{
+		const Window* listed = reinterpret_cast<const Window*>(data);
+		windows.assign(listed, listed + count);
+	}
+	if (data)
+		XFree(data);
+	return windows;
+}
+
+/** Whether the window manager has said it runs (its check window on the root). */
+inline bool managed(Display* display)
+{
+	return rootList(display, "_NET_SUPPORTING_WM_CHECK").size() == 1;
+}
+
+/** The client window titled title among those the window manager lists, or 0. */
+inline Window managedWindowNamed(Display* display, const std::string& title)
+{
+	for (Window window : rootList(display, "_NET_CLIENT_LIST"))
+	{
+		XTextProperty name;
+		if (XGetWMName(display, window, &name) && name.value)
+		{
+			const bool named = title == std::string(reinterpret_cast<const char*>(name.value), name.nitems);
+			XFree(name.value);
+			if (named)
+				return window;
+		}
+	}
+	return 0;
+}
+
+/** Whether the window manager stacks upper above lower (both clients it manages). */
+inline bool stackedAbove(Display* display, Window upper, Window lower)
+{
+	const std::vector<Window> bottomToTop = rootList(display, "_NET_CLIENT_LIST_STACKING");
+	const auto u = std::find(bottomToTop.begin(), bottomToTop.end(), upper);
+	const auto l = std::find(bottomToTop.begin(), bottomToTop.end(), lower);
+	return u != bottomToTop.end() && l != bottomToTop.end() && u > l;
+}
+
+/** Asks the window manager to add or remove one or two states of the window (_NET_WM_STATE), as a player would. */
+inline void changeStates(Display* display, Window window, bool add, const char* first, const char* second = nullptr)
+{
+	XEvent event;
+	std::memset(&event, 0, sizeof(event));
+	event.xclient.type = ClientMessage;
+	event.xclient.window = window;
+	event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+	event.xclient.format = 32;
+	event.xclient.data.l[0] = add ? 1 : 0; // _NET_WM_STATE_ADD or _REMOVE
+	event.xclient.data.l[1] = static_cast<long>(XInternAtom(display, first, False));
+	event.xclient.data.l[2] = second ? static_cast<long>(XInternAtom(display, second, False)) : 0;
+	event.xclient.data.l[3] = 1; // a normal application's request
+	XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+	XFlush(display);
+}
+
+/** Starts openbox on server with its files in scratch; its output, when it failed, is in scratch's openbox.txt. */
+inline testsupport::OwnedProcess startOpenbox(const testsupport::PrivateXServer& server,
+	const testsupport::ScratchDir& scratch)
+{
+	return testsupport::OwnedProcess(server.startClient({"/bin/sh", "-c", "exec openbox --sm-disable"},
+		{"HOME=" + scratch.path(), "XDG_CONFIG_HOME=" + scratch.file("config")}, scratch.file("openbox.txt")));
+}
+
+} // windowmanager
