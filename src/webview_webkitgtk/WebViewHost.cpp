@@ -31,11 +31,6 @@
 #include <time.h>
 #include <unistd.h>
 
-// Last: the connection's own range of window ids, from a header whose min and max macros would break the rest.
-#include <X11/Xlibint.h>
-#undef min
-#undef max
-
 namespace
 {
 using pf::webviewhost::Event;
@@ -315,7 +310,8 @@ public:
 		gtk_window_set_decorated(GTK_WINDOW(m_window), FALSE);
 		gtk_window_set_skip_taskbar_hint(GTK_WINDOW(m_window), TRUE);
 		gtk_window_set_type_hint(GTK_WINDOW(m_window), GDK_WINDOW_TYPE_HINT_UTILITY);
-		belongToGameWindow(m_window, gameWindow);
+		if (gameWindow)
+			belongTo(m_window, gameWindow);
 		m_view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(m_context));
 		// Pages are drawn without GL, as they were in the game's process, where GL was the game's.
 		webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(m_view),
@@ -330,7 +326,8 @@ public:
 		g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(onPageProcessEnded), this);
 		g_signal_connect(m_view, "print", G_CALLBACK(onPrint), nullptr);
 		g_object_set_data(G_OBJECT(m_view), PAGE_KEY, this);
-		m_dialogs.reset(new ScriptDialogs(m_view, gameWindow, [this](bool waiting) { dialogWaiting(waiting); }));
+		m_dialogs.reset(
+			new ScriptDialogs(m_view, m_window, gameWindow, [this](bool waiting) { dialogWaiting(waiting); }));
 		// A window manager's close (or another program's request for one) comes as a delete event.
 		g_signal_connect(m_window, "delete-event", G_CALLBACK(onCloseAsked), this);
 		// GTK destroys a top-level window whose X window another program destroyed.
@@ -386,7 +383,7 @@ public:
 			if (gtk_widget_get_visible(m_window))
 			{
 				gtk_window_present(GTK_WINDOW(m_window));
-				m_dialogs->keepInFront();
+				m_dialogs->pageShown();
 			}
 			break;
 		case Request::PLACE:
@@ -586,14 +583,16 @@ private:
 		const float alpha = currentAlpha();
 		if (alpha <= 0)
 		{
+			// A dialog of the page's stays before the player, over the game, while the page is hidden.
+			if (gtk_widget_get_visible(m_window))
+				m_dialogs->pageHiding();
 			gtk_widget_hide(m_window);
 			return;
 		}
 		if (!gtk_widget_get_visible(m_window))
 		{
 			gtk_widget_show(m_window);
-			// A dialog of the page's, open while it was hidden, stays before the player.
-			m_dialogs->keepInFront();
+			m_dialogs->pageShown();
 		}
 		gtk_widget_set_opacity(m_window, alpha);
 	}
@@ -618,9 +617,7 @@ private:
 	 */
 	static bool isOwnWindow(Window xid)
 	{
-		Display* x = toolkitXDisplay();
-		// Every window this connection made has an id from its own range.
-		return (xid & ~x->resource_mask) == x->resource_base && s_destroyedHere.count(xid) == 0;
+		return madeHere(xid) && s_destroyedHere.count(xid) == 0;
 	}
 
 	/** Sees every X event before GDK does: a window of this process destroyed by another program ends the page. */

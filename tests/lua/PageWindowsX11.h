@@ -2,6 +2,7 @@
 #pragma once
 
 #include "support/Processes.h"
+#include "support/WindowManager.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -42,17 +43,37 @@ inline std::vector<Window> childrenOf(Display* display, Window window)
 	return found;
 }
 
+/** The window's parent, or 0 where it is gone. */
+inline Window parentWindowOf(Display* display, Window window)
+{
+	Window root = 0, parent = 0;
+	Window* children = nullptr;
+	unsigned count = 0;
+	if (!XQueryTree(display, window, &root, &parent, &children, &count))
+		return 0;
+	if (children)
+		XFree(children);
+	return parent;
+}
+
 inline bool viewable(Display* display, Window window)
 {
 	XWindowAttributes attributes;
 	return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
 }
 
-/** The top-level windows that show of this process's pages, each made by a page's process of its own. */
+/**
+ * The top-level windows that show of this process's pages, each made by a
+ * page's process of its own: the root's children, or under a window manager,
+ * which puts each in a frame of its own, the windows it manages.
+ */
 inline std::vector<Window> shownTopLevels(Display* display)
 {
+	std::vector<Window> topLevels = windowmanager::rootList(display, "_NET_CLIENT_LIST");
+	if (!windowmanager::managed(display))
+		topLevels = childrenOf(display, DefaultRootWindow(display));
 	std::vector<Window> shown;
-	for (Window window : childrenOf(display, DefaultRootWindow(display)))
+	for (Window window : topLevels)
 		if (testsupport::parentOf(windowProcess(display, window)) == getpid() && viewable(display, window))
 			shown.push_back(window);
 	return shown;

@@ -86,11 +86,10 @@ protected:
 	/** The window of this process's pages that holds the keyboard, other than page; 0 while there is none. */
 	Window focusedOtherThan(Window page)
 	{
-		Window focus = 0;
-		int revert = 0;
-		XGetInputFocus(display, &focus, &revert);
-		const std::vector<Window> shown = shownTopLevels(display);
-		return focus != page && std::find(shown.begin(), shown.end(), focus) != shown.end() ? focus : 0;
+		for (Window shown : shownTopLevels(display))
+			if (shown != page && holdsKeyboard(shown))
+				return shown;
+		return 0;
 	}
 
 	/** A page's dialog (a window of its own beside the page's) once it shows holding the keyboard; 0 if not in time. */
@@ -114,11 +113,34 @@ protected:
 	void click(Window window)
 	{
 		const testsupport::ScreenRect shown = testsupport::screenRectOf(display, window);
-		XTestFakeMotionEvent(
-			display, DefaultScreen(display), shown.x + shown.width / 2, shown.y + shown.height / 2, CurrentTime);
+		clickAt(shown.x + shown.width / 2, shown.y + shown.height / 2);
+	}
+
+	/** Clicks at that place of the screen as the player would. */
+	void clickAt(int x, int y)
+	{
+		XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
 		XTestFakeButtonEvent(display, 1, True, CurrentTime);
 		XTestFakeButtonEvent(display, 1, False, CurrentTime);
 		XSync(display, False);
+	}
+
+	/** The window that holds the keyboard. */
+	Window keyboard()
+	{
+		Window focus = 0;
+		int revert = 0;
+		XGetInputFocus(display, &focus, &revert);
+		return focus;
+	}
+
+	/** Whether the keyboard is on window or a window inside it (the toolkit gives it to one of its own there). */
+	bool holdsKeyboard(Window window)
+	{
+		for (Window at = keyboard(); at > PointerRoot; at = parentWindowOf(display, at))
+			if (at == window)
+				return true;
+		return false;
 	}
 
 	/** Whether window is over other in the screen's stacking order (both top-level). */

@@ -132,7 +132,13 @@ protected:
 		WebViewWebKitGtkTest::SetUp();
 		if (IsSkipped())
 			return;
-		pf::useWebKitGtkWebViews(pf::GameWindowPlacement(), pf::GameWindowId(), [this] {
+		useWebViews(pf::GameWindowPlacement(), pf::GameWindowId());
+	}
+
+	/** Pages from now on go over the game window at placement, whose X id gameWindow gives, on the game's clock. */
+	void useWebViews(pf::GameWindowPlacement placement, pf::GameWindowId gameWindow)
+	{
+		pf::useWebKitGtkWebViews(std::move(placement), std::move(gameWindow), [this] {
 			if (onClock)
 				onClock();
 			return gameTime();

@@ -16,8 +16,9 @@ set(test_timeout 300)
 set(alone_tests "WebViewWebKitGtkTest.ARequestOverTheSizeLimitFailsAloneAndThePageGoesOn:WebViewSlowResultTest.*")
 # The tests of the toolkit's own pages (the played page's tests run a stand-in).
 set(page_tests "WebViewWebKitGtkTest.*:Windows/WebViewWindowsDestroyedTest.*:Processes/WebViewProcessFaultTest.*:Pages/WebViewHeldPageTest.*:WebViewHeldPageFixture.*")
-# The page dialog tests, each on an X server of its own.
-string(APPEND page_tests ":Dialogs/WebViewPageDialogTest.*:WebViewPageDialogFixture.*")
+# The page dialog tests, each on an X server of its own, some with a window manager.
+string(APPEND page_tests ":Dialogs/WebViewPageDialogTest.*:WebViewPageDialogFixture.*:Places/WebViewDialogPlacementTest.*")
+string(APPEND page_tests ":Desktops/WebViewLongDialogTest.*:WebViewDialogOverGameFixture.*")
 # The tests of the page's program slowed or leaking on purpose open real pages too.
 string(APPEND page_tests ":WebViewPageProgramTest.*")
 # The page dialog tests answer a page's dialog as the player would, through the XTEST extension.

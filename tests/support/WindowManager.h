@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -86,21 +87,51 @@ inline bool stackedAbove(Display* display, Window upper, Window lower)
 	return u != bottomToTop.end() && l != bottomToTop.end() && u > l;
 }
 
-/** Asks the window manager to add or remove one or two states of the window (_NET_WM_STATE), as a player would. */
-inline void changeStates(Display* display, Window window, bool add, const char* first, const char* second = nullptr)
+/** Sends the window manager a message about window with up to five numbers, as the root's listeners take it (EWMH). */
+inline void tellWindowManager(Display* display, Window window, const char* what, std::initializer_list<long> data)
 {
 	XEvent event;
 	std::memset(&event, 0, sizeof(event));
 	event.xclient.type = ClientMessage;
 	event.xclient.window = window;
-	event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+	event.xclient.message_type = XInternAtom(display, what, False);
 	event.xclient.format = 32;
-	event.xclient.data.l[0] = add ? 1 : 0; // _NET_WM_STATE_ADD or _REMOVE
-	event.xclient.data.l[1] = static_cast<long>(XInternAtom(display, first, False));
-	event.xclient.data.l[2] = second ? static_cast<long>(XInternAtom(display, second, False)) : 0;
-	event.xclient.data.l[3] = 1; // a normal application's request
+	std::copy(data.begin(), data.begin() + std::min<size_t>(data.size(), 5), event.xclient.data.l);
 	XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
 	XFlush(display);
+}
+
+/** Activates the window (raised, given the keyboard) as a player does by choosing it in a task list. */
+inline void activate(Display* display, Window window)
+{
+	tellWindowManager(display, window, "_NET_ACTIVE_WINDOW", {2, CurrentTime}); // 2: a pager's, the player's choice
+}
+
+/**
+ * Returns once the window manager has handled what the server sent it
+ * before, such as a click the test made (it handles its events in turn, and
+ * then answers a request for a window's frame extents); false when it did
+ * not answer within ms.
+ */
+inline bool caughtUp(Display* display, int ms)
+{
+	const Window probe = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+	XSelectInput(display, probe, PropertyChangeMask);
+	tellWindowManager(display, probe, "_NET_REQUEST_FRAME_EXTENTS", {});
+	XEvent event;
+	const bool answered = waitUntil(ms, [&] { return XCheckTypedWindowEvent(display, probe, PropertyNotify, &event); });
+	XDestroyWindow(display, probe);
+	XFlush(display);
+	return answered;
+}
+
+/** Asks the window manager to add or remove one or two states of the window (_NET_WM_STATE), as a player would. */
+inline void changeStates(Display* display, Window window, bool add, const char* first, const char* second = nullptr)
+{
+	// 1 or 0: _NET_WM_STATE_ADD or _REMOVE; the last 1: a normal application's request.
+	tellWindowManager(display, window, "_NET_WM_STATE",
+		{add ? 1 : 0, static_cast<long>(XInternAtom(display, first, False)),
+			second ? static_cast<long>(XInternAtom(display, second, False)) : 0, 1});
 }
 
 /** Starts openbox on server with its files in scratch; its output, when it failed, is in scratch's openbox.txt. */
