@@ -51,8 +51,8 @@ bool keyboardIsTheGames(unsigned long gameWindow);
 Window keyboardTopLevel();
 
 /**
- * Gives the keyboard to window (a top-level's X id, or None or PointerRoot), time being
- * the player's deed that asks for it: through the window manager where one
- * runs, which may decline it; else at once.
+ * Gives the keyboard to window (a top-level's X id, or None or PointerRoot),
+ * time being the player's deed that asks for it: through the window manager
+ * where one runs, which may decline it; else at once.
  */
 void giveKeyboardTo(Window window, guint32 time);

@@ -47,9 +47,10 @@ ScriptDialogs::~ScriptDialogs()
 void ScriptDialogs::pageShown()
 {
 	const bool gamesKeyboard = keyboardIsTheGames(m_gameWindow);
+	const unsigned long belongsTo = owner();
 	for (const std::unique_ptr<Shown>& shown : m_shown)
 	{
-		belongTo(shown->dialog.window, owner());
+		belongTo(shown->dialog.window, belongsTo);
 		// Without a window manager, stacking is each program's own doing.
 		gdk_window_raise(gtk_widget_get_window(shown->dialog.window));
 		if (gamesKeyboard)

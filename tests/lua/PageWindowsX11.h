@@ -30,29 +30,27 @@ inline pid_t windowProcess(Display* display, Window window)
 	return pid;
 }
 
-inline std::vector<Window> childrenOf(Display* display, Window window)
+/** The window's children, bottom to top; its parent too where asked (0 where it is gone). */
+inline std::vector<Window> childrenOf(Display* display, Window window, Window* parent = nullptr)
 {
-	Window root = 0, parent = 0;
+	Window root = 0, up = 0;
 	Window* children = nullptr;
 	unsigned count = 0;
 	std::vector<Window> found;
-	if (XQueryTree(display, window, &root, &parent, &children, &count))
+	if (XQueryTree(display, window, &root, &up, &children, &count))
 		found.assign(children, children + count);
 	if (children)
 		XFree(children);
+	if (parent)
+		*parent = up;
 	return found;
 }
 
 /** The window's parent, or 0 where it is gone. */
 inline Window parentWindowOf(Display* display, Window window)
 {
-	Window root = 0, parent = 0;
-	Window* children = nullptr;
-	unsigned count = 0;
-	if (!XQueryTree(display, window, &root, &parent, &children, &count))
-		return 0;
-	if (children)
-		XFree(children);
+	Window parent = 0;
+	childrenOf(display, window, &parent);
 	return parent;
 }
 

@@ -83,14 +83,20 @@ protected:
 		return shown.size() == 1 ? shown[0] : 0;
 	}
 
-	/** The window of this process's pages that holds the keyboard, other than page; 0 while there is none. */
-	Window focusedOtherThan(Window page)
+	/**
+	 * A window of this process's pages shown beside page (its dialog), one
+	 * holding the keyboard where withKeyboard says so; 0 while there is none.
+	 */
+	Window shownBeside(Window page, bool withKeyboard)
 	{
 		for (Window shown : shownTopLevels(display))
-			if (shown != page && holdsKeyboard(shown))
+			if (shown != page && (!withKeyboard || holdsKeyboard(shown)))
 				return shown;
 		return 0;
 	}
+
+	/** The window of this process's pages that holds the keyboard, other than page; 0 while there is none. */
+	Window focusedOtherThan(Window page) { return shownBeside(page, true); }
 
 	/** A page's dialog (a window of its own beside the page's) once it shows holding the keyboard; 0 if not in time. */
 	Window focusedDialog(Window page = 0)

@@ -102,12 +102,7 @@ protected:
 	Window shownDialog(Window page)
 	{
 		Window found = 0;
-		pumpUntilTrue([&] {
-			for (Window window : shownTopLevels(display))
-				if (window != page)
-					found = window;
-			return found != 0;
-		});
+		pumpUntilTrue([&] { return (found = shownBeside(page, false)) != 0; });
 		return found;
 	}
 
@@ -156,25 +151,6 @@ protected:
 		XSync(display, False);
 		EXPECT_TRUE(waitUntil(FOLLOW_MS, [&] { return !viewable(display, game); })) << "the game was not iconified";
 		windowmanager::activate(display, game);
-	}
-
-	/** Whether the window manager lists state among the window's (_NET_WM_STATE). */
-	bool hasState(Window window, const char* state)
-	{
-		Atom type = 0;
-		int format = 0;
-		unsigned long count = 0, left = 0;
-		unsigned char* data = nullptr;
-		bool found = false;
-		if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_STATE", False), 0, 64, False, XA_ATOM,
-				&type, &format, &count, &left, &data) == Success && data && format == 32)
-		{
-			const Atom* states = reinterpret_cast<const Atom*>(data);
-			found = std::count(states, states + count, XInternAtom(display, state, False)) > 0;
-		}
-		if (data)
-			XFree(data);
-		return found;
 	}
 };
 
@@ -333,7 +309,7 @@ TEST_F(WebViewDialogOverGameFixture, ADialogAskingWhileAnotherProgramHasTheKeybo
 	ASSERT_NE(0u, dialog) << "the dialog never showed";
 	EXPECT_TRUE(waitUntil(FOLLOW_MS, [&] {
 		pump();
-		return hasState(dialog, "_NET_WM_STATE_DEMANDS_ATTENTION");
+		return windowmanager::hasState(display, dialog, "_NET_WM_STATE_DEMANDS_ATTENTION");
 	})) << "the dialog did not ask for the player's attention";
 	EXPECT_TRUE(stackedAbove(display, dialog, page)) << "the dialog is not over the page";
 	EXPECT_TRUE(holdsKeyboard(other)) << "the dialog took the keyboard";

@@ -35,24 +35,37 @@ inline bool waitUntil(int ms, const std::function<bool()>& test)
 	return test();
 }
 
-/** The windows a window property of the root lists (_NET_CLIENT_LIST, _NET_CLIENT_LIST_STACKING), in its order. */
-inline std::vector<Window> rootList(Display* display, const char* property)
+/** The ids a list property of window holds (windows or atoms, as kind says), in its order. */
+inline std::vector<unsigned long> listProperty(Display* display, Window window, const char* property, Atom kind)
 {
 	Atom type = 0;
 	int format = 0;
 	unsigned long count = 0, left = 0;
 	unsigned char* data = nullptr;
-	std::vector<Window> windows;
-	if (XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, property, False), 0, 1024, False,
-			XA_WINDOW, &type, &format, &count, &left, &data) == Success &&
+	std::vector<unsigned long> ids;
+	if (XGetWindowProperty(display, window, XInternAtom(display, property, False), 0, 1024, False, kind, &type,
+			&format, &count, &left, &data) == Success &&
 		data && format == 32)
 	{
-		const Window* listed = reinterpret_cast<const Window*>(data);
-		windows.assign(listed, listed + count);
+		const unsigned long* listed = reinterpret_cast<const unsigned long*>(data);
+		ids.assign(listed, listed + count);
 	}
 	if (data)
 		XFree(data);
-	return windows;
+	return ids;
+}
+
+/** The windows a window property of the root lists (_NET_CLIENT_LIST, _NET_CLIENT_LIST_STACKING), in its order. */
+inline std::vector<Window> rootList(Display* display, const char* property)
+{
+	return listProperty(display, DefaultRootWindow(display), property, XA_WINDOW);
+}
+
+/** Whether the window manager lists state among the window's (_NET_WM_STATE). */
+inline bool hasState(Display* display, Window window, const char* state)
+{
+	const std::vector<unsigned long> states = listProperty(display, window, "_NET_WM_STATE", XA_ATOM);
+	return std::count(states.begin(), states.end(), XInternAtom(display, state, False)) > 0;
 }
 
 /** Whether the window manager has said it runs (its check window on the root). */
