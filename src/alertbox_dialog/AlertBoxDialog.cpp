@@ -29,11 +29,13 @@ namespace
 const char* const CLASS_NAME = "alertbox-dialog";
 /** _NET_ACTIVE_WINDOW's source: a request from an application. */
 const long SOURCE_APPLICATION = 1;
+/** Set while the box reads a window that another program may have destroyed: an error then only says so. */
+bool g_windowMayBeGone = false;
 
 int onXError(Display*, XErrorEvent* error)
 {
 	// Taking the focus fails where the window is no longer viewable at that moment: nothing to end the box for.
-	if (error->request_code == X_SetInputFocus)
+	if (error->request_code == X_SetInputFocus || g_windowMayBeGone)
 		return 0;
 	ChildProgram::exitChecked(DIALOG_X_ERROR);
 }
@@ -55,23 +57,86 @@ void setText(Display* display, Window window, const char* property, const std::s
 }
 
 /**
- * Hands the keyboard focus back to the game's window where the box has it, as the box closes: without a
- * window manager nobody else would, and the game's keys would go wherever the pointer happens to be.
+ * Asks a window manager to activate window (_NET_ACTIVE_WINDOW) for the player's deed at time: it raises
+ * the window and gives it the keyboard, or the dialog that the window holds modal.
  */
-void giveFocusBack(Display* display, Window window, Window parent)
+void askToActivate(Display* display, Window window, Time time)
+{
+	XEvent activate;
+	memset(&activate, 0, sizeof(activate));
+	activate.xclient.type = ClientMessage;
+	activate.xclient.window = window;
+	activate.xclient.message_type = atom(display, "_NET_ACTIVE_WINDOW");
+	activate.xclient.format = 32;
+	activate.xclient.data.l[0] = SOURCE_APPLICATION;
+	activate.xclient.data.l[1] = static_cast<long>(time);
+	XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+		&activate);
+}
+
+/** The window a window property of window names, or None. */
+Window windowProperty(Display* display, Window window, Atom property)
+{
+	Atom type = None;
+	int format = 0;
+	unsigned long count = 0, left = 0;
+	unsigned char* data = nullptr;
+	Window found = None;
+	if (XGetWindowProperty(display, window, property, 0, 1, False, XA_WINDOW, &type, &format, &count, &left,
+			&data) == Success && data && count == 1 && format == 32)
+		found = static_cast<Window>(*reinterpret_cast<unsigned long*>(data));
+	if (data)
+		XFree(data);
+	return found;
+}
+
+/**
+ * Whether a window manager runs: the root names its check window, which names itself (a manager that
+ * ended without a word leaves the root's name behind, its window gone).
+ */
+bool hasWindowManager(Display* display)
+{
+	const Atom check = atom(display, "_NET_SUPPORTING_WM_CHECK");
+	const Window named = windowProperty(display, DefaultRootWindow(display), check);
+	if (named == None)
+		return false;
+	XSync(display, False);
+	g_windowMayBeGone = true;
+	const bool runs = windowProperty(display, named, check) == named;
+	g_windowMayBeGone = false;
+	return runs;
+}
+
+/**
+ * Hands the keyboard back to the game where the box has it, as the box closes for the player's deed at
+ * time. Without a window manager nobody else would, and the game's keys would go wherever the pointer
+ * happens to be: it goes to the game's window. With one, the manager is asked to activate the game's
+ * window, and gives the keyboard to a dialog that the game holds modal (a page's still waiting) where
+ * there is one, else to the game's window. It is asked once the box's window is gone, so that the
+ * manager's own choice as it goes comes first and gives way.
+ */
+void giveFocusBack(Display* display, Window window, Window parent, Time time)
 {
 	Window focus = 0;
 	int revert = 0;
 	XGetInputFocus(display, &focus, &revert);
 	if (focus == window)
-		XSetInputFocus(display, parent, RevertToParent, CurrentTime);
+	{
+		if (hasWindowManager(display))
+		{
+			XDestroyWindow(display, window);
+			askToActivate(display, parent, time);
+		}
+		else
+			XSetInputFocus(display, parent, RevertToParent, CurrentTime);
+	}
 	XSync(display, False);
 }
 
-/** Tells the game the pressed button and leaves. */
-[[noreturn]] void answer(Display* display, Window window, Window parent, int channel, int index)
+/** Tells the game the button pressed at time and leaves. */
+[[noreturn]] void answer(Display* display, Window window, Window parent, int channel, int index, Time time)
 {
-	giveFocusBack(display, window, parent);
+	giveFocusBack(display, window, parent, time);
 	const unsigned char byte = static_cast<unsigned char>(index);
 	// Its leaks are checked before the game hears the answer: the game then ends it.
 	ChildProgram::checkLeaksNow();
@@ -121,16 +186,7 @@ void nameOwner(Display* display, Window window, Window parent)
 void takeFocus(Display* display, Window window, Time time)
 {
 	XSetInputFocus(display, window, RevertToParent, time);
-	XEvent activate;
-	memset(&activate, 0, sizeof(activate));
-	activate.xclient.type = ClientMessage;
-	activate.xclient.window = window;
-	activate.xclient.message_type = atom(display, "_NET_ACTIVE_WINDOW");
-	activate.xclient.format = 32;
-	activate.xclient.data.l[0] = SOURCE_APPLICATION;
-	activate.xclient.data.l[1] = static_cast<long>(time);
-	XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
-		&activate);
+	askToActivate(display, window, time);
 }
 
 /** Waits until the X connection has an event or the channel has news (the game let go, or ended). */
@@ -240,7 +296,7 @@ void runAlertBoxDialog(const AlertBoxRequest& request, int channel)
 			if (event.xbutton.button == Button1 && pressed >= 0)
 			{
 				if (look.buttonAt(event.xbutton.x, event.xbutton.y) == pressed)
-					answer(display, window, parent, channel, pressed);
+					answer(display, window, parent, channel, pressed, event.xbutton.time);
 				pressed = -1;
 				look.draw(window, pressed);
 			}
@@ -250,11 +306,11 @@ void runAlertBoxDialog(const AlertBoxRequest& request, int channel)
 			// Return presses the first button, Escape the last.
 			const KeySym key = XLookupKeysym(&event.xkey, 0);
 			if (key == XK_Return || key == XK_KP_Enter)
-				answer(display, window, parent, channel, 0);
+				answer(display, window, parent, channel, 0, event.xkey.time);
 			if (key == XK_Escape)
 			{
 				const int last = static_cast<int>(request.buttons.size()) - 1;
-				answer(display, window, parent, channel, last);
+				answer(display, window, parent, channel, last, event.xkey.time);
 			}
 			break;
 		}
@@ -263,7 +319,7 @@ void runAlertBoxDialog(const AlertBoxRequest& request, int channel)
 				break;
 			if (static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow)
 			{
-				giveFocusBack(display, window, parent);
+				giveFocusBack(display, window, parent, static_cast<Time>(event.xclient.data.l[1]));
 				ChildProgram::exitChecked(DIALOG_CLOSED);
 			}
 			if (static_cast<Atom>(event.xclient.data.l[0]) == takeFocusAtom)

@@ -14,8 +14,9 @@ namespace pf
  * over destroyed, an X error, its display lost, or the channel's end (the
  * game let go of the box, or ended) end it without an answer. It takes the
  * keyboard focus once shown, with or without a window manager, and gives it
- * back to the game's window when it answers or is closed; it names itself to
- * window managers (_NET_WM_PID, WM_CLASS).
+ * back to the game when it answers or is closed: to the game's window, or
+ * under a window manager to a dialog that window holds modal, where there is
+ * one; it names itself to window managers (_NET_WM_PID, WM_CLASS).
  */
 [[noreturn]] void runAlertBoxDialog(const AlertBoxRequest& request, int channel);
 

@@ -154,6 +154,13 @@ GdkRectangle workAreaAt(int x, int y)
 	return area;
 }
 
+bool stillShows(Window window)
+{
+	XWindowAttributes attributes;
+	return window == None || window == PointerRoot ||
+		(XGetWindowAttributes(toolkitXDisplay(), window, &attributes) && attributes.map_state == IsViewable);
+}
+
 Window keyboardTopLevel()
 {
 	const Window focus = keyboardFocus(toolkitXDisplay());

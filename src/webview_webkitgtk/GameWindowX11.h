@@ -44,6 +44,14 @@ GdkRectangle workAreaAt(int x, int y);
 bool keyboardIsTheGames(unsigned long gameWindow);
 
 /**
+ * Whether the keyboard may go back to window, a top-level's X id as
+ * keyboardTopLevel gives it: it shows on the screen (not destroyed,
+ * hidden or minimised since), or it is None or PointerRoot, which are no
+ * windows.
+ */
+bool stillShows(Window window);
+
+/**
  * The top-level window that has the keyboard, or a window inside it (the
  * toolkit gives it to one of its own there): the top-level's X id (the one a
  * window manager manages), or None or PointerRoot.

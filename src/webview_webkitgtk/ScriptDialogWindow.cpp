@@ -161,16 +161,20 @@ ScriptDialogWindow makeScriptDialogWindow(WebKitWebView* view, WebKitScriptDialo
 	return dialog;
 }
 
-void fitScriptDialogWindow(const ScriptDialogWindow& dialog, unsigned long gameWindow)
+GdkPoint scriptDialogMiddle(unsigned long gameWindow)
 {
-	int middleX = 0, middleY = 0;
-	const bool overGame = gameWindowMiddle(gameWindow, &middleX, &middleY);
-	const GdkRectangle area = workAreaAt(middleX, middleY);
-	if (!overGame)
+	GdkPoint middle = {0, 0};
+	if (!gameWindowMiddle(gameWindow, &middle.x, &middle.y))
 	{
-		middleX = area.x + area.width / 2;
-		middleY = area.y + area.height / 2;
+		const GdkRectangle area = workAreaAt(0, 0);
+		middle = {area.x + area.width / 2, area.y + area.height / 2};
 	}
+	return middle;
+}
+
+void fitScriptDialogWindow(const ScriptDialogWindow& dialog, GdkPoint middle)
+{
+	const GdkRectangle area = workAreaAt(middle.x, middle.y);
 	const FrameExtents frame(dialog.window);
 	const int roomWidth = area.width - frame.left - frame.right;
 	const int roomHeight = area.height - frame.top - frame.bottom;
@@ -180,6 +184,6 @@ void fitScriptDialogWindow(const ScriptDialogWindow& dialog, unsigned long gameW
 	gtk_widget_get_preferred_size(dialog.window, nullptr, &size);
 	const int width = size.width + frame.left + frame.right, height = size.height + frame.top + frame.bottom;
 	// The corner of the frame, where there is one.
-	gtk_window_move(GTK_WINDOW(dialog.window), onArea(middleX, width, area.x, area.width),
-		onArea(middleY, height, area.y, area.height));
+	gtk_window_move(GTK_WINDOW(dialog.window), onArea(middle.x, width, area.x, area.width),
+		onArea(middle.y, height, area.y, area.height));
 }

@@ -33,10 +33,18 @@ struct ScriptDialogWindow
 ScriptDialogWindow makeScriptDialogWindow(WebKitWebView* view, WebKitScriptDialog* request);
 
 /**
- * Sizes the dialog no larger than the screen's work area, the message
- * scrolling in what room is left, and places it in the middle of the game
- * window (the work area's without one), moved onto the work area as far as
- * that would put any of it off. A window manager's frame counts once the
- * window shows: it is fitted again then.
+ * Where a dialog's middle goes: the game window's middle where it has one,
+ * else the middle of the screen's work area. Read as the dialog is asked
+ * for, and kept: the game window is not always where the player sees it
+ * (a window manager moves it about while it animates its minimise and
+ * restore).
  */
-void fitScriptDialogWindow(const ScriptDialogWindow& dialog, unsigned long gameWindow);
+GdkPoint scriptDialogMiddle(unsigned long gameWindow);
+
+/**
+ * Sizes the dialog no larger than the screen's work area, the message
+ * scrolling in what room is left, and places it with its middle at middle,
+ * moved onto the work area as far as that would put any of it off. A window
+ * manager's frame counts once the window shows: it is fitted again then.
+ */
+void fitScriptDialogWindow(const ScriptDialogWindow& dialog, GdkPoint middle);

@@ -20,6 +20,10 @@ struct ScriptDialogs::Shown
 	ScriptDialogs* dialogs;
 	WebKitScriptDialog* request;
 	ScriptDialogWindow dialog;
+	/** Where its middle stays: the game window's as it was asked for. */
+	GdkPoint middle;
+	/** Whether it was fitted with a window manager's frame counted, once shown. */
+	bool framed;
 	/** Whether the keyboard was the game's as the dialog showed, and where it was then. */
 	bool tookKeyboard;
 	Window keyboardBefore;
@@ -70,19 +74,17 @@ unsigned long ScriptDialogs::owner() const
 }
 
 /**
- * The window of the game's that had the keyboard as the dialog took it;
- * where it had not (the player came back to the game later, clicking the
- * game or the page, which the window manager gives the dialog), or that was
- * the page's, gone from the screen since, the page's while it shows, else
- * the game's.
+ * The window of the game's that had the keyboard as the dialog took it,
+ * while it still shows; where it had not (the player came back to the game
+ * later, clicking the game or the page, which the window manager gives the
+ * dialog), or it is gone from the screen since (the page hidden, the game's
+ * message box closed), the page's while it shows, else the game's.
  */
 Window ScriptDialogs::keyboardBack(const Shown& shown) const
 {
-	const bool pageShows = gtk_widget_get_visible(m_page);
-	const Window page = gtk_widget_get_realized(m_page) ? xidOf(m_page) : None;
-	if (shown.tookKeyboard && (pageShows || shown.keyboardBefore != page))
+	if (shown.tookKeyboard && stillShows(shown.keyboardBefore))
 		return shown.keyboardBefore;
-	return pageShows ? page : m_gameWindow;
+	return gtk_widget_get_visible(m_page) ? xidOf(m_page) : m_gameWindow;
 }
 
 /**
@@ -99,13 +101,14 @@ gboolean ScriptDialogs::onScriptDialog(WebKitWebView*, WebKitScriptDialog* reque
 void ScriptDialogs::show(WebKitScriptDialog* request)
 {
 	std::unique_ptr<Shown> shown(
-		new Shown{this, webkit_script_dialog_ref(request), makeScriptDialogWindow(m_view, request), false, None});
+		new Shown{this, webkit_script_dialog_ref(request), makeScriptDialogWindow(m_view, request),
+			scriptDialogMiddle(m_gameWindow), false, false, None});
 	GtkWidget* window = shown->dialog.window;
 	g_signal_connect(window, "response", G_CALLBACK(onResponse), shown.get());
 	g_signal_connect(window, "map-event", G_CALLBACK(onMapped), shown.get());
 	g_signal_connect(window, "focus-in-event", G_CALLBACK(onFocused), shown.get());
 	belongTo(window, owner());
-	fitScriptDialogWindow(shown->dialog, m_gameWindow);
+	fitScriptDialogWindow(shown->dialog, shown->middle);
 	// Keys the player types in another program must not answer a question the player has not seen there: the
 	// window manager is asked not to give it the keyboard, and to draw the player's attention to it.
 	shown->tookKeyboard = keyboardIsTheGames(m_gameWindow);
@@ -123,15 +126,21 @@ void ScriptDialogs::show(WebKitScriptDialog* request)
 }
 
 /**
- * Viewable now, under a window manager's frame too: the frame is fitted onto
- * the screen, and the dialog takes the keyboard where it is still the
- * game's, so Return answers it at once. Without a window manager nobody else
- * would give it; with one, the request is the manager's to grant.
+ * Viewable now, under a window manager's frame too: the first time, the frame
+ * is fitted onto the screen about the same middle (mapped again as the game
+ * is restored, the dialog keeps its place: the game window is then still on
+ * its way back). The dialog takes the keyboard where it is still the game's,
+ * so Return answers it at once. Without a window manager nobody else would
+ * give it; with one, the request is the manager's to grant.
  */
 gboolean ScriptDialogs::onMapped(GtkWidget* window, GdkEvent*, gpointer data)
 {
 	auto shown = static_cast<Shown*>(data);
-	fitScriptDialogWindow(shown->dialog, shown->dialogs->m_gameWindow);
+	if (!shown->framed)
+	{
+		shown->framed = true;
+		fitScriptDialogWindow(shown->dialog, shown->middle);
+	}
 	if (shown->tookKeyboard && keyboardIsTheGames(shown->dialogs->m_gameWindow))
 		present(window);
 	return FALSE;

@@ -42,13 +42,15 @@ class WebViewPageDialogFixture : public WebViewHeldPageFixture
 protected:
 	std::unique_ptr<testsupport::PrivateXServer> server;
 	Display* display = nullptr;
+	/** The size of the test's X screen; a test may set a smaller one before SetUp. */
+	int screenWidth = windowmanager::SCREEN_WIDTH, screenHeight = windowmanager::SCREEN_HEIGHT;
 
 	void SetUp() override
 	{
 		WebViewHeldPageFixture::SetUp();
 		if (IsSkipped())
 			return;
-		server.reset(new testsupport::PrivateXServer);
+		server.reset(new testsupport::PrivateXServer(screenWidth, screenHeight));
 		ASSERT_TRUE(server->ok()) << "Xvfb did not start";
 		// The pages' processes, started from now on, show on it.
 		setenv("DISPLAY", server->display().c_str(), 1);

@@ -1,11 +1,14 @@
 // A page's own dialog over the game's window: in its middle and wholly on the screen whatever its message's length,
 // over the page and the game whatever the player clicks, and holding the keyboard only while the player is at the game.
+#include "pf/AlertBoxWindowX11.h"
+
 #include "WebViewPageDialogFixture.h"
 #include "support/Tools.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -34,9 +37,30 @@ const char* const BUTTON_PAGE =
 	"<button style='position: absolute; left: 0; top: 0; width: 120px; height: 40px' "
 	"onclick='document.title = \"clicked\"'>Back to the game</button></body></html>\n";
 
+/** How far a dialog's middle may be from the game window's: the halves of odd sizes, rounded. */
+const int MIDDLE_SLACK = 2;
+
 /** What the game asks of a shown page: a question of its own, its answer put in its title. */
 const char* const ASK_LATER = "v:asyncExecuteJavaScript('setTimeout(function() { "
 							   "document.title = \"answered \" + confirm(\"Keep reading?\"); }, 0)')";
+
+/** Where a window's outside is on the screen: its window manager's frame, where it has one. */
+testsupport::ScreenRect outsideOf(Display* display, Window window)
+{
+	for (Window parent = 0; (parent = parentWindowOf(display, window)) && parent != DefaultRootWindow(display);)
+		window = parent;
+	return testsupport::screenRectOf(display, window);
+}
+
+/** Whether the window asks for the player's attention: the urgency hint of its WM_HINTS. */
+bool asksForAttention(Display* display, Window window)
+{
+	XWMHints* hints = XGetWMHints(display, window);
+	const bool urgent = hints && (hints->flags & XUrgencyHint);
+	if (hints)
+		XFree(hints);
+	return urgent;
+}
 
 /** The game's window (a window of the test's), with the pages over it and their dialogs in its middle. */
 class WebViewDialogOverGameFixture : public WebViewPageDialogFixture
@@ -113,6 +137,13 @@ protected:
 		clickAt(inside.x + inside.width - 10, inside.y + inside.height - 10);
 	}
 
+	/** Clicks the page near its lower left corner, away from the dialog in the game window's middle. */
+	void clickThePage(Window page)
+	{
+		const testsupport::ScreenRect inside = testsupport::screenRectOf(display, page);
+		clickAt(inside.x + 10, inside.y + inside.height - 10);
+	}
+
 	/** What keeps the dialog from showing over the page (where not 0) and the game with the keyboard; "" if nothing. */
 	std::string dialogFault(Window dialog, Window page)
 	{
@@ -144,6 +175,29 @@ protected:
 		EXPECT_EQ("", fault) << "after " << deed;
 	}
 
+	/** Expects the dialog's middle (its frame's, under a window manager) in the game window's middle. */
+	void expectInTheMiddleOfTheGame(Window dialog, const char* deed)
+	{
+		testsupport::ScreenRect outside, over;
+		const bool inTheMiddle = waitUntil(FOLLOW_MS, [&] {
+			pump();
+			outside = outsideOf(display, dialog);
+			over = testsupport::screenRectOf(display, game);
+			return std::abs(outside.x + outside.width / 2 - (over.x + over.width / 2)) <= MIDDLE_SLACK &&
+				std::abs(outside.y + outside.height / 2 - (over.y + over.height / 2)) <= MIDDLE_SLACK;
+		});
+		EXPECT_TRUE(inTheMiddle) << "after " << deed << " the dialog is at " << outside.x << "," << outside.y << ", "
+								 << outside.width << "x" << outside.height << ", the game at " << over.x << ","
+								 << over.y << ", " << over.width << "x" << over.height;
+	}
+
+	/** The game hides the page, and it is gone from the screen. */
+	void hideThePage(Window page)
+	{
+		run(*state, "v:hide()");
+		EXPECT_TRUE(pumpUntilTrue([&] { return !viewable(display, page); })) << "the page still shows";
+	}
+
 	/** The game window iconified by the player and restored. */
 	void iconifyAndRestoreTheGame()
 	{
@@ -153,19 +207,6 @@ protected:
 		windowmanager::activate(display, game);
 	}
 };
-
-/** Where a window's outside is on the screen: its window manager's frame, where it has one. */
-testsupport::ScreenRect outsideOf(Display* display, Window window)
-{
-	for (Window parent = 0; (parent = parentWindowOf(display, window)) && parent != DefaultRootWindow(display);)
-		window = parent;
-	return testsupport::screenRectOf(display, window);
-}
-
-bool whollyOnTheScreen(const testsupport::ScreenRect& rect)
-{
-	return rect.x >= 0 && rect.y >= 0 && rect.x + rect.width <= SCREEN_WIDTH && rect.y + rect.height <= SCREEN_HEIGHT;
-}
 
 /** Where a side of length size starts, centred on middle, moved onto [0, screen) as far as it is off it. */
 int placedOnScreen(int middle, int size, int screen)
@@ -211,11 +252,33 @@ TEST_P(WebViewDialogPlacementTest, ShowsInTheMiddleOfTheGameWindowMovedOntoTheSc
 
 INSTANTIATE_TEST_SUITE_P(Places, WebViewDialogPlacementTest, ::testing::ValuesIn(GAME_PLACES));
 
+/** The pixels of the window's inside. */
+std::vector<unsigned long> pixelsOf(Display* display, Window window)
+{
+	const testsupport::ScreenRect inside = testsupport::screenRectOf(display, window);
+	std::vector<unsigned long> pixels;
+	XImage* image = XGetImage(display, window, 0, 0, inside.width, inside.height, AllPlanes, ZPixmap);
+	if (!image)
+		return pixels;
+	for (int y = 0; y < inside.height; ++y)
+		for (int x = 0; x < inside.width; ++x)
+			pixels.push_back(XGetPixel(image, x, y));
+	XDestroyImage(image);
+	return pixels;
+}
+
+/** On a screen shorter than the message: it fits only scrolling, and only with the window manager's frame counted. */
 class WebViewLongDialogTest : public WebViewDialogOverGameFixture, public ::testing::WithParamInterface<bool>
 {
+protected:
+	WebViewLongDialogTest()
+	{
+		screenWidth = 800;
+		screenHeight = 600;
+	}
 };
 
-TEST_P(WebViewLongDialogTest, ALongMessageKeepsTheDialogOnTheScreenAndThePageGoesOnAtTheAnswer)
+TEST_P(WebViewLongDialogTest, ALongMessageScrollsInADialogWhollyOnTheScreenAndThePageGoesOnAtTheAnswer)
 {
 	if (GetParam())
 		ASSERT_NO_FATAL_FAILURE(startWindowManager());
@@ -229,8 +292,31 @@ TEST_P(WebViewLongDialogTest, ALongMessageKeepsTheDialogOnTheScreenAndThePageGoe
 	testsupport::ScreenRect outside;
 	EXPECT_TRUE(waitUntil(FOLLOW_MS, [&] {
 		pump();
-		return whollyOnTheScreen(outside = outsideOf(display, dialog));
+		outside = outsideOf(display, dialog);
+		return outside.x >= 0 && outside.y >= 0 && outside.x + outside.width <= screenWidth &&
+			outside.y + outside.height <= screenHeight;
 	})) << "the dialog is at " << outside.x << "," << outside.y << ", " << outside.width << "x" << outside.height;
+
+	// The wheel over the message shows more of it, once the dialog is drawn.
+	std::vector<unsigned long> before;
+	waitUntil(FOLLOW_MS, [&] {
+		pump();
+		const std::vector<unsigned long> drawn = pixelsOf(display, dialog);
+		const bool settled = drawn == before;
+		before = drawn;
+		return settled;
+	});
+	const testsupport::ScreenRect inside = testsupport::screenRectOf(display, dialog);
+	XTestFakeMotionEvent(display, DefaultScreen(display), inside.x + inside.width / 2, inside.y + inside.height / 3,
+		CurrentTime);
+	EXPECT_TRUE(waitUntil(FOLLOW_MS, [&] {
+		XTestFakeButtonEvent(display, 5, True, CurrentTime);
+		XTestFakeButtonEvent(display, 5, False, CurrentTime);
+		XSync(display, False);
+		pump();
+		return pixelsOf(display, dialog) != before;
+	})) << "the message did not scroll";
+
 	press(XK_Return);
 	EXPECT_TRUE(pumpUntil("#loads >= 1")) << "the answered page never loaded";
 	EXPECT_EQ("true,answered true", global("table.concat(loads, ';')"));
@@ -245,22 +331,31 @@ TEST_F(WebViewDialogOverGameFixture, AShownPagesDialogStaysOverItWhateverThePlay
 	ASSERT_NO_FATAL_FAILURE(openGameWindow(100, 150));
 	Window page = 0;
 	ASSERT_NO_FATAL_FAILURE(openShownPage(BUTTON_PAGE, &page));
-	const testsupport::ScreenRect inside = testsupport::screenRectOf(display, page);
-	// The player is in the page, near its lower left corner, when it asks.
-	clickAt(inside.x + 10, inside.y + inside.height - 10);
+	// The player is in the page when it asks.
+	clickThePage(page);
 	ASSERT_TRUE(waitUntil(FOLLOW_MS, [&] { return holdsKeyboard(page); })) << "the click gave the page no keyboard";
 	run(*state, ASK_LATER);
 	const Window dialog = focusedDialog(page);
 	ASSERT_NE(0u, dialog) << "the dialog never showed with the keyboard";
 
-	expectDialogStaysAfter("a click on the page", [&] { clickAt(inside.x + 10, inside.y + inside.height - 10); },
-		dialog, page);
+	expectDialogStaysAfter("a click on the page", [&] { clickThePage(page); }, dialog, page);
+	const testsupport::ScreenRect inside = testsupport::screenRectOf(display, page);
 	expectDialogStaysAfter(
 		"a click on the page's button", [&] { clickAt(inside.x + 60, inside.y + 20); }, dialog, page);
 	expectDialogStaysAfter("a click on the game beside the page", [&] { clickTheGame(); }, dialog, page);
 	expectDialogStaysAfter("the game window raised", [&] { XRaiseWindow(display, game); }, dialog, page);
 	expectDialogStaysAfter("the game window restored", [&] { iconifyAndRestoreTheGame(); }, dialog, page);
+	expectInTheMiddleOfTheGame(dialog, "the game window restored");
 	expectDialogStaysAfter("the game showing the page again", [&] { run(*state, "v:show()"); }, dialog, page);
+	expectDialogStaysAfter("a click on the game with the page hidden", [&] {
+		hideThePage(page);
+		clickTheGame();
+	}, dialog, 0);
+	expectDialogStaysAfter("a click on the page shown again", [&] {
+		run(*state, "v:show()");
+		EXPECT_TRUE(pumpUntilTrue([&] { return viewable(display, page); })) << "the page never showed again";
+		clickThePage(page);
+	}, dialog, page);
 
 	press(XK_Return);
 	EXPECT_TRUE(pumpUntil("v:executeJavaScript('document.title') == 'answered true'"))
@@ -280,6 +375,12 @@ TEST_F(WebViewDialogOverGameFixture, AHiddenPagesDialogStaysOverTheGameWhateverT
 	expectDialogStaysAfter("a click on the game", [&] { clickTheGame(); }, dialog, 0);
 	expectDialogStaysAfter("the game window raised", [&] { XRaiseWindow(display, game); }, dialog, 0);
 	expectDialogStaysAfter("the game window restored", [&] { iconifyAndRestoreTheGame(); }, dialog, 0);
+	expectInTheMiddleOfTheGame(dialog, "the game window restored");
+	// The game shows the page while it asks.
+	run(*state, "v:show()");
+	Window page = 0;
+	ASSERT_TRUE(pumpUntilTrue([&] { return (page = shownBeside(dialog, false)) != 0; })) << "the page never showed";
+	expectDialogStaysAfter("a click on the page shown since", [&] { clickThePage(page); }, dialog, page);
 
 	press(XK_Return);
 	EXPECT_TRUE(pumpUntil("#loads >= 1")) << "the answered page never loaded";
@@ -319,14 +420,135 @@ TEST_F(WebViewDialogOverGameFixture, ADialogAskingWhileAnotherProgramHasTheKeybo
 	EXPECT_TRUE(waitUntil(FOLLOW_MS, [&] { return XCheckTypedWindowEvent(display, other, KeyPress, &typed); }))
 		<< "the key never reached the other program";
 	EXPECT_TRUE(viewable(display, dialog)) << "the key typed in the other program answered the dialog";
+	// The game hides the page and shows it again: the other program keeps the keyboard.
+	hideThePage(page);
+	run(*state, "v:show()");
+	EXPECT_TRUE(pumpUntilTrue([&] { return viewable(display, page); })) << "the page never showed again";
+	EXPECT_TRUE(windowmanager::caughtUp(display, FOLLOW_MS)) << "the window manager did not answer";
+	EXPECT_TRUE(holdsKeyboard(other)) << "the page shown again took the keyboard";
 
 	// The player comes back to the game: the dialog has the keyboard, and gives it back to the game's at the answer.
 	expectDialogStaysAfter("a click on the game beside the page", [&] { clickTheGame(); }, dialog, page);
+	EXPECT_TRUE(waitUntil(FOLLOW_MS, [&] {
+		pump();
+		return !asksForAttention(display, dialog);
+	})) << "the dialog still asks for attention with the keyboard";
 	press(XK_Return);
 	EXPECT_TRUE(pumpUntil("v:executeJavaScript('document.title') == 'answered true'"))
 		<< global("v:executeJavaScript('document.title')");
 	EXPECT_TRUE(waitUntil(FOLLOW_MS, [&] { return holdsKeyboard(page) || holdsKeyboard(game); }))
 		<< "the keyboard went to " << keyboard();
 }
+
+/** The title of the game's message box in these tests. */
+const char* const SCORES_TITLE = "Scores";
+
+/** The game's own message box (its real program) over the game window, as the scores show. */
+class WebViewDialogUnderMessageBoxTest : public WebViewDialogOverGameFixture
+{
+protected:
+	void SetUp() override
+	{
+		WebViewDialogOverGameFixture::SetUp();
+		if (IsSkipped())
+			return;
+		ASSERT_NO_FATAL_FAILURE(startWindowManager());
+		ASSERT_NO_FATAL_FAILURE(openGameWindow(100, 150));
+	}
+
+	/** Opens the box, waits until it shows with the keyboard and closes it with Return, as the player does. */
+	void openAndCloseScores()
+	{
+		lang::Ptr<pf::AlertBoxWindowX11> box =
+			pf::AlertBoxWindowX11::open(server->display(), game, SCORES_TITLE, "Best: 410", {"OK"});
+		ASSERT_TRUE(box);
+		Window shown = 0;
+		ASSERT_TRUE(waitUntil(FOLLOW_MS, [&] {
+			pump();
+			shown = windowmanager::managedWindowNamed(display, SCORES_TITLE);
+			return shown && holdsKeyboard(shown);
+		})) << "the box never showed with the keyboard";
+		press(XK_Return);
+		EXPECT_TRUE(waitUntil(FOLLOW_MS, [&] { return box->answer() == 0; })) << "Return did not close the box";
+	}
+};
+
+TEST_F(WebViewDialogUnderMessageBoxTest, TheBoxClosedOverAWaitingDialogLeavesItTheKeyboardElseTheGame)
+{
+	Window page = 0;
+	ASSERT_NO_FATAL_FAILURE(openShownPage(BUTTON_PAGE, &page));
+	run(*state, ASK_LATER);
+	const Window dialog = focusedDialog(page);
+	ASSERT_NE(0u, dialog) << "the dialog never showed with the keyboard";
+
+	ASSERT_NO_FATAL_FAILURE(openAndCloseScores());
+	EXPECT_TRUE(waitUntil(FOLLOW_MS, [&] {
+		pump();
+		return holdsKeyboard(dialog);
+	})) << "the keyboard went to " << keyboard();
+	press(XK_Return);
+	EXPECT_TRUE(pumpUntil("v:executeJavaScript('document.title') == 'answered true'"))
+		<< global("v:executeJavaScript('document.title')");
+
+	// With no dialog waiting, the box leaves the keyboard to the game.
+	ASSERT_NO_FATAL_FAILURE(openAndCloseScores());
+	EXPECT_TRUE(waitUntil(FOLLOW_MS, [&] { return holdsKeyboard(game); })) << "the keyboard went to " << keyboard();
+}
+
+/** Without a window manager: a window of the game's has the keyboard as a hidden page asks, and may go before the answer. */
+struct KeyboardHolder
+{
+	const char* name;
+	/** Whether the game's message box, not the game window, had the keyboard. */
+	bool messageBox;
+	/** Whether it is gone by the answer. */
+	bool gone;
+};
+
+void PrintTo(const KeyboardHolder& holder, std::ostream* out)
+{
+	*out << holder.name;
+}
+
+const KeyboardHolder KEYBOARD_HOLDERS[] = {
+	{"the game window", false, false},
+	{"the game's message box, still open", true, false},
+	{"the game's message box, gone by the answer", true, true},
+};
+
+class WebViewDialogKeyboardBackTest : public WebViewDialogOverGameFixture,
+									  public ::testing::WithParamInterface<KeyboardHolder>
+{
+};
+
+TEST_P(WebViewDialogKeyboardBackTest, TheAnswerGivesTheKeyboardBackToTheGamesWindowThatHadItWhileItIsThere)
+{
+	ASSERT_NO_FATAL_FAILURE(openGameWindow(100, 150));
+	Window holder = game;
+	if (GetParam().messageBox)
+	{
+		// A window of the game's as its message box is: over it, belonging to it.
+		holder = XCreateSimpleWindow(display, DefaultRootWindow(display), 200, 200, 200, 100, 0, 0, 0x303050);
+		XSetTransientForHint(display, holder, game);
+		XMapWindow(display, holder);
+		XSync(display, False);
+		ASSERT_TRUE(waitUntil(FOLLOW_MS, [&] { return viewable(display, holder); })) << "the box never showed";
+	}
+	XSetInputFocus(display, holder, RevertToParent, CurrentTime);
+	XSync(display, False);
+	const Window dialog = openHiddenPageAsking("Keep reading?");
+	ASSERT_NE(0u, dialog) << "the dialog never showed with the keyboard";
+	if (GetParam().gone)
+	{
+		XDestroyWindow(display, holder);
+		XSync(display, False);
+	}
+	press(XK_Return);
+	EXPECT_TRUE(pumpUntil("#loads >= 1")) << "the answered page never loaded";
+	const Window expected = GetParam().gone ? game : holder;
+	EXPECT_TRUE(waitUntil(FOLLOW_MS, [&] { return keyboard() == expected; })) << "the keyboard went to " << keyboard();
+}
+
+INSTANTIATE_TEST_SUITE_P(Holders, WebViewDialogKeyboardBackTest, ::testing::ValuesIn(KEYBOARD_HOLDERS));
 
 } // namespace

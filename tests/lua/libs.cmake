@@ -1,6 +1,8 @@
 # The web view tests also run the WebKitGTK pages, on the X display the test environment provides; each
 # page is a process of the page's program, started from the folder the game keeps its programs in.
 add_dependencies(${name} webview-host)
+# A page's dialog is tested under the game's own message box, which its program shows.
+add_dependencies(${name} alertbox-dialog)
 target_compile_definitions(${name} PRIVATE ENGINE_MODULE_DIR="$<TARGET_FILE_DIR:webview-host>")
 # The tests that play a page's process themselves have the game start a stand-in for the page's program,
 # which hands them its socket to the game.
@@ -19,6 +21,7 @@ set(page_tests "WebViewWebKitGtkTest.*:Windows/WebViewWindowsDestroyedTest.*:Pro
 # The page dialog tests, each on an X server of its own, some with a window manager.
 string(APPEND page_tests ":Dialogs/WebViewPageDialogTest.*:WebViewPageDialogFixture.*:Places/WebViewDialogPlacementTest.*")
 string(APPEND page_tests ":Desktops/WebViewLongDialogTest.*:WebViewDialogOverGameFixture.*")
+string(APPEND page_tests ":WebViewDialogUnderMessageBoxTest.*:Holders/WebViewDialogKeyboardBackTest.*")
 # The tests of the page's program slowed or leaking on purpose open real pages too.
 string(APPEND page_tests ":WebViewPageProgramTest.*")
 # The page dialog tests answer a page's dialog as the player would, through the XTEST extension.

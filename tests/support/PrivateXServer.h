@@ -58,8 +58,8 @@ inline std::string lineFrom(int fd, int ms)
 /**
  * Starts Xvfb on a display it picks itself (-displayfd) and ends it with the
  * object. ok() tells whether it accepts clients; display() is its name
- * (":N"). Its screen is 1280 by 1024, black where no window is, and nothing
- * manages its windows. It does not reset when its last client leaves: a
+ * (":N"). Its screen is 1280 by 1024 unless the test asks for another size,
+ * black where no window is, and nothing manages its windows. It does not reset when its last client leaves: a
  * reset drops every client still connecting then.
  */
 class PrivateXServer
@@ -68,8 +68,9 @@ public:
 	/** How long the server may take to accept clients. */
 	static constexpr int START_MS = 10000;
 
-	PrivateXServer()
+	explicit PrivateXServer(int width = 1280, int height = 1024)
 	{
+		const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
 		int ready[2];
 		if (pipe(ready) != 0)
 			return;
@@ -84,7 +85,7 @@ public:
 			const int quiet = open("/dev/null", O_WRONLY);
 			dup2(quiet, STDOUT_FILENO);
 			dup2(quiet, STDERR_FILENO);
-			execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0", "1280x1024x24", "-br",
+			execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0", screen.c_str(), "-br",
 				"-nolisten", "tcp", static_cast<char*>(nullptr));
 			_exit(127);
 		}
